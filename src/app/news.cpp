@@ -1,0 +1,91 @@
+#include "app/news.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/file_names.h"
+#include "platform/line_writer.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::app {
+
+void PBEGIN(ui::Context& ctx) {
+  auto path = ctx.pathDb() / "WILLDELT.DB";
+  if (!fileExists(path)) return;
+  try {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->goBottom();
+    if (t->recCount() > 0 && trim(t->str("READDELT")) != "+") ctx.settings.set("SVEDREAD", ui::Value::of(false));
+  } catch (const DbfError&) {
+    // An unreadable news table leaves the news counted as read.
+  }
+}
+
+void NEWSPROGRAMM(ui::Context& ctx) {
+  LineWriter w;
+  auto path = ctx.pathDb() / "WILLDELT.DB";
+  bool any = false;
+  if (fileExists(path)) {
+    try {
+      auto t = Table::open(path, OpenMode::Shared);
+      int version = t->field("VERSIA"), date = t->field("DATE"), text = t->field("TEXT");
+      t->forEach([&](const RecordView& r) {
+        Text head;
+        if (version >= 0) head += trim(r.raw(version));
+        if (date >= 0)
+          if (auto d = r.date(date)) head += (head.empty() ? "" : "  ") + ui::formatDate(*d);
+        if (!head.empty()) w.newLine(head);
+        if (text >= 0) w.newLine(trimRight(r.raw(text)));
+        w.newLine("");
+        any = true;
+      });
+    } catch (const DbfError& e) {
+      ctx.ui.ERRORBOX({Text(e.what())});
+      return;
+    }
+  }
+  if (!any) {
+    ctx.ui.WIND_(ru("Сведений об изменениях нет."));
+  } else {
+    auto file = ctx.pathTmp() / ui::RFILE(ctx, true);
+    w.save(file);
+    ctx.ui.TEXTEDIT(file, ru("Сведения об изменениях"));
+    ui::removeFile(file);
+  }
+  ctx.settings.set("SVEDREAD", ui::Value::of(true));
+}
+
+void WRITESVEDREAD(ui::Context& ctx) {
+  auto path = ctx.pathDb() / "WILLDELT.DB";
+  if (!fileExists(path)) return;
+  try {
+    Table& t = ctx.db.use(path, OpenMode::Shared);
+    t.goBottom();
+    if (t.recCount() > 0 && trim(t.str("READDELT")) != "+") {
+      // Another workstation holds the lock only for its own single write; wait for it,
+      // but not forever.
+      for (int attempt = 0; attempt < 300 && !t.lockRecord(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (t.lockRecord()) {
+        t.setStr("READDELT", "+");
+        t.unlockRecord();
+      }
+    }
+  } catch (const DbfError&) {
+    // Nothing is recorded when the table cannot be opened; the news stay unread.
+  }
+  ctx.db.closeAll();
+}
+
+void SALHLP(ui::Context& ctx) {
+  auto path = ctx.pathDb() / "ZATRAX.mht";
+  if (!fileExists(path)) {
+    ctx.ui.ERRORBOX({ru("Нет файла справки ..\\DB\\ZATRAX.MHT!")});
+    return;
+  }
+  ctx.ui.WINAPIOPEN(resolveFile(path));
+}
+
+}  // namespace zatrax::app

@@ -1,0 +1,196 @@
+#include "app/startup.h"
+
+#include <system_error>
+
+#include "app/news.h"
+#include "app/routines.h"
+#include "backup/backup.h"
+#include "store/catalogue.h"
+
+namespace fs = std::filesystem;
+using zatrax::platform::ru;
+using zatrax::platform::Text;
+using zatrax::ui::Value;
+
+namespace zatrax::app {
+namespace {
+
+Text folderPath(const ui::Context& ctx, const char* sub) {
+  return (ctx.programDir / sub).string() + std::string(1, fs::path::preferred_separator);
+}
+
+Value texts(std::initializer_list<const char*> items) {
+  std::vector<Value> v;
+  for (const char* s : items) v.push_back(Value::of(ru(s)));
+  return Value::array(std::move(v));
+}
+
+Value numbers(std::initializer_list<double> items) {
+  std::vector<Value> v;
+  for (double n : items) v.push_back(Value::of(n));
+  return Value::array(std::move(v));
+}
+
+Value sprintDefault() {
+  return Value::array({Value::of(Text()), Value::of(Text("+")), Value::of(Text()), Value::of(0),
+                       Value::of(Text("P")), Value::of(7), Value::of(1.5), Value::of(2), Value::of(2),
+                       Value::of(1)});
+}
+
+}  // namespace
+
+ui::Lines VERSIA(ui::Context& ctx) {
+  ui::Lines v = {ru("Версия    4.00405"), ru("Дата   24/07/2019"), ru("Время    11:36:03"),
+                 ru("Фактические расходы")};
+  ctx.settings.set("AVERSTHISPROG", Value::of(v[0]));
+  ctx.settings.set("ADATETHISPROG", Value::of(v[1]));
+  ctx.settings.set("ATIMETHISPROG", Value::of(v[2]));
+  ctx.settings.set("ANAMETHISPROG", Value::of(v[3]));
+  return v;
+}
+
+void createSettings(ui::Context& ctx) {
+  auto& s = ctx.settings;
+  auto [w, h] = std::pair<int, int>{1920, 1080};
+  s.set("PATHDB", Value::of(Text()));
+  s.set("PATHNEWS", Value::of(Text()));
+  s.set("PATHTMP", Value::of(folderPath(ctx, "TEMP")));
+  s.set("PATHTEMP", Value::of(folderPath(ctx, "TEMP")));
+  // The resource path carries no drive letter; without drive letters it is the same path.
+  s.set("P_RESOURCE", Value::of(folderPath(ctx, "RESOURCE")));
+  s.set("IDZIP", Value::of(false));
+  s.set("IDHELP", Value::of(Text()));
+  s.set("IndexExt", Value::of(Text()));
+  s.set("AUTOARC", Value::array({Value::of(false), Value::of(Text("24:00")), Value::of(Text()),
+                                 Value::of(Text("ZIPAUTO()"))}));
+  s.set("RegimVivodaOps", Value::of(true));
+  s.set("SPRINT", sprintDefault());
+  s.set("_FONTHEIGHT", Value::of(28));
+  s.set("_FONTWIDTH", Value::of(20));
+  s.set("FONTSIZEOBROWSE", Value::empty());
+  s.set("FONTSIZEOOTHER", Value::empty());
+  s.set("MY_GREEN", numbers({157, 215, 189}));
+  s.set("MyColorBG1", numbers({0, 124, 178}));
+  s.set("MyColorBG2", numbers({125, 186, 215}));
+  s.set("mainasize", numbers({static_cast<double>(w), static_cast<double>(h)}));
+  s.set("mainapos", numbers({0, 0}));
+  s.set("aSizeDesktop", numbers({static_cast<double>(w), static_cast<double>(h)}));
+  s.set("oCrt_Main", Value::empty());
+  s.set("ANAMETHISPROG", Value::of(Text()));
+  s.set("AVERSTHISPROG", Value::empty());
+  s.set("ADATETHISPROG", Value::empty());
+  s.set("ATIMETHISPROG", Value::empty());
+  s.set("AHelp", Value::array({Value::array({Value::of(Text("00010001")), Value::of(Text())})}));
+  s.set("YEARTHISPROGRAMM", Value::of(static_cast<int>(ctx.clock.today().year())));
+  s.set("NewVersFromSite", Value::of(Text()));
+  s.set("____NRADIO", Value::of(1));
+  s.set("___NRADIO2", Value::of(1));
+  s.set("FIELD_F__NAME", Value::array({Value::empty(), Value::empty()}));
+  s.set("MBROWKEYPRESS", Value::empty());
+  s.set("M_DBSTRUCT", Value::empty());
+  s.set("LSDBW", Value::of(false));
+  s.set("ASVOBATP", texts({"г. Москва", "support@zatrax.example", "+7 (495) 000-00-00", "Разработчики ZATRAX"}));
+}
+
+void setPaths(ui::Context& ctx) {
+  auto& s = ctx.settings;
+  Text db = folderPath(ctx, "DB");
+  s.set("PATHDB", Value::of(db));
+  s.set("PATHNEWS", Value::of(db));
+  s.set("PATHHELP", Value::of(db));
+  s.set("PATHTMP", Value::of(folderPath(ctx, "TEMP")));
+  s.set("PATHZIP", Value::of(folderPath(ctx, "ZIP")));
+  s.set("SVEDREAD", Value::of(true));
+}
+
+bool STRUCT(ui::Context& ctx) {
+  std::error_code ec;
+  fs::create_directories(ctx.programDir / "TEMP", ec);
+  fs::create_directories(ctx.programDir / "ZIP", ec);
+  return true;
+}
+
+void DBESYS(ui::Context& ctx) {
+  // Our table engine is built in and cannot fail to load; the steps that combined the
+  // engines end in the one setting the library reads.
+  ctx.settings.set("IndexExt", Value::of(Text("CDX")));
+}
+
+void emptyFolder(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_regular_file(e2) || it->is_symlink(e2)) fs::remove(it->path(), e2);
+  }
+}
+
+void quitAction(ui::Context& ctx) {
+  if (ctx.settings.logical("SVEDREAD")) WRITESVEDREAD(ctx);
+  emptyFolder(ctx.pathTmp());
+  backup::DATEZIPCONTROL(ctx);
+}
+
+void prepare(ui::Context& ctx) {
+  createSettings(ctx);
+  std::error_code ec;
+  fs::create_directories(ctx.programDir / "TEMP", ec);
+  VERSIA(ctx);
+  DBESYS(ctx);
+  setPaths(ctx);
+  // A fresh folder works: the data folder and any missing table are created empty.
+  fs::create_directories(ctx.pathDb(), ec);
+  store::createMissingTables(ctx.pathDb());
+  PBEGIN(ctx);
+  ctx.settings.set("IDZIP", Value::of(true));
+  ctx.settings.set("IDHELP", Value::of(Text("ID000")));
+  STRUCT(ctx);
+  ctx.settings.set("BLOCKQUIT", Value::of(std::function<void()>([&ctx] { quitAction(ctx); })));
+  emptyFolder(ctx.pathTmp());
+}
+
+void screenCheck(ui::Context& ctx) {
+  auto [w, h] = ctx.ui.desktopSize();
+  if (w < 1024) {
+    ctx.ui.ERRORBOX({std::to_string(w) + " x " + std::to_string(h),
+                     ru("Разрешение экрана не соответствует минимально допустимому!"),
+                     ru("Программа адаптирована на минимально допустимое - 1024 x 768"), ru("и выше!")});
+    std::tie(w, h) = ctx.ui.desktopSize();
+  }
+  ctx.settings.set("aSizeDesktop", Value::array({Value::of(w), Value::of(h)}));
+  ctx.settings.set("mainasize", Value::array({Value::of(w), Value::of(h)}));
+}
+
+void newVersionNotice(ui::Context& ctx) {
+  if (ctx.settings.logical("SVEDREAD")) return;
+  ctx.ui.TONE(1000, 5);
+  ctx.ui.TONE(700, 1);
+  ctx.ui.TONE(600, 1);
+  ctx.ui.WARNING();
+  int answer = ctx.ui.ALERTBOX(ru("Установлена новая версия программы!"),
+                               {ru("Смотри изменения в меню \"Файл\", \"Сведения об изменениях\"")},
+                               {ru("Смотреть сейчас"), ru("Смотреть позже")});
+  if (answer == 1) NEWSPROGRAMM(ctx);
+}
+
+void START(ui::Context& ctx) {
+  screenCheck(ctx);
+  newVersionNotice(ctx);
+}
+
+void run(ui::Context& ctx) {
+  prepare(ctx);
+  ctx.ui.STARTLOGO();
+  screenCheck(ctx);
+  ctx.ui.MADEMAINWIN(ru("Vetrol: ") + ctx.settings.text("ANAMETHISPROG"), 0x007CB2);
+  newVersionNotice(ctx);
+  ui::FileMenuHooks hooks;
+  hooks.news = [&ctx] { NEWSPROGRAMM(ctx); };
+  hooks.help = [&ctx] { SALHLP(ctx); };
+  hooks.backup = [&ctx] { runRoutine(ctx, "CREATEZIP", 0); };
+  ctx.ui.MAKEMENU(mainMenu(ctx), hooks);
+  // MQUIT(true): the quit action, then the end of the program.
+  const auto& quit = ctx.settings.get("BLOCKQUIT");
+  if (quit.action) quit.action();
+}
+
+}  // namespace zatrax::app

@@ -1,0 +1,41 @@
+#pragma once
+// Start-up and quit: APPSYS, DBESYS, MAIN and the quit action.
+#include "ui/context.h"
+
+namespace zatrax::app {
+
+/// The version record: four texts; also fills the four version settings.
+ui::Lines VERSIA(ui::Context& ctx);
+
+/// Creates every setting of APPSYS with its initial value (no windows).
+void createSettings(ui::Context& ctx);
+/// MAIN step 1: the paths and SVEDREAD (no windows).
+void setPaths(ui::Context& ctx);
+/// Creates TEMP and ZIP under the program folder; existing folders are kept.
+bool STRUCT(ui::Context& ctx);
+/// The database engine set-up: keeps its steps, sets IndexExt to "CDX".
+void DBESYS(ui::Context& ctx);
+
+/// Everything before the first window: settings, paths, folders, missing tables,
+/// quit action, TEMP emptied, change-news marker read. The scripted runner and tests
+/// start here.
+void prepare(ui::Context& ctx);
+
+/// The screen check of APPSYS (the four-line box below 1024 pixels wide).
+void screenCheck(ui::Context& ctx);
+/// The new-version notice of MAIN (tones, warning, question, news on answer 1).
+void newVersionNotice(ui::Context& ctx);
+/// The visible start-up sequence up to the main menu: screen check, then the notice.
+void START(ui::Context& ctx);
+
+/// The whole program: APPSYS, DBESYS, MAIN; returns when the user has quit.
+void run(ui::Context& ctx);
+
+/// The quit action stored in BLOCKQUIT: mark news read when SVEDREAD, empty TEMP,
+/// the backup reminder.
+void quitAction(ui::Context& ctx);
+
+/// Deletes every file in `folder` (not sub-folders); files that cannot go are left.
+void emptyFolder(const std::filesystem::path& folder);
+
+}  // namespace zatrax::app

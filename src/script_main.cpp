@@ -1,0 +1,66 @@
+// zatrax-script SCRIPT.json: runs the program's routines in the current folder with
+// the scripted library, printing every library call as one JSON line.
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/routines.h"
+#include "app/startup.h"
+#include "ui/scripted_library.h"
+
+using json = nlohmann::ordered_json;
+using namespace zatrax;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: zatrax-script SCRIPT.json\n";
+    return 2;
+  }
+  json script;
+  try {
+    std::ifstream in(argv[1]);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
+    script = json::parse(in);
+    if (!script.is_object() || !script.contains("steps") || !script["steps"].is_array())
+      throw std::runtime_error("the script must be an object with a \"steps\" list");
+  } catch (const std::exception& e) {
+    std::cerr << "zatrax-script: " << e.what() << "\n";
+    return 2;
+  }
+
+  ui::DateTime today;
+  if (script.contains("today")) {
+    if (!ui::parseDateTime(script["today"].get<std::string>(), today)) {
+      std::cerr << "zatrax-script: \"today\" must be \"YYYY-MM-DD HH:MM:SS\"\n";
+      return 2;
+    }
+  } else {
+    today = ui::SystemClock().now();
+  }
+  ui::FixedClock clock(today);
+  ui::ScriptedLibrary lib(script["steps"]);
+  if (script.contains("screen")) lib.screen = {script["screen"].at(0).get<int>(), script["screen"].at(1).get<int>()};
+  lib.onRecord = [](const json& call) { std::cout << call.dump() << std::endl; };
+
+  ui::Context ctx(lib, clock, std::filesystem::current_path());
+  try {
+    app::prepare(ctx);
+    while (lib.hasSteps()) {
+      json step = lib.take();
+      if (!step.is_object() || !step.contains("run"))
+        throw ui::ScriptError("шаг " + step.dump() + " не подходит: программа ничего не спрашивает");
+      std::string name = step["run"].get<std::string>();
+      int arg = step.value("arg", 0);
+      if (!app::runRoutine(ctx, name, arg)) throw ui::ScriptError("нет процедуры " + name);
+      ctx.db.closeAll();
+    }
+  } catch (const ui::ScriptError& e) {
+    std::cerr << "zatrax-script: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "zatrax-script: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The program context: what every routine receives. Settings, the clock, the
+// library, the open work areas, and the list positions remembered for the whole run.
+#include <filesystem>
+
+#include "platform/work_areas.h"
+#include "ui/clock.h"
+#include "ui/library.h"
+#include "ui/settings.h"
+
+namespace zatrax::ui {
+
+/// Remembered positions of the entry form's selection lists (0: none yet, or cancelled).
+struct ListPositions {
+  int bill = 0;
+  int org = 0;
+  int mo = 0;
+  int razdel = 0;
+  int kod = 0;
+  int podkod = 0;
+  int statn = 0;
+};
+
+class Context {
+ public:
+  Context(Library& library, const Clock& clock, std::filesystem::path programDir)
+      : ui(library), clock(clock), programDir(std::move(programDir)) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  Library& ui;
+  const Clock& clock;
+  Settings settings;
+  platform::WorkAreas db;
+  ListPositions positions;
+  /// The folder the program was started from.
+  std::filesystem::path programDir;
+
+  /// The folders of the PATH settings (each ends with a separator).
+  std::filesystem::path pathDb() const { return settings.text("PATHDB"); }
+  std::filesystem::path pathTmp() const { return settings.text("PATHTMP"); }
+  std::filesystem::path pathZip() const { return settings.text("PATHZIP"); }
+};
+
+}  // namespace zatrax::ui

@@ -1,0 +1,174 @@
+#pragma once
+// The user-interface library contract: every call through which the program shows
+// something or asks the user. Two implementations exist: the Qt one (mossui) and the
+// scripted one (ScriptedLibrary), which answers from a queue and records every call.
+//
+// All texts are CP866 (platform::Text). Calls that ask the user return what the user
+// chose; cancelling is an ordinary answer (0, nullopt, an empty list).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/dbf_table.h"
+
+namespace zatrax::ui {
+
+using platform::Text;
+using Lines = std::vector<Text>;
+
+/// One field of an XGET form: label, value shown (and edited) and picture
+/// ("9999", "99", "999999" digits only, "X" or empty for free text).
+struct FormField {
+  Text label;
+  Text value;
+  Text picture;
+};
+
+/// A button of a BUTMENU; pressing it runs the action, the menu stays open.
+struct Button {
+  Text text;
+  std::function<void()> action;
+};
+
+struct MenuItem {
+  Text text;  ///< stored with its padding blanks
+  std::function<void()> action;
+};
+
+struct Menu {
+  Text title;
+  std::vector<MenuItem> items;
+};
+
+/// The library's own "Файл" menu commands, supplied by the program.
+struct FileMenuHooks {
+  std::function<void()> news;       ///< "Сведения об изменениях" (NEWSPROGRAMM)
+  std::function<void()> help;       ///< SALHLP
+  std::function<void()> backup;     ///< CREATEZIP
+};
+
+class Browse;
+
+/// A column of MBROW: header, field, optional edit action (then the cell changes only
+/// through it), direct-editing flag, display width in characters.
+struct BrowseColumn {
+  Text header;
+  std::string field;
+  std::function<void(Browse&)> edit;
+  bool directEdit = true;
+  int width = 10;
+};
+
+/// An additional command of the browse (text shown, routine run on the current row).
+struct BrowseCommand {
+  Text text;
+  std::string name;  ///< the routine's name, e.g. "AaddEndRec"
+  std::function<void(Browse&)> action;
+};
+
+/// Everything MBROW needs; the browse works on `table` (the current work area).
+struct BrowseSpec {
+  Text title;
+  std::vector<BrowseColumn> columns;
+  /// Information panel under the rows: its text for the current row (CR LF between
+  /// lines), its height in lines and its font ("12.Courier").
+  std::function<Text()> panel;
+  int panelLines = 0;
+  std::string panelFont;
+  int frozenColumns = 0;
+  std::vector<BrowseCommand> commands;
+  /// The deletion routine; when absent the library deletes the row after asking and
+  /// packs the table. Returns false when no record remains to show.
+  std::function<bool(Browse&)> deleteRow;
+  Text hint;              ///< a hint line shown under the title (may be empty)
+  bool readOnly = false;  ///< no editing, adding or deleting at all
+  bool allowAppend = true;
+};
+
+/// The running browse window, as seen by column actions, commands and the deletion routine.
+class Browse {
+ public:
+  virtual ~Browse() = default;
+  virtual platform::Table& table() = 0;
+  /// REFRESHALL: redraws every row (after a routine changed the table).
+  virtual void refreshAll() = 0;
+  /// NORECNOFORFILTR: false when the browse has no record left to show.
+  virtual bool hasRecords() = 0;
+};
+
+/// An entry of a ZIP archive as TESTANDSHOWARCHIVE shows it.
+struct ArchiveEntry {
+  std::string name;   ///< as stored (UTF-8 or ASCII)
+  std::uint64_t size = 0;
+  std::string modified;  ///< "DD.MM.YYYY HH:MM:SS"
+};
+
+/// The library's wait window (PROCESS) and viewer calls take CP866; the viewer reads
+/// the file as CP866 and prints it with the print settings SPRINT.
+class Library {
+ public:
+  virtual ~Library() = default;
+
+  // --- life
+  virtual void STARTLOGO() = 0;
+  /// Creates and shows the main window (title, background colour as 0xRRGGBB).
+  virtual void MADEMAINWIN(const Text& title, std::uint32_t background) = 0;
+  /// Runs the menu bar (with the library's own "Файл" menu) until the user quits.
+  virtual void MAKEMENU(const std::vector<Menu>& menus, const FileMenuHooks& hooks) = 0;
+  /// Desktop size in pixels.
+  virtual std::pair<int, int> desktopSize() = 0;
+  /// A tone of `hz` for `eighteenths` eighteenths of a second (or the platform's beep).
+  virtual void TONE(int hz, int eighteenths) = 0;
+
+  // --- messages
+  virtual void ERRORBOX(const Lines& lines) = 0;
+  virtual void WIND_(const Text& text) = 0;
+  virtual void WIND_T(const Lines& lines) = 0;
+  virtual void MADEINFORM(const Lines& lines) = 0;
+  virtual void WARNING() = 0;
+  /// Waits for one key press (after a message window).
+  virtual void KEY() = 0;
+  /// Returns the number of the pressed button (1-based), 0 when closed.
+  virtual int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) = 0;
+
+  // --- input
+  /// The edited values in field order, or nullopt when cancelled.
+  virtual std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
+                                                const std::vector<FormField>& fields) = 0;
+  virtual std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) = 0;
+  /// A position 1..n, 0 when cancelled; `start` preselects (0: the library's default).
+  virtual int SMENU(const Lines& list, const Text& title, int start) = 0;
+  /// The chosen positions (1-based, ascending), empty when cancelled.
+  virtual std::vector<int> XMENU(const Lines& list, const Text& title) = 0;
+  virtual int GOD() = 0;
+  virtual int MES() = 0;
+  /// Shows the wait window with `text`; PROCESS_OFF hides it.
+  virtual void PROCESS(const Text& text) = 0;
+  virtual void PROCESS_OFF() = 0;
+  /// A menu of buttons; returns when the user closes it.
+  virtual void BUTMENU(const std::vector<Button>& buttons, const Text& title) = 0;
+
+  // --- browse
+  virtual void MBROW(platform::Table& table, const BrowseSpec& spec) = 0;
+
+  // --- text viewers (the file is CP866 text; "<<EJECT>>" breaks a page)
+  virtual void TXTVIEW(const std::filesystem::path& file) = 0;
+  virtual void TEXTEDIT(const std::filesystem::path& file, const Text& title) = 0;
+  virtual void EDITOR(const std::filesystem::path& file) = 0;
+
+  // --- files
+  /// Shows the entries of an archive; true when the user goes on.
+  virtual bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip,
+                                  const std::vector<ArchiveEntry>& entries) = 0;
+  /// A save-file dialog starting at `path`; nullopt when cancelled.
+  virtual std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path,
+                                                           const Text& title) = 0;
+  /// Opens the file with the desktop's associated application; false when that failed.
+  virtual bool WINAPIOPEN(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace zatrax::ui

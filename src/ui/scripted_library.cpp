@@ -1,0 +1,356 @@
+#include "ui/scripted_library.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_names.h"
+#include "ui/browse_rules.h"
+
+using json = nlohmann::ordered_json;
+using namespace zatrax::platform;
+
+namespace zatrax::ui {
+
+json utf8(const Text& text) { return fromCp866(text); }
+
+json utf8List(const Lines& lines) {
+  json a = json::array();
+  for (const auto& l : lines) a.push_back(fromCp866(l));
+  return a;
+}
+
+namespace {
+
+std::string describe(const json& step) { return step.dump(); }
+
+Text textOf(const json& v) {
+  if (v.is_string()) return toCp866(v.get<std::string>());
+  if (v.is_number_integer()) return std::to_string(v.get<long long>());
+  if (v.is_number()) return v.dump();
+  if (v.is_boolean()) return v.get<bool>() ? "T" : "F";
+  throw ScriptError("ожидался текст, а в сценарии " + v.dump());
+}
+
+int intOf(const json& v, const std::string& what) {
+  if (v.is_number_integer()) return v.get<int>();
+  throw ScriptError("ответ " + what + " должен быть целым числом, а в сценарии " + v.dump());
+}
+
+// The running browse as the scripted steps see it.
+class ScriptedBrowse : public Browse {
+ public:
+  explicit ScriptedBrowse(Table& t) : table_(t) {}
+  Table& table() override { return table_; }
+  void refreshAll() override {}
+  bool hasRecords() override { return table_.recCount() > 0; }
+
+ private:
+  Table& table_;
+};
+
+}  // namespace
+
+void ScriptedLibrary::add(const json& steps) {
+  if (steps.is_array())
+    for (const auto& s : steps) steps_.push_back(s);
+  else
+    steps_.push_back(steps);
+}
+
+json ScriptedLibrary::take() {
+  if (steps_.empty()) throw ScriptError("сценарий закончился");
+  json s = std::move(steps_.front());
+  steps_.pop_front();
+  return s;
+}
+
+std::vector<json> ScriptedLibrary::calls(const std::string& name) const {
+  std::vector<json> out;
+  for (const auto& c : transcript_)
+    if (c.value("call", "") == name) out.push_back(c);
+  return out;
+}
+
+void ScriptedLibrary::record(json call) {
+  if (onRecord) onRecord(call);
+  transcript_.push_back(std::move(call));
+}
+
+json ScriptedLibrary::answer(const std::string& name, const json& call) {
+  if (steps_.empty())
+    throw ScriptError("программа вызывает " + name + " " + call.dump() + ", а сценарий закончился");
+  const json& step = steps_.front();
+  if (!step.is_object() || step.size() != 1 || !step.contains(name))
+    throw ScriptError("шаг " + describe(step) + " не подходит к вызову " + name + " " + call.dump());
+  json value = step.at(name);
+  steps_.pop_front();
+  return value;
+}
+
+void ScriptedLibrary::STARTLOGO() { record({{"call", "STARTLOGO"}}); }
+
+void ScriptedLibrary::MADEMAINWIN(const Text& title, std::uint32_t background) {
+  record({{"call", "MADEMAINWIN"}, {"title", utf8(title)}, {"background", background}});
+}
+
+void ScriptedLibrary::MAKEMENU(const std::vector<Menu>& menus, const FileMenuHooks&) {
+  json m = json::array();
+  for (const auto& menu : menus) {
+    json items = json::array();
+    for (const auto& i : menu.items) items.push_back(fromCp866(i.text));
+    m.push_back({{"title", utf8(menu.title)}, {"items", items}});
+  }
+  record({{"call", "MAKEMENU"}, {"menus", m}});
+}
+
+std::pair<int, int> ScriptedLibrary::desktopSize() {
+  record({{"call", "desktopSize"}, {"answer", {screen.first, screen.second}}});
+  return screen;
+}
+
+void ScriptedLibrary::TONE(int hz, int eighteenths) {
+  record({{"call", "TONE"}, {"hz", hz}, {"duration", eighteenths}});
+}
+
+void ScriptedLibrary::ERRORBOX(const Lines& lines) { record({{"call", "ERRORBOX"}, {"lines", utf8List(lines)}}); }
+void ScriptedLibrary::WIND_(const Text& text) { record({{"call", "WIND_"}, {"text", utf8(text)}}); }
+void ScriptedLibrary::WIND_T(const Lines& lines) { record({{"call", "WIND_T"}, {"lines", utf8List(lines)}}); }
+void ScriptedLibrary::MADEINFORM(const Lines& lines) {
+  record({{"call", "MADEINFORM"}, {"lines", utf8List(lines)}});
+}
+void ScriptedLibrary::WARNING() { record({{"call", "WARNING"}}); }
+
+void ScriptedLibrary::KEY() {
+  json call = {{"call", "KEY"}};
+  call["answer"] = answer("KEY", call);
+  record(call);
+}
+
+int ScriptedLibrary::ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) {
+  json call = {{"call", "ALERTBOX"}, {"title", utf8(title)}, {"lines", utf8List(lines)}, {"buttons", utf8List(buttons)}};
+  int n = intOf(answer("ALERTBOX", call), "ALERTBOX");
+  if (n < 0 || n > static_cast<int>(buttons.size()))
+    throw ScriptError("ALERTBOX: нет кнопки " + std::to_string(n) + " в " + call.dump());
+  call["answer"] = n;
+  record(call);
+  return n;
+}
+
+std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const Text& subtitle,
+                                                       const std::vector<FormField>& fields) {
+  json f = json::array();
+  for (const auto& x : fields)
+    f.push_back({{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}});
+  json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
+  json a = answer("XGET", call);
+  call["answer"] = a;
+  record(call);
+  if (a.is_null()) return std::nullopt;
+  if (!a.is_array() || a.size() > fields.size())
+    throw ScriptError("XGET: ожидался список не длиннее " + std::to_string(fields.size()) + " значений, а в сценарии " +
+                      a.dump());
+  std::vector<Text> values;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    values.push_back(i < a.size() && !a[i].is_null() ? textOf(a[i]) : fields[i].value);
+  return values;
+}
+
+std::optional<Text> ScriptedLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {
+  json call = {{"call", "MGET"}, {"prompt", utf8(prompt)}, {"value", utf8(value)}, {"picture", utf8(picture)}};
+  json a = answer("MGET", call);
+  call["answer"] = a;
+  record(call);
+  if (a.is_null()) return std::nullopt;
+  return textOf(a);
+}
+
+int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start) {
+  json call = {{"call", "SMENU"}, {"list", utf8List(list)}, {"title", utf8(title)}, {"start", start}};
+  int n = intOf(answer("SMENU", call), "SMENU");
+  if (n < 0 || n > static_cast<int>(list.size()))
+    throw ScriptError("SMENU: нет строки " + std::to_string(n) + " в " + call.dump());
+  call["answer"] = n;
+  record(call);
+  return n;
+}
+
+std::vector<int> ScriptedLibrary::XMENU(const Lines& list, const Text& title) {
+  json call = {{"call", "XMENU"}, {"list", utf8List(list)}, {"title", utf8(title)}};
+  json a = answer("XMENU", call);
+  std::vector<int> chosen;
+  if (a.is_string() && a.get<std::string>() == "all") {
+    for (int i = 1; i <= static_cast<int>(list.size()); ++i) chosen.push_back(i);
+  } else if (a.is_array()) {
+    for (const auto& v : a) {
+      int n = intOf(v, "XMENU");
+      if (n < 1 || n > static_cast<int>(list.size()))
+        throw ScriptError("XMENU: нет строки " + std::to_string(n) + " в " + call.dump());
+      chosen.push_back(n);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  } else {
+    throw ScriptError("XMENU: ожидался список номеров или \"all\", а в сценарии " + a.dump());
+  }
+  call["answer"] = chosen;
+  record(call);
+  return chosen;
+}
+
+int ScriptedLibrary::GOD() {
+  json call = {{"call", "GOD"}};
+  int n = intOf(answer("GOD", call), "GOD");
+  call["answer"] = n;
+  record(call);
+  return n;
+}
+
+int ScriptedLibrary::MES() {
+  json call = {{"call", "MES"}};
+  int n = intOf(answer("MES", call), "MES");
+  if (n < 0 || n > 12) throw ScriptError("MES: месяц " + std::to_string(n) + " вне 0..12");
+  call["answer"] = n;
+  record(call);
+  return n;
+}
+
+void ScriptedLibrary::PROCESS(const Text& text) { record({{"call", "PROCESS"}, {"text", utf8(text)}}); }
+void ScriptedLibrary::PROCESS_OFF() { record({{"call", "PROCESS"}, {"text", false}}); }
+
+void ScriptedLibrary::BUTMENU(const std::vector<Button>& buttons, const Text& title) {
+  std::vector<Text> texts;
+  for (const auto& b : buttons) texts.push_back(b.text);
+  json call = {{"call", "BUTMENU"}, {"title", utf8(title)}, {"buttons", utf8List(texts)}};
+  json a = answer("BUTMENU", call);
+  if (!a.is_array()) throw ScriptError("BUTMENU: ожидался список кнопок, а в сценарии " + a.dump());
+  call["answer"] = a;
+  record(call);
+  for (const auto& press : a) {
+    std::size_t index = buttons.size();
+    if (press.is_number_integer()) {
+      index = static_cast<std::size_t>(press.get<int>() - 1);
+    } else if (press.is_string()) {
+      Text wanted = toCp866(press.get<std::string>());
+      for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (trim(buttons[i].text) == trim(wanted)) index = i;
+    }
+    if (index >= buttons.size()) throw ScriptError("BUTMENU: нет кнопки " + press.dump() + " в " + call.dump());
+    if (buttons[index].action) buttons[index].action();
+  }
+}
+
+void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
+  json cols = json::array();
+  for (const auto& c : spec.columns)
+    cols.push_back({{"header", utf8(c.header)}, {"field", c.field}, {"width", c.width},
+                    {"action", static_cast<bool>(c.edit)}});
+  json commands = json::array();
+  for (const auto& c : spec.commands) commands.push_back({{"text", utf8(c.text)}, {"name", c.name}});
+  record({{"call", "MBROW"}, {"title", utf8(spec.title)}, {"columns", cols}, {"commands", commands},
+          {"hint", utf8(spec.hint)}, {"panelLines", spec.panelLines}, {"frozen", spec.frozenColumns},
+          {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
+  ScriptedBrowse browse(table);
+  for (;;) {
+    if (steps_.empty()) throw ScriptError("сценарий закончился, а окно MBROW не закрыто");
+    const json& step = steps_.front();
+    if (!step.is_object() || !step.contains("browse"))
+      throw ScriptError("шаг " + describe(step) + " не подходит к окну MBROW \"" + fromCp866(spec.title) + "\"");
+    json s = take();
+    std::string action = s.at("browse").get<std::string>();
+    json rec = {{"call", "browse"}, {"action", action}};
+    if (action == "close") {
+      record(rec);
+      return;
+    } else if (action == "goto") {
+      int row = intOf(s.at("row"), "goto");
+      table.goTo(static_cast<std::uint32_t>(row));
+      rec["row"] = row;
+      record(rec);
+    } else if (action == "set") {
+      std::string field = s.at("field").get<std::string>();
+      Text typed = textOf(s.at("value"));
+      rec["field"] = field;
+      rec["value"] = utf8(typed);
+      auto refused = typeIntoCell(table, spec, field, typed);
+      rec["result"] = refused ? "refused" : "ok";
+      record(rec);
+      if (refused) ERRORBOX({*refused});
+    } else if (action == "edit") {
+      std::string field = s.at("field").get<std::string>();
+      rec["field"] = field;
+      record(rec);
+      const BrowseColumn* col = findColumn(spec, field);
+      if (!col) throw ScriptError("MBROW: нет колонки " + field);
+      if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
+      else if (col->edit) col->edit(browse);
+    } else if (action == "command") {
+      std::string name = s.at("name").get<std::string>();
+      rec["name"] = name;
+      record(rec);
+      const BrowseCommand* found = nullptr;
+      for (const auto& c : spec.commands)
+        if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name) found = &c;
+      if (!found) throw ScriptError("MBROW: нет команды " + name);
+      found->action(browse);
+    } else if (action == "delete") {
+      record(rec);
+      if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
+      else if (spec.deleteRow) spec.deleteRow(browse);
+      else libraryDeleteRow(*this, browse);
+    } else if (action == "append") {
+      record(rec);
+      if (spec.readOnly || !spec.allowAppend) ERRORBOX({ru("Добавление записей в режиме просмотра невозможно!")});
+      else table.appendBlank();
+    } else if (action == "panel") {
+      rec["text"] = spec.panel ? utf8(spec.panel()) : json("");
+      record(rec);
+    } else {
+      throw ScriptError("MBROW: неизвестное действие " + action);
+    }
+  }
+}
+
+void ScriptedLibrary::viewer(const std::string& name, const std::filesystem::path& file, json call) {
+  std::ifstream in(resolveFile(file), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  call["call"] = name;
+  call["file"] = file.filename().string();
+  call["text"] = fromCp866(ss.str());
+  record(call);
+}
+
+void ScriptedLibrary::TXTVIEW(const std::filesystem::path& file) { viewer("TXTVIEW", file, json::object()); }
+void ScriptedLibrary::TEXTEDIT(const std::filesystem::path& file, const Text& title) {
+  viewer("TEXTEDIT", file, {{"title", utf8(title)}});
+}
+void ScriptedLibrary::EDITOR(const std::filesystem::path& file) { viewer("EDITOR", file, json::object()); }
+
+bool ScriptedLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) {
+  json e = json::array();
+  for (const auto& x : entries) e.push_back({{"name", x.name}, {"size", x.size}, {"modified", x.modified}});
+  json call = {{"call", "TESTANDSHOWARCHIVE"}, {"zip", zip.filename().string()}, {"entries", e}};
+  json a = answer("TESTANDSHOWARCHIVE", call);
+  if (!a.is_boolean()) throw ScriptError("TESTANDSHOWARCHIVE: ожидалось true или false");
+  call["answer"] = a;
+  record(call);
+  return a.get<bool>();
+}
+
+std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::filesystem::path& path,
+                                                                  const Text& title) {
+  json call = {{"call", "GETFILENAME"}, {"path", path.string()}, {"title", utf8(title)}};
+  json a = answer("GETFILENAME", call);
+  call["answer"] = a;
+  record(call);
+  if (a.is_null()) return std::nullopt;
+  return std::filesystem::path(a.get<std::string>());
+}
+
+bool ScriptedLibrary::WINAPIOPEN(const std::filesystem::path& path) {
+  record({{"call", "WINAPIOPEN"}, {"path", path.filename().string()}});
+  return true;
+}
+
+}  // namespace zatrax::ui
