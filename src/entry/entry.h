@@ -1,14 +1,66 @@
 #pragma once
-// Data entry: the entry run over FACT.DB (mode 1) or LIMIT.DB (mode 2).
+// Data entry: the entry run over FACT.DB (mode 1) or LIMIT.DB (mode 2), its selection
+// actions, information panel, closing entry and deletion.
+#include <string>
+
+#include "platform/dbf_table.h"
 #include "ui/context.h"
 
 namespace zatrax::entry {
 
+/// The reference lists of one entry run. Every entry begins with the code exactly as
+/// FACT.DB and LIMIT.DB store it (numbers right-aligned), then a blank and the name.
+struct EntryLists {
+  ui::Lines ak;       ///< KOD of every PODKOD.DB record (the article of the sub-article)
+  ui::Lines ap;       ///< PODKOD of every STAT.DB record (the sub-article of the item)
+  ui::Lines akod;     ///< articles, KOD.DB
+  ui::Lines apodkod;  ///< sub-articles, PODKOD.DB
+  ui::Lines astat;    ///< institution expense items, STAT.DB
+  ui::Lines abill;    ///< sources of financing, SCET.DB
+  ui::Lines aorg;     ///< institutions, UCH.DB
+  ui::Lines amo;      ///< journals of operations, MO.DB
+  ui::Lines arazdel;  ///< КБК codes, RAZDEL.DB
+};
+
+/// Reads the nine lists from PATHDB in the order AK, AP, AKOD, APODKOD, ASTAT, ABILL,
+/// AORG, AMO, ARAZDEL, without the missing-code entries.
+EntryLists loadEntryLists(ui::Context& ctx);
+
+/// The institution list alone ("NOM UCH", number right-aligned in 3), as the panel
+/// expects it.
+ui::Lines institutionList(ui::Context& ctx);
+
+/// The entries that stand for "no code", appended to the ends of the lists.
+ui::Text missingArticle();     ///< "    Статья отсутствует", 49 characters
+ui::Text missingSubArticle();  ///< "    Подстатья отсутствует", 49 characters
+ui::Text missingExpense();     ///< "   0 Расход учреждения отсутствует", 50 characters
+ui::Text missingRazdel();      ///< 18 blanks and "КБК отсутствует", 63 characters
+
+/// Appends the missing-code entries to ARAZDEL, AKOD, APODKOD and ASTAT.
+void appendMissingEntries(EntryLists& lists);
+
+/// One entry run: 1 = actual expenditures (FACT.DB), 2 = plan amounts (LIMIT.DB).
 void VVOD(ui::Context& ctx, int mode);
 
+/// The selection action of a code column ("YEAR", "MONTH", "BILL", "ORG", "MO",
+/// "RAZDEL", "KOD", "PODKOD", "STATN") on the current record of `table`: offers the
+/// picker or list and writes the choice into that one field. The list positions are
+/// remembered in ctx.positions.
+void F__VVOD(ui::Context& ctx, const EntryLists& lists, platform::Table& table, const std::string& field);
+
 /// The information panel of the current record of the current table (CR LF after
-/// each line; empty for a blank row).
+/// each line; empty for a blank row). Sources and institutions are found by their
+/// numbers at the start of the entries; an institution list of bare names (no numbers)
+/// is taken by position instead.
 ui::Text VIEW_INFO(ui::Context& ctx, const ui::Lines& akod, const ui::Lines& abill, const ui::Lines& aorg,
                    const ui::Lines& apodkod, const ui::Lines& astat, const ui::Lines& arazdel);
+
+/// "Внесение заключительной записи": gives the current record the journal "ЗАК/ЗП"
+/// when its journal is blank and year, month, source and institution are all set.
+void AADDENDREC(ui::Context& ctx, ui::Browse& browse);
+
+/// Deletes the current record after confirmation and packs the table at once; the
+/// cursor goes to the record before it. False when no record is left to show.
+bool DELRECNOFROMFACT(ui::Context& ctx, ui::Browse& browse);
 
 }  // namespace zatrax::entry

@@ -1,0 +1,141 @@
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "entry/entry.h"
+#include "store/resort.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::entry {
+namespace {
+
+constexpr int kBlankRows = 50;
+
+struct Mode {
+  const char* table;
+  const char* sorted;
+  const char* alias;
+  const char* title;
+};
+
+const Mode kFact{"FACT.DB", "FACT.DBK", "FACT", "Ввод фактических расходов"};
+const Mode kLimit{"LIMIT.DB", "LIMIT.DBK", "LIMIT", "Ввод данных по смете, ассигнований (ЛБО), кассовых расходов"};
+
+ui::BrowseColumn amountColumn(const char* header, const char* field, int width) {
+  return {ru(header), field, {}, true, width};
+}
+
+std::vector<ui::BrowseColumn> codeColumns(ui::Context& ctx, const EntryLists& lists) {
+  auto column = [&](const char* header, const char* field, int width) {
+    std::string name = field;
+    return ui::BrowseColumn{ru(header), name,
+                            [&ctx, &lists, name](ui::Browse& b) { F__VVOD(ctx, lists, b.table(), name); }, false,
+                            width};
+  };
+  return {column("Год", "YEAR", 4),
+          column("Месяц", "MONTH", 6),
+          column("Источник финансирования", "BILL", 19),
+          column("Учреждение", "ORG", 10),
+          column("Журнал операций", "MO", 12),
+          column("Статья", "KOD", 7),
+          column("Подстатья", "PODKOD", 9),
+          column("Расход учреждения по подстатье", "STATN", 23),
+          column("КБК", "RAZDEL", 15)};
+}
+
+bool incomplete(const RecordView& r, int year, int month, int org) {
+  return r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0;
+}
+
+// Removes the rows without year, month or institution (the unused blank rows among
+// them), packs, and rewrites the table in key order through FACT.DBK / LIMIT.DBK.
+void closeRun(ui::Context& ctx, const Mode& m) {
+  Table& t = ctx.db.area(m.alias);
+  int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
+  t.deleteWhere([=](const RecordView& r) { return incomplete(r, year, month, org); });
+  t.pack();
+  store::resortByCopy(ctx.db, m.alias, ctx.pathDb() / m.sorted,
+                      {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+}
+
+}  // namespace
+
+void VVOD(ui::Context& ctx, int mode) {
+  const Mode& m = mode == 2 ? kLimit : kFact;
+  std::vector<ui::BrowseColumn> columns;
+  EntryLists lists = loadEntryLists(ctx);
+  if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
+      lists.aorg.empty() || lists.amo.empty()) {
+    ctx.ui.ERRORBOX({ru("Введите справочники!")});
+    return;
+  }
+  ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
+
+  columns = codeColumns(ctx, lists);
+  ui::BrowseColumn razdel = columns.back();
+  columns.pop_back();
+  // The КБК column only when the book has codes; the later columns move up otherwise.
+  if (!lists.arazdel.empty()) columns.insert(columns.begin() + 5, razdel);
+  appendMissingEntries(lists);
+  if (mode == 2) {
+    columns.push_back(amountColumn("Утверждено по смете", "SUMMA2", 15));
+    columns.push_back(amountColumn("Ассигнования (ЛБО)", "SUMMA", 14));
+    columns.push_back(amountColumn("Кассовые расходы", "SUMMA1", 14));
+  } else {
+    columns.push_back(amountColumn("Сумма", "SUMMA", 12));
+  }
+
+  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / m.table)) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    return;
+  }
+  Table& t = ctx.db.current();
+  t.goBottom();
+  std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
+  for (int i = 0; i < kBlankRows; ++i) t.appendBlank();
+  ctx.ui.PROCESS_OFF();
+  t.goTo(last);
+
+  ui::BrowseSpec spec;
+  spec.title = ru(m.title);
+  spec.columns = std::move(columns);
+  spec.panel = [&ctx, &lists] {
+    return VIEW_INFO(ctx, lists.akod, lists.abill, lists.aorg, lists.apodkod, lists.astat, lists.arazdel);
+  };
+  spec.panelLines = 7;
+  spec.panelFont = "12.Courier";
+  spec.frozenColumns = 5;
+  if (mode != 2)
+    spec.commands.push_back({ru("Внесение заключительной записи"), "AaddEndRec",
+                             [&ctx](ui::Browse& b) { AADDENDREC(ctx, b); }});
+  spec.deleteRow = [&ctx](ui::Browse& b) { return DELRECNOFROMFACT(ctx, b); };
+
+  try {
+    ctx.ui.MBROW(t, spec);
+  } catch (const DbfError& e) {
+    // Whatever broke inside the browse, the blank rows must not stay in the table.
+    ctx.ui.ERRORBOX({Text(e.what())});
+  }
+
+  ctx.ui.PROCESS(ru("Закрытие БД..."));
+  try {
+    closeRun(ctx, m);
+  } catch (const DbfError& e) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({Text(e.what())});
+    return;
+  } catch (const std::system_error& e) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({ru("Ошибка работы с файлами: ") + toCp866(e.what())});
+    return;
+  }
+  ctx.ui.PROCESS_OFF();
+  ctx.db.closeAll();
+}
+
+}  // namespace zatrax::entry
