@@ -1,0 +1,24 @@
+#pragma once
+// The help page (DB/ZATRAX.mht) and the resource files of a sample program folder.
+#include <string>
+
+#include "platform/cp866.h"
+
+namespace zatrax::sample {
+
+/// A single-file web archive (MHTML, CRLF line ends) holding one Russian HTML page
+/// that describes the program; the page is UTF-8, carried as base64.
+std::string helpArchive();
+
+/// RESOURCE/README.TXT: what the program folder holds (CP866, CRLF line ends).
+platform::Text resourceReadme();
+
+/// RESOURCE/KLASSIF.TXT: the articles and sub-articles of the sample (CP866, CRLF).
+platform::Text resourceClassification();
+
+/// The standard base64 encoding (RFC 4648), in one piece.
+std::string base64(const std::string& bytes);
+/// The same in lines of 76 characters ending with CRLF.
+std::string base64Lines(const std::string& bytes);
+
+}  // namespace zatrax::sample

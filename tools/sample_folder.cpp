@@ -1,0 +1,230 @@
+#include "sample_folder.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "classification.h"
+#include "expense_records.h"
+#include "help_files.h"
+#include "platform/cp866.h"
+#include "store/catalogue.h"
+#include "table_builder.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+using namespace std::chrono;
+
+namespace zatrax::sample {
+namespace {
+
+// Part of the benchmark cache's folder names: raise it whenever the generated
+// contents change, so that stale caches are not measured.
+constexpr int kGeneratorVersion = 1;
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Не удалось записать файл " + file.string());
+}
+
+void writeReferenceBooks(const fs::path& db, year_month_day today) {
+  const Classification& c = classification();
+  {
+    TableBuilder t(db / "KOD.DB");
+    for (const auto& a : c.articles) t.row().text("KOD", a.kod).text("NAME", a.name).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "PODKOD.DB");
+    for (const auto& s : c.subArticles) t.row().text("PODKOD", s.podkod).text("NAME", s.name).text("KOD", s.kod).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "SCET.DB");
+    for (const auto& s : c.sources) t.row().number("NUMBER", s.number).text("NAME", s.name).number("KODVID", s.kodvid).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "UCH.DB");
+    for (const auto& u : c.institutions) t.row().number("NOM", u.nom).text("UCH", u.name).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "MO.DB");
+    for (const auto& j : c.journals) t.row().text("MO", j).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "RAZDEL.DB");
+    for (const auto& b : c.budgetCodes) t.row().text("KOD", b.kod).text("NAME", b.name).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "GRUP.DB");
+    for (const auto& g : c.groups) t.row().number("NUMBER", g.number).text("NAME", g.name).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "STAT.DB");
+    for (const auto& s : c.items)
+      t.row().number("STATN", s.statn).text("NAME", s.name).text("PODKOD", s.podkod).number("GRUP", s.grup).add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "VEDOMOST.DB");
+    t.row()
+        .text("NAME1", ru("Общее образование"))
+        .text("KODNAME1", ru("0702"))
+        .text("NAME2", ru("Управление образования администрации района"))
+        .text("KODNAME2", ru("975"))
+        .text("NAME3", ru("Школы - детские сады, школы начальные, неполные средние"))
+        .text("KODNAME3", ru("4219900"))
+        .text("NAME4", ru("Выполнение функций бюджетными учреждениями"))
+        .text("KODNAME4", ru("001"))
+        .text("KOD1", ru("0503309"))
+        .text("KOD2", ru("02104517"))
+        .text("KOD3", ru("383"))
+        .add();
+    t.commit();
+  }
+  {
+    TableBuilder t(db / "DATEZIP.DB");
+    t.row().date("DATEZIP", year_month_day(sys_days(today) - days(3))).add();
+    t.commit();
+  }
+}
+
+// Change news of the last versions; the newest is still unread, so the program
+// shows its new-version notice once.
+void writeChangeNews(const fs::path& db) {
+  struct News {
+    const char* version;
+    year_month_day date;
+    const char* text;
+  };
+  const News news[] = {
+      {"Версия    4.00401", year(2019) / 2 / 11,
+       "Добавлен отчет \"Фактические расходы (по группам расходов учреждения)\" и справочник групп расходов."},
+      {"Версия    4.00403", year(2019) / 5 / 20,
+       "Ведомость аналитического учета печатается в двух вариантах: с учетом кассовых расходов и без них."},
+      {"Версия    4.00405", year(2019) / 7 / 24,
+       "Добавлен отчет \"Фактические расходы (с учетом заключительной записи)\". Исправлена печать итогов по "
+       "журналам операций."},
+  };
+  TableBuilder t(db / "WILLDELT.DB");
+  for (std::size_t i = 0; i < std::size(news); ++i)
+    t.row()
+        .text("VERSIA", ru(news[i].version))
+        .date("DATE", news[i].date)
+        .text("TEXT", ru(news[i].text))
+        .text("READDELT", i + 1 < std::size(news) ? "+" : "")
+        .add();
+  t.commit();
+}
+
+bool parseNumber(const std::string& text, std::uint64_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return !text.empty() && ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::pair<int, int> sampleYears(year_month_day today) {
+  int y = static_cast<int>(today.year());
+  return {y - 1, y};
+}
+
+year_month_day systemToday() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return year(tm.tm_year + 1900) / month(static_cast<unsigned>(tm.tm_mon + 1)) / day(static_cast<unsigned>(tm.tm_mday));
+}
+
+void writeProgramFolder(const fs::path& folder, const Options& options) {
+  year_month_day today = options.today.ok() ? options.today : systemToday();
+  fs::path db = folder / "DB";
+  std::error_code ec;
+  if (fs::exists(db, ec) && !fs::is_empty(db, ec))
+    throw std::runtime_error("В папке " + db.string() +
+                             " уже есть файлы. Образец создается только в новой папке, чтобы не затереть данные.");
+  for (const char* sub : {"DB", "TEMP", "ZIP", "RESOURCE"}) fs::create_directories(folder / sub);
+  store::createMissingTables(db);
+  writeReferenceBooks(db, today);
+  writeChangeNews(db);
+  writeFile(db / "ZATRAX.mht", helpArchive());
+  writeFile(folder / "RESOURCE" / "README.TXT", resourceReadme());
+  writeFile(folder / "RESOURCE" / "KLASSIF.TXT", resourceClassification());
+  if (options.records) {
+    writeLargeTables(db, *options.records, options.seed, sampleYears(today).first);
+  } else {
+    Ledger ledger = sampleLedger(options.seed, today);
+    writeFact(db / "FACT.DB", ledger.fact);
+    writeLimit(db / "LIMIT.DB", ledger.limit);
+  }
+}
+
+std::string usage() { return "Использование: zatrax-sample ПАПКА [--seed N] [--records N]"; }
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  auto fail = [&cl](std::string message) {
+    cl.error = std::move(message);
+    return cl;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--seed" || a == "--records") {
+      if (i + 1 >= args.size()) return fail("После " + a + " нужно число.");
+      std::uint64_t n = 0;
+      if (!parseNumber(args[++i], n)) return fail("Неверное число после " + a + ": " + args[i]);
+      if (a == "--seed") {
+        cl.options.seed = n;
+      } else {
+        if (n < 1 || n > kMaxRecords)
+          return fail("Число записей должно быть от 1 до " + std::to_string(kMaxRecords) + ".");
+        cl.options.records = static_cast<std::uint32_t>(n);
+      }
+    } else if (a.starts_with("-")) {
+      return fail("Неизвестный параметр: " + a);
+    } else if (!cl.folder.empty()) {
+      return fail("Указано больше одной папки: " + a);
+    } else {
+      cl.folder = a;
+    }
+  }
+  if (cl.folder.empty()) return fail("Не указана папка.");
+  return cl;
+}
+
+fs::path cachedLargeFolder(const fs::path& cacheRoot, std::uint32_t records, std::uint64_t seed) {
+  std::string name = "large-" + std::to_string(records) + "-seed" + std::to_string(seed) + "-v" +
+                     std::to_string(kGeneratorVersion);
+  fs::path done = cacheRoot / name;
+  if (fs::exists(done / "COMPLETE")) return done;
+  fs::create_directories(cacheRoot);
+  // Generated aside and renamed into place, so a half-written folder is never used.
+  fs::path work = cacheRoot / (name + ".tmp-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  writeProgramFolder(work, Options{seed, records, kBenchToday});
+  writeFile(work / "COMPLETE", "");
+  std::error_code ec;
+  if (fs::exists(done / "COMPLETE")) {
+    fs::remove_all(work, ec);
+    return done;
+  }
+  fs::remove_all(done, ec);
+  fs::rename(work, done, ec);
+  if (ec && !fs::exists(done / "COMPLETE")) throw fs::filesystem_error("cache", work, done, ec);
+  fs::remove_all(work, ec);
+  return done;
+}
+
+}  // namespace zatrax::sample
