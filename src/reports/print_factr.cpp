@@ -1,0 +1,56 @@
+#include "reports/actual_report.h"
+#include "reports/article_body.h"
+#include "reports/reports.h"
+
+using zatrax::platform::ru;
+
+namespace zatrax::reports {
+
+void PRINT_FACTR(ui::Context& ctx) {
+  ReportFrame f(ctx, ru("Фактические расходы"));
+  if (!openActualReport(f, SelectionMenus{})) return;
+  const Period& p = f.period;
+  const Selection& sel = f.sel;
+
+  // F8 and F9: the all-journal totals leave the closing entry out whatever is chosen.
+  const bool counting = sel.someJournals();
+  std::array<Money, 2> allJournals{};
+  auto extracted = f.cutExtract(
+      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
+      [&](const FactRecord& r) {
+        if (!counting || !sel.allJournalCounts(r, p.GDR)) return;
+        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+        if (p.toDate(r.month())) allJournals[1] += r.summa();
+      });
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
+
+  CodeTotals<2> totals;
+  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+    auto& a = totals.at(keyOf(r));
+    Money s = r.summa();
+    if (p.inPeriod(r.month())) a[0] += s;
+    a[1] += s;
+  });
+  if (!read) return;
+  if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::AfterMessage);
+
+  f.setPrintSettings("P", 8);
+  auto& w = f.out();
+  w.down(1, 5);
+  w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"));
+  f.writeSelectionHeading();
+  f.writeColumnHeader96(
+      ru("              Статья, подстатья, расход учреждения             │ Сумма за вы-  │     Сумма"));
+  auto cells = [&](const std::array<Money, 2>& a) { f.writeAmounts({a[0], a[1]}); };
+  auto grand = writeArticleBody<2>(f, totals.sorted(), cells, 96);
+  w.down(1, 1);
+  w.write(ru("ИТОГО"));
+  cells(grand);
+  f.writeDashes(96);
+  if (counting) f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
+  f.writeDateTime();
+  f.show(Viewer::Txtview);
+}
+
+}  // namespace zatrax::reports
