@@ -6,132 +6,48 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "platform/dbf_io.h"
 #include "platform/file_names.h"
 
 namespace fs = std::filesystem;
 
 namespace zatrax::platform {
+using namespace dbf;
+
 namespace {
 
-// Lock bytes lie far past any table's data, so they never touch what other DBF tools
-// read; open-file-description locks are per open file, not per process.
-constexpr off_t kOpenLockByte = 0x7FFFFFFE;
-constexpr off_t kRecordLockBase = 0x40000000;
 constexpr std::size_t kWindowBytes = 256 * 1024;
 constexpr std::size_t kScanBytes = 1024 * 1024;
+// A file renamed over between our open() and our lock is opened again.
+constexpr int kOpenAttempts = 50;
 
-bool ofdLock(int fd, short type, off_t start, off_t len) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool isNumeric(const FieldDef& f) { return f.type == 'N' || f.type == 'F'; }
 
-std::uint32_t le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
-}
-std::uint16_t le16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
-}
-void putLe32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void putLe16(char* p, std::uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
+[[noreturn]] void doesNotFit(const FieldDef& f, const std::string& text) {
+  throw DbfError(DbfError::Kind::Value, ru("Число ") + text + ru(" не помещается в поле ") + f.name + " (" +
+                                            std::to_string(f.length) + ru(" знаков)!"));
 }
 
-Text tableName(const fs::path& p) { return Text(p.filename().string()); }
-
-[[noreturn]] void damaged(const fs::path& p, std::string_view why) {
-  throw DbfError(DbfError::Kind::Damaged,
-                 ru("Таблица ") + tableName(p) + ru(" повреждена: ") + ru(why) + "!");
-}
-
-[[noreturn]] void ioError(const fs::path& p, std::string_view what) {
-  throw DbfError(DbfError::Kind::Io, ru("Ошибка ") + ru(what) + ru(" таблицы ") + tableName(p) +
-                                         ": " + ru(std::strerror(errno)));
-}
-
-bool preadAll(int fd, char* buf, std::size_t len, off_t off) {
-  while (len > 0) {
-    ssize_t n = ::pread(fd, buf, len, off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    buf += n;
-    len -= static_cast<std::size_t>(n);
-    off += n;
+// Appends by two users of a shared table are serialised on a byte of their own, so
+// that each takes the record count the other left.
+class AppendLock {
+ public:
+  AppendLock(int fd, OpenMode mode, const fs::path& path) : fd_(mode == OpenMode::Shared ? fd : -1) {
+    if (fd_ >= 0 && !lockRangeWait(fd_, kAppendLockByte, 1)) ioError(path, "блокировки");
   }
-  return true;
-}
-
-bool pwriteAll(int fd, const char* buf, std::size_t len, off_t off) {
-  while (len > 0) {
-    ssize_t n = ::pwrite(fd, buf, len, off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    buf += n;
-    len -= static_cast<std::size_t>(n);
-    off += n;
+  ~AppendLock() {
+    if (fd_ >= 0) lockRange(fd_, F_UNLCK, kAppendLockByte, 1);
   }
-  return true;
-}
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
 
-void writeDate(char* p) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  p[0] = static_cast<char>(tm.tm_year % 256);
-  p[1] = static_cast<char>(tm.tm_mon + 1);
-  p[2] = static_cast<char>(tm.tm_mday);
-}
-
-void fsyncDir(const fs::path& file) {
-  fs::path dir = file.parent_path();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
-
-// Reads a numeric field's text scaled by 10^scale; text that is no number reads as 0.
-std::int64_t readScaled(std::string_view s, int scale) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  std::int64_t v = 0;
-  int digits = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-    if (digits < 18) {
-      v = v * 10 + (s[i] - '0');
-      if (v) ++digits;
-    }
-  int frac = 0;
-  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-    ++i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-      if (frac < scale && digits < 18) {
-        v = v * 10 + (s[i] - '0');
-        ++frac;
-        if (v) ++digits;
-      } else if (frac == scale) {
-        if (s[i] >= '5') ++v;  // round half up on the first dropped digit
-        ++frac;
-      }
-    }
-  }
-  for (int k = std::min(frac, scale); k < scale; ++k) v = digits < 18 ? v * 10 : v;
-  return neg ? -v : v;
-}
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -148,10 +64,12 @@ std::optional<std::chrono::year_month_day> RecordView::date(int field) const {
   auto r = raw(field);
   if (r.size() != 8) return std::nullopt;
   int y = 0, m = 0, d = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (r[static_cast<std::size_t>(i)] < '0' || r[static_cast<std::size_t>(i)] > '9') return std::nullopt;
-    int dig = r[static_cast<std::size_t>(i)] - '0';
-    if (i < 4) y = y * 10 + dig; else if (i < 6) m = m * 10 + dig; else d = d * 10 + dig;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (r[i] < '0' || r[i] > '9') return std::nullopt;
+    int dig = r[i] - '0';
+    if (i < 4) y = y * 10 + dig;
+    else if (i < 6) m = m * 10 + dig;
+    else d = d * 10 + dig;
   }
   std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
                                   std::chrono::day(static_cast<unsigned>(d))};
@@ -164,106 +82,7 @@ bool RecordView::logical(int field) const {
   return !r.empty() && (r[0] == 'T' || r[0] == 't' || r[0] == 'Y' || r[0] == 'y');
 }
 
-// ---------------------------------------------------------------- layout
-
-Layout normalizeLayout(Layout layout) {
-  int offset = 0;
-  for (FieldDef& f : layout) {
-    f.name = upperAscii(f.name);
-    bool bad = f.name.empty() || f.name.size() > 10 || f.length <= 0 || f.decimals < 0;
-    switch (f.type) {
-      case 'C': bad = bad || f.length > 254 || f.decimals != 0; break;
-      case 'N': case 'F': bad = bad || f.length > 20 || (f.decimals > 0 && f.decimals > f.length - 2); break;
-      case 'D': bad = bad || f.length != 8; break;
-      case 'L': bad = bad || f.length != 1; break;
-      default: bad = true;
-    }
-    if (bad) throw DbfError(DbfError::Kind::Value, ru("Недопустимое описание поля ") + f.name);
-    f.offset = offset;
-    offset += f.length;
-  }
-  if (layout.empty() || offset + 1 > 0xFFFF)
-    throw DbfError(DbfError::Kind::Value, ru("Недопустимая структура таблицы"));
-  return layout;
-}
-
-// ---------------------------------------------------------------- DbfWriter
-
-DbfWriter::DbfWriter(const fs::path& target, const Layout& layout, char languageDriver)
-    : target_(target), layout_(normalizeLayout(layout)) {
-  recLen_ = 1;
-  for (const auto& f : layout_) recLen_ += static_cast<std::size_t>(f.length);
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(tmpl.data());
-  if (fd_ < 0) ioError(target, "создания");
-  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-  ::fchmod(fd_, 0664);
-  temp_ = tmpl;
-  std::size_t headerLen = 32 + 32 * layout_.size() + 1;
-  buffer_.assign(headerLen, '\0');
-  buffer_[0] = 0x03;
-  writeDate(&buffer_[1]);
-  putLe16(&buffer_[8], static_cast<std::uint16_t>(headerLen));
-  putLe16(&buffer_[10], static_cast<std::uint16_t>(recLen_));
-  buffer_[29] = languageDriver;
-  for (std::size_t i = 0; i < layout_.size(); ++i) {
-    char* d = &buffer_[32 + 32 * i];
-    std::memcpy(d, layout_[i].name.data(), layout_[i].name.size());
-    d[11] = layout_[i].type;
-    d[16] = static_cast<char>(layout_[i].length);
-    d[17] = static_cast<char>(layout_[i].decimals);
-  }
-  buffer_[headerLen - 1] = 0x0D;
-  buffer_.reserve(kScanBytes + recLen_);
-}
-
-DbfWriter::~DbfWriter() {
-  if (!committed_) {
-    if (fd_ >= 0) ::close(fd_);
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-}
-
-void DbfWriter::flushBuffer() {
-  if (buffer_.empty()) return;
-  const char* p = buffer_.data();
-  std::size_t len = buffer_.size();
-  while (len > 0) {
-    ssize_t n = ::write(fd_, p, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ioError(target_, "записи");
-    p += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-}
-
-void DbfWriter::add(const char* record) {
-  buffer_.insert(buffer_.end(), record, record + recLen_);
-  ++count_;
-  if (buffer_.size() >= kScanBytes) flushBuffer();
-}
-
-int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
-  buffer_.push_back(0x1A);
-  flushBuffer();
-  char cnt[4];
-  putLe32(cnt, count_);
-  if (!pwriteAll(fd_, cnt, 4, 4)) ioError(target_, "записи");
-  if (::fsync(fd_) != 0) ioError(target_, "записи");
-  if (keepOpen && !ofdLock(fd_, lockMode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1))
-    ioError(target_, "блокировки");
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) ioError(target_, "замены");
-  committed_ = true;
-  fsyncDir(target_);
-  if (keepOpen) return fd_;
-  ::close(fd_);
-  fd_ = -1;
-  return -1;
-}
-
-// ---------------------------------------------------------------- Table
+// ---------------------------------------------------------------- opening
 
 std::unique_ptr<Table> Table::open(const fs::path& path, OpenMode mode) {
   std::unique_ptr<Table> t(new Table());
@@ -276,71 +95,64 @@ void Table::create(const fs::path& path, const Layout& layout) {
   w.commit();
 }
 
-Layout Table::readLayout(const fs::path& path) { return open(path, OpenMode::Shared)->layout(); }
+Layout Table::readLayout(const fs::path& path) {
+  fs::path p = resolveFile(path);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(p) + "!");
+    ioError(p, "открытия");
+  }
+  try {
+    Layout layout = readHeader(fd, p).layout;
+    ::close(fd);
+    return layout;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
 
 void Table::load(const fs::path& path, OpenMode mode) {
   path_ = path;
   mode_ = mode;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  writable_ = fd_ >= 0;
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    if (errno == ENOENT)
-      throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(path) + "!");
-    ioError(path, "открытия");
-  }
-  if (!ofdLock(fd_, mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1)) {
+  for (int attempt = 1;; ++attempt) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    writable_ = fd_ >= 0;
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(path) + "!");
+      ioError(path, "открытия");
+    }
+    if (mode == OpenMode::Exclusive && !writable_) {
+      ::close(fd_);
+      fd_ = -1;
+      throw DbfError(DbfError::Kind::Io, ru("Нет права записи в таблицу ") + tableName(path) + "!");
+    }
+    if (!lockRange(fd_, mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1)) {
+      int err = errno;
+      ::close(fd_);
+      fd_ = -1;
+      if (err == EAGAIN || err == EACCES) lockedError(path);
+      errno = err;
+      ioError(path, "блокировки");
+    }
+    // A whole-table rewrite renames a new file over the name; the old file we may
+    // have opened just before is no longer the table.
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+        mine.st_ino == named.st_ino)
+      break;
     ::close(fd_);
     fd_ = -1;
-    throw DbfError(DbfError::Kind::Locked,
-                   ru("Таблица ") + tableName(path) + ru(" занята другим пользователем!"));
+    if (attempt == kOpenAttempts) lockedError(path);
   }
   try {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) ioError(path, "чтения");
-    if (!S_ISREG(st.st_mode)) damaged(path, "это не файл");
-    auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size < 33) damaged(path, "короткий заголовок");
-    char head[32];
-    if (!preadAll(fd_, head, 32, 0)) ioError(path, "чтения");
-    count_ = le32(head + 4);
-    headerLen_ = le16(head + 8);
-    recLen_ = le16(head + 10);
-    if (headerLen_ < 65 || headerLen_ > size) damaged(path, "неверная длина заголовка");
-    header_.resize(headerLen_);
-    if (!preadAll(fd_, header_.data(), headerLen_, 0)) ioError(path, "чтения");
-    layout_.clear();
-    int offset = 0;
-    std::size_t pos = 32;
-    for (; pos + 32 <= headerLen_ && header_[pos] != 0x0D; pos += 32) {
-      const char* d = &header_[pos];
-      FieldDef f;
-      std::size_t n = 0;
-      while (n < 11 && d[n] != '\0') ++n;
-      f.name = upperAscii(std::string(d, n));
-      f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
-      f.length = static_cast<unsigned char>(d[16]);
-      f.decimals = static_cast<unsigned char>(d[17]);
-      if (f.type == 'C' && f.decimals != 0) {  // Clipper's long character fields
-        f.length += f.decimals * 256;
-        f.decimals = 0;
-      }
-      bool okName = !f.name.empty() && std::all_of(f.name.begin(), f.name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-      });
-      bool okType = std::string_view("CNFDLMBGIYT@O+0").find(f.type) != std::string_view::npos;
-      if (!okName || !okType || f.length == 0 || (f.type == 'D' && f.length != 8) ||
-          ((f.type == 'N' || f.type == 'F') && (f.length > 20 || f.decimals >= f.length)))
-        damaged(path, "неверное описание поля");
-      f.offset = offset;
-      offset += f.length;
-      layout_.push_back(std::move(f));
-    }
-    if (layout_.empty() || pos >= headerLen_ || header_[pos] != 0x0D)
-      damaged(path, "неверное описание полей");
-    if (static_cast<std::size_t>(offset) + 1 != recLen_) damaged(path, "неверная длина записи");
-    if (headerLen_ + static_cast<std::uint64_t>(count_) * recLen_ > size)
-      damaged(path, "размер файла не соответствует заголовку");
+    Header h = readHeader(fd_, path);
+    layout_ = std::move(h.layout);
+    header_ = std::move(h.bytes);
+    headerLen_ = h.headerLen;
+    recLen_ = h.recLen;
+    count_ = h.count;
   } catch (...) {
     ::close(fd_);
     fd_ = -1;
@@ -354,7 +166,7 @@ Table::~Table() {
   if (fd_ < 0) return;
   if (modified_ && writable_) {
     char date[3];
-    writeDate(date);
+    putToday(date);
     pwriteAll(fd_, date, 3, 1);
   }
   ::close(fd_);  // closing the descriptor releases its locks
@@ -375,15 +187,22 @@ int Table::fieldOrThrow(std::string_view name) const {
   return f;
 }
 
+// ---------------------------------------------------------------- reading
+
+std::uint64_t Table::recordOffset(std::uint32_t recno) const {
+  return headerLen_ + static_cast<std::uint64_t>(recno - 1) * recLen_;
+}
+
 void Table::refreshCount() {
   if (mode_ == OpenMode::Exclusive) return;
   char cnt[4];
   struct stat st {};
   if (!preadAll(fd_, cnt, 4, 4) || ::fstat(fd_, &st) != 0) return;
-  std::uint64_t fits = (static_cast<std::uint64_t>(st.st_size) - headerLen_) / recLen_;
-  std::uint32_t c = le32(cnt);
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t fits = size > headerLen_ ? (size - headerLen_) / recLen_ : 0;
+  std::uint32_t c = static_cast<std::uint32_t>(std::min<std::uint64_t>(le32(cnt), fits));
   if (c != count_) winCount_ = 0;
-  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, fits));
+  count_ = c;
 }
 
 void Table::readCurrent() {
@@ -393,13 +212,11 @@ void Table::readCurrent() {
   }
   if (recNo_ < winFirst_ || recNo_ >= winFirst_ + winCount_) {
     std::size_t perWindow = std::max<std::size_t>(1, kWindowBytes / recLen_);
-    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(perWindow, count_ - recNo_ + 1));
+    auto n = static_cast<std::uint32_t>(std::min<std::size_t>(perWindow, count_ - recNo_ + 1));
     window_.resize(static_cast<std::size_t>(n) * recLen_);
-    off_t off = static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(recNo_ - 1) * recLen_);
-    if (!preadAll(fd_, window_.data(), window_.size(), off)) {
-      winCount_ = 0;
+    winCount_ = 0;
+    if (!preadAll(fd_, window_.data(), window_.size(), static_cast<off_t>(recordOffset(recNo_))))
       ioError(path_, "чтения");
-    }
     winFirst_ = recNo_;
     winCount_ = n;
   }
@@ -421,8 +238,7 @@ void Table::requireExclusive(const char* what) const {
 void Table::writeCurrent() {
   if (eof_ || recNo_ < 1 || recNo_ > count_) return;
   requireWritable();
-  off_t off = static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(recNo_ - 1) * recLen_);
-  if (!pwriteAll(fd_, rec_.data(), recLen_, off)) ioError(path_, "записи");
+  if (!pwriteAll(fd_, rec_.data(), recLen_, static_cast<off_t>(recordOffset(recNo_)))) ioError(path_, "записи");
   if (recNo_ >= winFirst_ && recNo_ < winFirst_ + winCount_)
     std::memcpy(&window_[static_cast<std::size_t>(recNo_ - winFirst_) * recLen_], rec_.data(), recLen_);
   modified_ = true;
@@ -435,19 +251,21 @@ void Table::writeCount() {
   modified_ = true;
 }
 
+// ---------------------------------------------------------------- navigation
+
 void Table::goTop() {
   refreshCount();
-  bof_ = false;
-  eof_ = count_ == 0;
-  bof_ = eof_;
-  recNo_ = eof_ ? 1 : 1;
+  // Another user of a shared table may have changed records since the last read.
+  if (mode_ == OpenMode::Shared) winCount_ = 0;
+  eof_ = bof_ = count_ == 0;
+  recNo_ = 1;
   readCurrent();
 }
 
 void Table::goBottom() {
   refreshCount();
-  eof_ = count_ == 0;
-  bof_ = eof_;
+  if (mode_ == OpenMode::Shared) winCount_ = 0;
+  eof_ = bof_ = count_ == 0;
   recNo_ = eof_ ? 1 : count_;
   readCurrent();
 }
@@ -472,8 +290,8 @@ void Table::skip(long n) {
     readCurrent();
     return;
   }
-  long target = static_cast<long>(eof_ ? count_ + 1 : recNo_) + n;
-  if (target > static_cast<long>(count_)) {
+  long long target = static_cast<long long>(eof_ ? count_ + 1ULL : recNo_) + n;
+  if (target > static_cast<long long>(count_)) {
     eof_ = true;
     recNo_ = count_ + 1;
   } else if (target < 1) {
@@ -487,12 +305,15 @@ void Table::skip(long n) {
   readCurrent();
 }
 
+// ---------------------------------------------------------------- assignment
+
 void Table::setStr(int field, std::string_view value) {
   const FieldDef& f = layout_.at(static_cast<std::size_t>(field));
-  if (f.type == 'N' || f.type == 'F') {
+  if (isNumeric(f)) {
     auto v = parseDecimal(value, f.decimals);
     if (!v)
-      throw DbfError(DbfError::Kind::Value, ru("Неверное число \"") + Text(value) + ru("\" для поля ") + f.name + "!");
+      throw DbfError(DbfError::Kind::Value,
+                     ru("Неверное число \"") + Text(value) + ru("\" для поля ") + f.name + "!");
     setScaled(field, *v, f.decimals);
     return;
   }
@@ -505,15 +326,20 @@ void Table::setStr(int field, std::string_view value) {
 
 void Table::setScaled(int field, std::int64_t value, int scale) {
   const FieldDef& f = layout_.at(static_cast<std::size_t>(field));
-  if (f.type != 'N' && f.type != 'F')
-    throw DbfError(DbfError::Kind::Value, ru("Поле ") + f.name + ru(" не числовое!"));
-  // Bring the value to the field's decimals; extra decimals are rounded half up.
-  for (int s = scale; s < f.decimals; ++s) value *= 10;
-  for (int s = f.decimals; s < scale; ++s) value = (value + (value >= 0 ? 5 : -5)) / 10;
-  std::string text = formatDecimal(value, f.decimals);
-  if (text.size() > static_cast<std::size_t>(f.length))
-    throw DbfError(DbfError::Kind::Value, ru("Число ") + text + ru(" не помещается в поле ") + f.name + " (" +
-                                              std::to_string(f.length) + ru(" знаков)!"));
+  if (!isNumeric(f)) throw DbfError(DbfError::Kind::Value, ru("Поле ") + f.name + ru(" не числовое!"));
+  // Bring the value to the field's decimals; extra decimals are rounded half away
+  // from zero.
+  std::int64_t v = value;
+  for (int s = scale; s < f.decimals; ++s) {
+    if (v > INT64_MAX / 10 || v < INT64_MIN / 10) doesNotFit(f, formatDecimal(value, std::max(scale, 0)));
+    v *= 10;
+  }
+  for (int s = f.decimals; s < scale; ++s) {
+    std::int64_t q = v / 10, r = v % 10;
+    v = r >= 5 ? q + 1 : r <= -5 ? q - 1 : q;
+  }
+  std::string text = formatDecimal(v, f.decimals);
+  if (text.size() > static_cast<std::size_t>(f.length)) doesNotFit(f, text);
   char* p = &rec_[1 + static_cast<std::size_t>(f.offset)];
   std::memset(p, ' ', static_cast<std::size_t>(f.length));
   std::memcpy(p + f.length - static_cast<int>(text.size()), text.data(), text.size());
@@ -523,10 +349,13 @@ void Table::setScaled(int field, std::int64_t value, int scale) {
 void Table::setDate(int field, std::optional<std::chrono::year_month_day> value) {
   const FieldDef& f = layout_.at(static_cast<std::size_t>(field));
   if (f.type != 'D') throw DbfError(DbfError::Kind::Value, ru("Поле ") + f.name + ru(" не дата!"));
-  char buf[9] = "        ";
-  if (value && value->ok())
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(value->year()),
-                  static_cast<unsigned>(value->month()), static_cast<unsigned>(value->day()));
+  char buf[16] = "        ";
+  if (value && value->ok()) {
+    int y = static_cast<int>(value->year());
+    if (y < 1 || y > 9999) throw DbfError(DbfError::Kind::Value, ru("Неверный год даты для поля ") + f.name + "!");
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u", y, static_cast<unsigned>(value->month()),
+                  static_cast<unsigned>(value->day()));
+  }
   std::memcpy(&rec_[1 + static_cast<std::size_t>(f.offset)], buf, 8);
   writeCurrent();
 }
@@ -548,7 +377,8 @@ void Table::assignTyped(int field, std::string_view text) {
         throw DbfError(DbfError::Kind::Value,
                        ru("Неверное число: \"") + trim(text) + ru("\". Допустимы цифры, знак минус и ") +
                            (f.decimals ? ru("не более ") + std::to_string(f.decimals) + ru(" знаков после запятой")
-                                       : ru("только целые значения")) + "!");
+                                       : ru("только целые значения")) +
+                           "!");
       setScaled(field, *v, f.decimals);
       return;
     }
@@ -564,7 +394,7 @@ void Table::assignTyped(int field, std::string_view text) {
       if (std::sscanf(t.c_str(), "%2u.%2u.%4d%c", &d, &m, &y, &tail) != 3)
         throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + ru("\". Формат ДД.ММ.ГГГГ!"));
       std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
-      if (!ymd.ok()) throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + "\"!");
+      if (!ymd.ok() || y < 1) throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + "\"!");
       setDate(field, ymd);
       return;
     }
@@ -603,13 +433,18 @@ Text Table::displayText(int field) const {
   }
 }
 
+// ---------------------------------------------------------------- records
+
 void Table::appendBlank() {
   requireWritable();
+  AppendLock guard(fd_, mode_, path_);
   refreshCount();
+  if (count_ == UINT32_MAX)
+    throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
   std::vector<char> blank(recLen_ + 1, ' ');
-  blank[recLen_] = 0x1A;
-  off_t off = static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(count_) * recLen_);
-  if (!pwriteAll(fd_, blank.data(), blank.size(), off)) ioError(path_, "записи");
+  blank[recLen_] = static_cast<char>(kEndOfFile);
+  if (!pwriteAll(fd_, blank.data(), blank.size(), static_cast<off_t>(recordOffset(count_ + 1))))
+    ioError(path_, "записи");
   ++count_;
   writeCount();
   recNo_ = count_;
@@ -630,6 +465,7 @@ void Table::recall() {
 }
 
 std::size_t Table::deleteWhere(const RecordPredicate& pred) {
+  requireWritable();
   std::uint32_t keep = recNo_;
   bool keepEof = eof_;
   std::size_t n = 0;
@@ -641,18 +477,18 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
       ++n;
     }
   }
-  if (keepEof) goTo(count_ + 1); else goTo(keep);
+  if (keepEof) goTo(count_ + 1);
+  else goTo(keep);
   return n;
 }
 
-void Table::rewrite(const std::function<void(DbfWriter&)>& fill) {
-  requireExclusive(mode_ == OpenMode::Exclusive ? "Сжатие" : "Сжатие");
-  DbfWriter w(path_, layout_);
+void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fill) {
+  requireExclusive(what);
+  DbfWriter w(path_, layout_, recLen_, header_, true);
   fill(w);
   int fd = w.commit(true, OpenMode::Exclusive);
-  ::close(fd_);  // the old file's lock goes with it; the new file is already locked
+  ::close(fd_);  // the old file's locks go with it; the new file is already locked
   fd_ = fd;
-  headerLen_ = 32 + 32 * layout_.size() + 1;
   count_ = w.count();
   winCount_ = 0;
   lockedRec_.reset();
@@ -661,21 +497,21 @@ void Table::rewrite(const std::function<void(DbfWriter&)>& fill) {
 }
 
 void Table::pack() {
-  rewrite([this](DbfWriter& w) { forEach([&w](const RecordView& r) { w.add(r.data()); }); });
+  rewrite("Сжатие", [this](DbfWriter& w) { forEach([&w](const RecordView& r) { w.add(r.data()); }); });
 }
 
 void Table::zap() {
-  rewrite([](DbfWriter&) {});
+  rewrite("Очистка", [](DbfWriter&) {});
 }
 
 void Table::forEach(const std::function<void(const RecordView&)>& fn) {
   refreshCount();
   std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  std::vector<char> buf(perChunk * recLen_);
+  std::vector<char> buf(std::min<std::size_t>(perChunk, std::max<std::uint32_t>(count_, 1)) * recLen_);
   for (std::uint32_t first = 0; first < count_;) {
     std::size_t n = std::min<std::size_t>(perChunk, count_ - first);
-    off_t off = static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(first) * recLen_);
-    if (!preadAll(fd_, buf.data(), n * recLen_, off)) ioError(path_, "чтения");
+    if (!preadAll(fd_, buf.data(), n * recLen_, static_cast<off_t>(recordOffset(first + 1))))
+      ioError(path_, "чтения");
     for (std::size_t i = 0; i < n; ++i) {
       const char* data = &buf[i * recLen_];
       if (data[0] != '*') fn(RecordView(layout_, data));
@@ -691,7 +527,7 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
     int f = fieldOrThrow(k);
     fields.push_back(f);
     const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-    keyLen += (d.type == 'N' || d.type == 'F') ? 8 : static_cast<std::size_t>(d.length);
+    keyLen += isNumeric(d) ? 8 : static_cast<std::size_t>(d.length);
   }
   std::vector<char> records;
   std::vector<unsigned char> keyBytes;
@@ -702,8 +538,8 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
     records.insert(records.end(), r.data(), r.data() + recLen_);
     for (int f : fields) {
       const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-      if (d.type == 'N' || d.type == 'F') {
-        // Sign-flipped big-endian so that byte order is numeric order.
+      if (isNumeric(d)) {
+        // Sign-flipped big-endian, so that byte order is numeric order.
         auto u = static_cast<std::uint64_t>(r.scaled(f, d.decimals)) ^ (1ULL << 63);
         for (int b = 7; b >= 0; --b) keyBytes.push_back(static_cast<unsigned char>(u >> (8 * b)));
       } else {
@@ -719,13 +555,13 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
   std::stable_sort(order.begin(), order.end(), [kb, keyLen](std::uint32_t a, std::uint32_t b) {
     return std::memcmp(kb + a * keyLen, kb + b * keyLen, keyLen) < 0;
   });
-  DbfWriter w(resolveFile(target), layout_);
+  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
   for (std::uint32_t i : order) w.add(&records[static_cast<std::size_t>(i) * recLen_]);
   w.commit();
 }
 
 std::size_t Table::copyTo(const fs::path& target, const RecordPredicate& pred) {
-  DbfWriter w(resolveFile(target), layout_);
+  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
   forEach([&](const RecordView& r) {
     if (pred(r)) w.add(r.data());
   });
@@ -739,61 +575,79 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
   const Layout& sl = src->layout();
   std::vector<int> map(layout_.size(), -1);
   for (std::size_t i = 0; i < layout_.size(); ++i) map[i] = src->field(layout_[i].name);
+
+  AppendLock guard(fd_, mode_, path_);
   refreshCount();
+  const std::uint64_t oldEnd = recordOffset(count_ + 1);
+  std::uint64_t off = oldEnd;
   std::vector<char> out;
   std::vector<char> rec(recLen_, ' ');
-  std::size_t added = 0;
-  off_t off = static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(count_) * recLen_);
+  std::uint64_t added = 0;
   auto flush = [&]() {
     if (out.empty()) return;
-    if (!pwriteAll(fd_, out.data(), out.size(), off)) ioError(path_, "записи");
-    off += static_cast<off_t>(out.size());
+    if (!pwriteAll(fd_, out.data(), out.size(), static_cast<off_t>(off))) ioError(path_, "записи");
+    off += out.size();
     out.clear();
   };
-  src->forEach([&](const RecordView& r) {
-    if (!pred(r)) return;
-    std::fill(rec.begin(), rec.end(), ' ');
-    for (std::size_t i = 0; i < layout_.size(); ++i) {
-      if (map[i] < 0) continue;
-      const FieldDef& to = layout_[i];
-      const FieldDef& from = sl[static_cast<std::size_t>(map[i])];
-      char* p = &rec[1 + static_cast<std::size_t>(to.offset)];
-      bool numTo = to.type == 'N' || to.type == 'F', numFrom = from.type == 'N' || from.type == 'F';
-      if (numTo && numFrom) {
-        std::string text = formatDecimal(r.scaled(map[i], to.decimals), to.decimals);
-        if (text.size() > static_cast<std::size_t>(to.length))
-          throw DbfError(DbfError::Kind::Value, ru("Число ") + text + ru(" не помещается в поле ") + to.name + "!");
-        std::memcpy(p + to.length - static_cast<int>(text.size()), text.data(), text.size());
-      } else if (to.type == from.type || to.type == 'C') {
-        auto raw = r.raw(map[i]);
-        std::memcpy(p, raw.data(), std::min(raw.size(), static_cast<std::size_t>(to.length)));
+  try {
+    src->forEach([&](const RecordView& r) {
+      if (!pred(r)) return;
+      std::fill(rec.begin(), rec.end(), ' ');
+      for (std::size_t i = 0; i < layout_.size(); ++i) {
+        if (map[i] < 0) continue;
+        const FieldDef& to = layout_[i];
+        const FieldDef& from = sl[static_cast<std::size_t>(map[i])];
+        char* p = &rec[1 + static_cast<std::size_t>(to.offset)];
+        if (isNumeric(to) && isNumeric(from)) {
+          std::string text = formatDecimal(r.scaled(map[i], to.decimals), to.decimals);
+          if (text.size() > static_cast<std::size_t>(to.length)) doesNotFit(to, text);
+          std::memcpy(p + to.length - static_cast<int>(text.size()), text.data(), text.size());
+        } else if (to.type == from.type || to.type == 'C') {
+          auto raw = r.raw(map[i]);
+          std::memcpy(p, raw.data(), std::min(raw.size(), static_cast<std::size_t>(to.length)));
+        }
       }
+      if (count_ + added == UINT32_MAX)
+        throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
+      out.insert(out.end(), rec.begin(), rec.end());
+      ++added;
+      if (out.size() >= kScanBytes) flush();
+    });
+    out.push_back(static_cast<char>(kEndOfFile));
+    flush();
+  } catch (...) {
+    // Nothing of a failed append stays: the records written so far lie past the
+    // count; cut them off and restore the end mark.
+    if (::ftruncate(fd_, static_cast<off_t>(oldEnd)) == 0) {
+      char eof = static_cast<char>(kEndOfFile);
+      pwriteAll(fd_, &eof, 1, static_cast<off_t>(oldEnd));
     }
-    out.insert(out.end(), rec.begin(), rec.end());
-    ++added;
-    if (out.size() >= kScanBytes) flush();
-  });
-  out.push_back(0x1A);
-  flush();
+    throw;
+  }
   count_ += static_cast<std::uint32_t>(added);
   writeCount();
   winCount_ = 0;
   goBottom();
-  return added;
+  return static_cast<std::size_t>(added);
 }
 
 bool Table::lockRecord() {
   if (eof_) return false;
   if (lockedRec_ == recNo_) return true;
   unlockRecord();
-  if (!ofdLock(fd_, F_WRLCK, kRecordLockBase + recNo_, 1)) return false;
+  if (!lockRange(fd_, F_WRLCK, kRecordLockBase + recNo_, 1)) return false;
   lockedRec_ = recNo_;
+  // Another user may have changed the record before we held the lock.
+  if (mode_ == OpenMode::Shared) {
+    winCount_ = 0;
+    readCurrent();
+  }
   return true;
 }
 
 void Table::unlockRecord() {
   if (!lockedRec_) return;
-  ofdLock(fd_, F_UNLCK, kRecordLockBase + *lockedRec_, 1);
+  lockRange(fd_, F_UNLCK, kRecordLockBase + *lockedRec_, 1);
   lockedRec_.reset();
 }
 

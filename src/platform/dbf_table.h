@@ -55,7 +55,7 @@ class Table {
   static std::unique_ptr<Table> open(const std::filesystem::path& path, OpenMode mode);
   /// Creates (or replaces, atomically) an empty table with this layout.
   static void create(const std::filesystem::path& path, const Layout& layout);
-  /// Reads just the layout of a table without opening it for work.
+  /// Reads just the layout of a table: no lock taken, nothing written.
   static Layout readLayout(const std::filesystem::path& path);
 
   ~Table();
@@ -141,7 +141,8 @@ class Table {
   void writeCurrent();
   void writeCount();
   void refreshCount();
-  void rewrite(const std::function<void(class DbfWriter&)>& fill);
+  void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
+  std::uint64_t recordOffset(std::uint32_t recno) const;
   void requireExclusive(const char* what) const;
   void requireWritable() const;
 
@@ -151,7 +152,7 @@ class Table {
   bool writable_ = false;
   bool modified_ = false;
   Layout layout_;
-  std::vector<char> header_;  // the whole header as read, kept for rewrites
+  std::vector<char> header_;  // the whole header as read: the template of rewrites and copies
   std::size_t headerLen_ = 0;
   std::size_t recLen_ = 0;
   std::uint32_t count_ = 0;
@@ -167,21 +168,32 @@ class Table {
 };
 
 /// Writes a new DBF file sequentially: the header, then records, then the end mark.
-/// Used by every whole-table rewrite; the file appears under its name only on commit().
+/// Used by every whole-table rewrite; the file appears under its name only on commit(),
+/// atomically (written beside it, flushed, renamed over). Until then the target is
+/// untouched, and an unfinished writer leaves nothing behind.
 class DbfWriter {
  public:
   DbfWriter(const std::filesystem::path& target, const Layout& layout, char languageDriver = 0x26);
   ~DbfWriter();
+  DbfWriter(const DbfWriter&) = delete;
+  DbfWriter& operator=(const DbfWriter&) = delete;
   const Layout& layout() const { return layout_; }
   std::size_t recordLength() const { return recLen_; }
   /// Appends one record image (recordLength() bytes, deletion flag first).
   void add(const char* record);
   /// Flushes, closes and renames the file over `target`. Returns the open descriptor
-  /// when keepOpen is set (the caller then owns it), else -1.
+  /// when keepOpen is set (the caller then owns it), else -1. Throws DbfError(Locked)
+  /// and leaves the target as it was when another user has the target table open.
   int commit(bool keepOpen = false, OpenMode lockMode = OpenMode::Exclusive);
   std::uint32_t count() const { return count_; }
 
  private:
+  friend class Table;
+  // A copy of an open table: its header as stored is the template (field descriptors
+  // kept as they are), with today's date, the count and the CP866 language driver.
+  DbfWriter(const std::filesystem::path& target, const Layout& layout, std::size_t recLen,
+            const std::vector<char>& headerTemplate, bool replacingOwnTable);
+  void start(std::vector<char> header);
   void flushBuffer();
   std::filesystem::path target_;
   std::filesystem::path temp_;
@@ -191,6 +203,7 @@ class DbfWriter {
   std::uint32_t count_ = 0;
   std::vector<char> buffer_;
   bool committed_ = false;
+  bool replacingOwnTable_ = false;
 };
 
 /// Builds the in-memory layout: normalises names and computes offsets. Throws
