@@ -334,9 +334,18 @@ void Table::setScaled(int field, std::int64_t value, int scale) {
     if (v > INT64_MAX / 10 || v < INT64_MIN / 10) doesNotFit(f, formatDecimal(value, std::max(scale, 0)));
     v *= 10;
   }
-  for (int s = f.decimals; s < scale; ++s) {
-    std::int64_t q = v / 10, r = v % 10;
-    v = r >= 5 ? q + 1 : r <= -5 ? q - 1 : q;
+  if (scale > f.decimals) {
+    // One division, so that 1.2345 rounds to 1.23 and not through 1.235 to 1.24.
+    if (scale - f.decimals > 18) {
+      v = 0;
+    } else {
+      std::int64_t div = 1;
+      for (int s = f.decimals; s < scale; ++s) div *= 10;
+      std::int64_t q = v / div, r = v % div;
+      auto twice = 2 * static_cast<std::uint64_t>(r < 0 ? -r : r);
+      if (twice >= static_cast<std::uint64_t>(div)) q += r < 0 ? -1 : 1;
+      v = q;
+    }
   }
   std::string text = formatDecimal(v, f.decimals);
   if (text.size() > static_cast<std::size_t>(f.length)) doesNotFit(f, text);
@@ -400,7 +409,8 @@ void Table::assignTyped(int field, std::string_view text) {
     }
     case 'L': {
       Text t = MUPPER(trim(text));
-      static const Text yes = ru("ДТY"), no = ru("НFN");
+      // Latin T/Y/F/N and the Russian Д/Н (and Т, which looks like T).
+      static const Text yes = ru("ДТ") + "TY", no = ru("Н") + "FN";
       if (t.size() == 1 && yes.find(t[0]) != Text::npos) setLogical(field, true);
       else if (t.size() == 1 && no.find(t[0]) != Text::npos) setLogical(field, false);
       else throw DbfError(DbfError::Kind::Value, ru("Неверное логическое значение: \"") + t + "\"!");
@@ -598,11 +608,13 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
         const FieldDef& to = layout_[i];
         const FieldDef& from = sl[static_cast<std::size_t>(map[i])];
         char* p = &rec[1 + static_cast<std::size_t>(to.offset)];
-        if (isNumeric(to) && isNumeric(from)) {
+        const bool sameDef = to.type == from.type && to.length == from.length && to.decimals == from.decimals;
+        if (isNumeric(to) && isNumeric(from) && !sameDef) {
           std::string text = formatDecimal(r.scaled(map[i], to.decimals), to.decimals);
           if (text.size() > static_cast<std::size_t>(to.length)) doesNotFit(to, text);
           std::memcpy(p + to.length - static_cast<int>(text.size()), text.data(), text.size());
         } else if (to.type == from.type || to.type == 'C') {
+          // The same definition takes the bytes as stored, so a blank number stays blank.
           auto raw = r.raw(map[i]);
           std::memcpy(p, raw.data(), std::min(raw.size(), static_cast<std::size_t>(to.length)));
         }

@@ -1,64 +1,412 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/dbf_table.h"
-#include "store/catalogue.h"
-#include "support/program_folder.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
-using zatrax::test::ProgramFolderTest;
+using zatrax::test::TempFolderTest;
 
 namespace {
 
-class DbfTableTest : public ProgramFolderTest {};
+// A record as the values of the named fields, each as displayText gives it (CP866).
+using Values = std::vector<std::string>;
 
-TEST_F(DbfTableTest, AppendAssignReadBackAndReopen) {
-  auto path = db("FACT.DB");
-  {
-    auto t = Table::open(path, OpenMode::Exclusive);
-    t->appendBlank();
-    t->setNum("YEAR", 2024);
-    t->setStr("MO", ru("ЖО 1"));
-    t->setMoney("SUMMA", Money(-123456));
+class DbfTableTest : public TempFolderTest {
+ protected:
+  // ID N(4), NAME C(10), SUMMA N(8,2), D D, OK L.
+  fs::path makeTable(const std::string& name, const std::vector<Values>& rows) {
+    fs::path p = file(name);
+    Table::create(p, {numField("ID", 4), charField("NAME", 10), numField("SUMMA", 8, 2), dateField("D"),
+                      logicalField("OK")});
+    auto t = Table::open(p, OpenMode::Exclusive);
+    for (const auto& row : rows) {
+      t->appendBlank();
+      for (std::size_t f = 0; f < row.size(); ++f) t->assignTyped(static_cast<int>(f), row[f]);
+    }
+    return p;
   }
-  auto t = Table::open(db("fact.db"), OpenMode::Shared);
-  ASSERT_EQ(t->recCount(), 1u);
-  EXPECT_EQ(t->num("year"), 2024);
-  EXPECT_EQ(t->str("MO"), padRight(ru("ЖО 1"), zatrax::store::kMoWidth));
-  EXPECT_EQ(t->money("SUMMA"), Money(-123456));
+
+  // Every live record: the named fields' display texts.
+  static std::vector<Values> rows(const fs::path& p, const std::vector<std::string>& fields) {
+    auto t = Table::open(p, OpenMode::Shared);
+    std::vector<Values> out;
+    for (t->goTop(); !t->eof(); t->skip()) {
+      if (t->deleted()) continue;
+      Values v;
+      for (const auto& f : fields) v.push_back(t->displayText(t->fieldOrThrow(f)));
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+TEST_F(DbfTableTest, WritesADbaseThreeHeaderWithTheCp866LanguageDriver) {
+  fs::path p = makeTable("T.DB", {{"1", ru("Вода"), "12.5", "01.02.2024", "T"}});
+  std::string b = bytes(p);
+  ASSERT_GE(b.size(), 32u + 5 * 32 + 1);
+  EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x03);
+  EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x26);
+  EXPECT_EQ(b[4], 1);                                   // record count
+  EXPECT_EQ(static_cast<unsigned char>(b[8]), 32 + 5 * 32 + 1);  // header length
+  EXPECT_EQ(b[10], 1 + 4 + 10 + 8 + 8 + 1);             // record length
+  EXPECT_EQ(b.substr(32, 3), std::string("ID\0", 3));
+  EXPECT_EQ(b[32 + 11], 'N');
+  EXPECT_EQ(b[64 + 32 + 17], 2);  // SUMMA's decimals
+  EXPECT_EQ(b[32 + 5 * 32], 0x0D);
+  std::string rec = b.substr(32 + 5 * 32 + 1, 32);
+  EXPECT_EQ(rec, std::string("    1") + ru("Вода      ") + "   12.50" + "20240201" + "T");
+  EXPECT_EQ(static_cast<unsigned char>(b.back()), 0x1A);
 }
 
-TEST_F(DbfTableTest, ValueThatDoesNotFitIsRefusedAndNothingWritten) {
-  auto t = Table::open(db("FACT.DB"), OpenMode::Exclusive);
+TEST_F(DbfTableTest, FieldsAreFoundByNameWhateverTheCase) {
+  fs::path p = makeTable("T.DB", {{"7", ru("ёлка"), "-3.10", "", "F"}});
+  auto t = Table::open(dir / "t.db", OpenMode::Shared);
+  EXPECT_EQ(t->num("id"), 7);
+  EXPECT_EQ(t->str("Name"), ru("ёлка      "));
+  EXPECT_EQ(t->money("summa"), Money(-310));
+  EXPECT_EQ(t->date("D"), std::nullopt);
+  EXPECT_FALSE(t->record().logical(t->field("ok")));
+  EXPECT_EQ(t->field("NOSUCH"), -1);
+  EXPECT_THROW(t->fieldOrThrow("NOSUCH"), DbfError);
+}
+
+TEST_F(DbfTableTest, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
+  fs::path p = makeTable("T.DB", {{"1", "a", "1.00", "", "F"}});
+  const std::string before = bytes(p);
+  struct Case {
+    const char* field;
+    const char* typed;
+  } refused[] = {
+      {"SUMMA", "100000.00"},  // 9 characters in a field of 8
+      {"SUMMA", "-10000.00"},
+      {"SUMMA", "1.234"},  // more decimals than the field has
+      {"SUMMA", "12a"},
+      {"ID", "10000"},
+      {"ID", "-1000"},
+      {"ID", "1.5"},
+      {"D", "31.02.2024"},
+      {"D", "2024-02-01"},
+      {"OK", "maybe"},
+      {"NAME", "eleven char"},
+  };
+  auto t = Table::open(p, OpenMode::Exclusive);
+  for (const auto& c : refused) {
+    try {
+      t->assignTyped(t->fieldOrThrow(c.field), c.typed);
+      ADD_FAILURE() << c.field << " took " << c.typed;
+    } catch (const DbfError& e) {
+      EXPECT_EQ(e.kind(), DbfError::Kind::Value);
+      EXPECT_FALSE(std::string(e.what()).empty());
+    }
+  }
+  int summa = t->fieldOrThrow("SUMMA");
+  EXPECT_THROW(t->setMoney("SUMMA", Money(10000000)), DbfError);    // 100000.00
+  EXPECT_THROW(t->setScaled(summa, LLONG_MAX / 5, 0), DbfError);     // would overflow on scaling
+  EXPECT_THROW(t->setScaled(summa, LLONG_MIN, 0), DbfError);
+  EXPECT_THROW(t->setNum("NAME", 1), DbfError);
+  t.reset();
+  EXPECT_EQ(bytes(p), before);
+  try {
+    auto t2 = Table::open(p, OpenMode::Exclusive);
+    t2->setMoney("SUMMA", Money(10000000));
+    ADD_FAILURE() << "took 100000.00";
+  } catch (const DbfError& e) {
+    EXPECT_EQ(std::string(e.what()), ru("Число 100000.00 не помещается в поле SUMMA (8 знаков)!"));
+  }
+}
+
+TEST_F(DbfTableTest, NumbersAreRoundedToTheFieldsDecimalsHalfAwayFromZero) {
+  fs::path p = makeTable("T.DB", {{"1"}});
+  auto t = Table::open(p, OpenMode::Exclusive);
+  int summa = t->fieldOrThrow("SUMMA");
+  struct Case {
+    std::int64_t value;
+    int scale;
+    Money stored;
+  } cases[] = {{1005, 3, Money(101)},   {-1005, 3, Money(-101)}, {1004, 3, Money(100)},
+               {-99999, 3, Money(-10000)}, {7, 0, Money(700)}, {123456789, 6, Money(12346)},
+               {12345, 4, Money(123)},  {-12345, 4, Money(-123)}, {5, 21, Money(0)}};
+  for (const auto& c : cases) {
+    t->setScaled(summa, c.value, c.scale);
+    EXPECT_EQ(t->money("SUMMA"), c.stored) << c.value << "e-" << c.scale;
+  }
+  t->assignTyped(summa, " 99999,99 ");
+  EXPECT_EQ(t->money("SUMMA"), Money(9999999));
+  t->assignTyped(summa, "");
+  EXPECT_EQ(t->displayText(summa), "0.00");
+}
+
+TEST_F(DbfTableTest, TypedDatesAndLogicalsAsAUserEntersThem) {
+  fs::path p = makeTable("T.DB", {{"1"}});
+  auto t = Table::open(p, OpenMode::Exclusive);
+  int ok = t->fieldOrThrow("OK"), d = t->fieldOrThrow("D");
+  for (std::string yes : {std::string("T"), std::string("t"), std::string("Y"), ru("Д"), ru("д"), ru("Т")}) {
+    t->assignTyped(ok, "F");
+    t->assignTyped(ok, " " + yes + " ");
+    EXPECT_TRUE(t->record().logical(ok)) << yes;
+  }
+  for (std::string no : {std::string("F"), std::string("n"), ru("Н"), ru("н")}) {
+    t->assignTyped(ok, "T");
+    t->assignTyped(ok, no);
+    EXPECT_FALSE(t->record().logical(ok)) << no;
+  }
+  t->assignTyped(d, "29.02.2024");
+  EXPECT_EQ(t->date("D"), std::chrono::year(2024) / 2 / 29);
+  EXPECT_EQ(t->displayText(d), "29.02.2024");
+  t->assignTyped(d, "1.3.2024");
+  EXPECT_EQ(t->displayText(d), "01.03.2024");
+  EXPECT_THROW(t->assignTyped(d, "29.02.2023"), DbfError);
+  EXPECT_THROW(t->assignTyped(d, "01.03.2024x"), DbfError);
+  EXPECT_EQ(t->displayText(d), "01.03.2024");
+  t->assignTyped(d, "  ");
+  EXPECT_EQ(t->date("D"), std::nullopt);
+}
+
+TEST_F(DbfTableTest, NavigationOverEmptyAndFilledTables) {
+  fs::path empty = makeTable("E.DB", {});
+  auto e = Table::open(empty, OpenMode::Shared);
+  EXPECT_TRUE(e->eof());
+  EXPECT_TRUE(e->bof());
+  EXPECT_EQ(e->recCount(), 0u);
+  e->skip();
+  EXPECT_TRUE(e->eof());
+  EXPECT_EQ(e->str("NAME"), std::string(10, ' '));  // a blank record at the end
+
+  fs::path p = makeTable("T.DB", {{"1"}, {"2"}, {"3"}});
+  auto t = Table::open(p, OpenMode::Shared);
+  EXPECT_EQ(t->num("ID"), 1);
+  t->goBottom();
+  EXPECT_EQ(t->num("ID"), 3);
+  t->skip();
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recNo(), 4u);
+  EXPECT_EQ(t->num("ID"), 0);
+  t->skip(-1);
+  EXPECT_EQ(t->num("ID"), 3);
+  t->skip(-5);
+  EXPECT_TRUE(t->bof());
+  EXPECT_EQ(t->num("ID"), 1);
+  t->goTo(2);
+  EXPECT_EQ(t->num("ID"), 2);
+  t->goTo(0);
+  EXPECT_TRUE(t->eof());
+  t->goTo(99);
+  EXPECT_TRUE(t->eof());
+}
+
+TEST_F(DbfTableTest, SortOrdersNumbersByValueTextByBytesAndKeepsEqualKeysInOrder) {
+  fs::path p = makeTable("T.DB", {
+                                     {"1", ru("б"), "10.00"},
+                                     {"2", "b", "-5.00"},
+                                     {"3", ru("а"), "9.50"},
+                                     {"4", "b", "-10.00"},
+                                     {"5", ru("а"), "9.50"},
+                                     {"6", "a", "100.00"},
+                                     {"7", "zz", "0"},
+                                 });
+  {
+    auto t = Table::open(p, OpenMode::Exclusive);
+    t->goTo(7);
+    t->deleteRecord();  // deleted records are not copied
+    t->sortTo(dir / "t.dbk", {"summa"});
+    t->sortTo(dir / "BYNAME.DB", {"NAME", "SUMMA"});
+  }
+  std::vector<Values> bySum = {{"4"}, {"2"}, {"3"}, {"5"}, {"1"}, {"6"}};
+  EXPECT_EQ(rows(dir / "T.DBK", {"ID"}), bySum);  // created in upper case
+  // Latin before Cyrillic (byte order of CP866); equal keys keep record order.
+  std::vector<Values> byName = {{"6"}, {"4"}, {"2"}, {"3"}, {"5"}, {"1"}};
+  EXPECT_EQ(rows(file("BYNAME.DB"), {"ID"}), byName);
+  // The source is untouched.
+  EXPECT_EQ(Table::open(p, OpenMode::Shared)->recCount(), 7u);
+}
+
+TEST_F(DbfTableTest, DeleteWherePackAndZap) {
+  fs::path p = makeTable("T.DB", {{"1", "keep"}, {"2", "drop"}, {"3", "keep"}, {"4", "drop"}, {"5", "keep"}});
+  auto t = Table::open(p, OpenMode::Exclusive);
+  int name = t->fieldOrThrow("NAME");
+  t->goTo(3);
+  std::size_t n = t->deleteWhere([name](const RecordView& r) { return trimRight(r.raw(name)) == "drop"; });
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(t->recNo(), 3u);  // the position stays
+  EXPECT_EQ(t->recCount(), 5u);
+  t->goTo(2);
+  EXPECT_TRUE(t->deleted());
+  t->pack();
+  EXPECT_EQ(t->recCount(), 3u);
+  EXPECT_EQ(t->recNo(), 1u);
+  EXPECT_EQ(t->num("ID"), 1);
+  t->goBottom();
+  t->setStr("NAME", "after pack");  // the packed table is still open for writing
+  t.reset();
+  EXPECT_EQ(rows(p, {"ID", "NAME"}), (std::vector<Values>{{"1", "keep"}, {"3", "keep"}, {"5", "after pack"}}));
+  EXPECT_EQ(bytes(p).size(), 32u + 5 * 32 + 1 + 3 * 32 + 1);
+
+  auto shared = Table::open(p, OpenMode::Shared);
+  EXPECT_THROW(shared->pack(), DbfError);
+  EXPECT_THROW(shared->zap(), DbfError);
+  shared.reset();
+
+  t = Table::open(p, OpenMode::Exclusive);
+  t->zap();
+  EXPECT_EQ(t->recCount(), 0u);
+  EXPECT_TRUE(t->eof());
   t->appendBlank();
-  t->setMoney("SUMMA", Money(100));
-  EXPECT_THROW(t->setMoney("SUMMA", Money(1000000000000LL)), DbfError);
-  EXPECT_THROW(t->assignTyped(t->field("SUMMA"), "12a"), DbfError);
-  EXPECT_EQ(t->money("SUMMA"), Money(100));
-  t->assignTyped(t->field("SUMMA"), "12,5");
-  EXPECT_EQ(t->money("SUMMA"), Money(1250));
+  t->setNum("ID", 9);
+  t.reset();
+  EXPECT_EQ(rows(p, {"ID"}), (std::vector<Values>{{"9"}}));
 }
 
-TEST_F(DbfTableTest, SortPackAndExclusiveLock) {
-  fill("KOD.DB", {{{"KOD", "300"}, {"NAME", "c"}}, {{"KOD", "210"}, {"NAME", "a"}}, {{"KOD", "220"}, {"NAME", "b"}}});
+TEST_F(DbfTableTest, CopyToWritesTheMatchingRecords) {
+  fs::path p = makeTable("T.DB", {{"1", "a", "1"}, {"2", "b", "2"}, {"3", "c", "3"}});
+  auto t = Table::open(p, OpenMode::Shared);
+  int summa = t->fieldOrThrow("SUMMA");
+  std::size_t n = t->copyTo(dir / "x.db", [summa](const RecordView& r) { return r.money(summa) >= Money(200); });
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(Table::readLayout(file("X.DB")).size(), 5u);
+  EXPECT_EQ(rows(file("X.DB"), {"ID", "NAME", "SUMMA"}), (std::vector<Values>{{"2", "b", "2.00"}, {"3", "c", "3.00"}}));
+  // An empty result is still a table.
+  EXPECT_EQ(t->copyTo(file("NONE.DB"), [](const RecordView&) { return false; }), 0u);
+  EXPECT_EQ(Table::open(file("NONE.DB"), OpenMode::Shared)->recCount(), 0u);
+}
+
+TEST_F(DbfTableTest, AppendFromMatchesFieldsByName) {
+  fs::path target = makeTable("T.DB", {{"1", "old"}});
+  // Other order, other widths and decimals, one field the target lacks, one it has not.
+  fs::path source = file("S.DB");
+  Table::create(source, {charField("EXTRA", 3), numField("summa", 10, 3), charField("NAME", 14), numField("ID", 6),
+                         dateField("D")});
   {
-    auto t = Table::open(db("KOD.DB"), OpenMode::Exclusive);
-    EXPECT_THROW(Table::open(db("KOD.DB"), OpenMode::Shared), DbfError);
-    t->goTo(2);
-    t->deleteRecord();
-    t->pack();
-    EXPECT_EQ(t->recCount(), 2u);
-    t->sortTo(db("KOD.DBK"), {"KOD"});
+    auto s = Table::open(source, OpenMode::Exclusive);
+    const std::vector<Values> src = {{"10", ru("Длинное имя 14"), "1.235", "05.03.2024"},
+                                     {"11", "skip me", "2", ""},
+                                     {"12", "short", "-0.004", ""},
+                                     {"13", "deleted", "1", ""}};
+    for (const auto& r : src) {
+      s->appendBlank();
+      s->assignTyped(s->fieldOrThrow("ID"), r[0]);
+      s->setStr("NAME", r[1]);
+      s->assignTyped(s->fieldOrThrow("SUMMA"), r[2]);
+      s->assignTyped(s->fieldOrThrow("D"), r[3]);
+      s->setStr("EXTRA", "xyz");
+    }
+    s->deleteRecord();
   }
-  auto rows = zatrax::test::readTable(db("KOD.DBK"));
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0]["KOD"], "220");
-  EXPECT_EQ(rows[1]["KOD"], "300");
-  auto shared1 = Table::open(db("KOD.DB"), OpenMode::Shared);
-  auto shared2 = Table::open(db("KOD.DB"), OpenMode::Shared);
-  EXPECT_THROW(Table::open(db("KOD.DB"), OpenMode::Exclusive), DbfError);
+  auto t = Table::open(target, OpenMode::Exclusive);
+  std::size_t n = t->appendFrom(dir / "s.db", [](const RecordView& r) { return r.num(3) != 11; });
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(t->recNo(), 3u);  // on the last appended record
+  t.reset();
+  EXPECT_EQ(rows(target, {"ID", "NAME", "SUMMA", "D", "OK"}),
+            (std::vector<Values>{{"1", "old", "", "", "F"},
+                                 {"10", ru("Длинное им"), "1.24", "05.03.2024", "F"},
+                                 {"12", "short", "0.00", "", "F"}}));
+}
+
+TEST_F(DbfTableTest, AppendFromThatDoesNotFitLeavesTheTableAsItWas) {
+  fs::path target = makeTable("T.DB", {{"1", "old"}});
+  fs::path source = file("S.DB");
+  Table::create(source, {numField("ID", 8)});
+  {
+    auto s = Table::open(source, OpenMode::Exclusive);
+    for (int id : {5, 6, 123456}) {
+      s->appendBlank();
+      s->setNum("ID", id);
+    }
+  }
+  const std::string before = bytes(target);
+  auto t = Table::open(target, OpenMode::Exclusive);
+  EXPECT_THROW(t->appendFrom(source, [](const RecordView&) { return true; }), DbfError);
+  EXPECT_EQ(t->recCount(), 1u);
+  t.reset();
+  EXPECT_EQ(bytes(target), before);
+}
+
+TEST_F(DbfTableTest, OpeningIsExclusiveOrSharedAcrossTablesOfOneProgram) {
+  fs::path p = makeTable("T.DB", {{"1"}, {"2"}});
+  {
+    auto ex = Table::open(p, OpenMode::Exclusive);
+    for (OpenMode m : {OpenMode::Exclusive, OpenMode::Shared}) {
+      try {
+        Table::open(dir / "t.DB", m);
+        ADD_FAILURE() << "opened a table held exclusively";
+      } catch (const DbfError& e) {
+        EXPECT_EQ(e.kind(), DbfError::Kind::Locked);
+        EXPECT_EQ(std::string(e.what()), ru("Таблица T.DB занята другим пользователем!"));
+      }
+    }
+    // After a pack the new file is locked as the old one was.
+    ex->pack();
+    EXPECT_THROW(Table::open(p, OpenMode::Shared), DbfError);
+  }
+  auto a = Table::open(p, OpenMode::Shared);
+  auto b = Table::open(p, OpenMode::Shared);
+  EXPECT_THROW(Table::open(p, OpenMode::Exclusive), DbfError);
+  // Replacing a table someone has open is refused and leaves it alone.
+  const std::string before = bytes(p);
+  EXPECT_THROW(Table::create(p, {charField("X", 1)}), DbfError);
+  EXPECT_THROW(a->copyTo(p, [](const RecordView&) { return true; }), DbfError);
+  EXPECT_EQ(bytes(p), before);
+  a.reset();
+  b.reset();
+  EXPECT_NO_THROW(Table::open(p, OpenMode::Exclusive));
+}
+
+TEST_F(DbfTableTest, RecordLocksWhileShared) {
+  fs::path p = makeTable("T.DB", {{"1"}, {"2"}});
+  auto a = Table::open(p, OpenMode::Shared);
+  auto b = Table::open(p, OpenMode::Shared);
+  ASSERT_TRUE(a->lockRecord());
+  EXPECT_TRUE(a->lockRecord());  // again: still ours
+  EXPECT_FALSE(b->lockRecord());
+  b->goTo(2);
+  EXPECT_TRUE(b->lockRecord());
+  // A locker sees what the other wrote before it got the lock.
+  b->setNum("ID", 42);
+  b->unlockRecord();
+  a->unlockRecord();
+  a->goTo(2);
+  ASSERT_TRUE(a->lockRecord());
+  EXPECT_EQ(a->num("ID"), 42);
+  a->goTo(3);
+  EXPECT_FALSE(a->lockRecord());  // nothing to lock at the end
+}
+
+TEST_F(DbfTableTest, AppendsOfTwoSharedUsersBothStay) {
+  fs::path p = makeTable("T.DB", {});
+  auto a = Table::open(p, OpenMode::Shared);
+  auto b = Table::open(p, OpenMode::Shared);
+  for (int i = 0; i < 3; ++i) {
+    a->appendBlank();
+    a->setNum("ID", 100 + i);
+    b->appendBlank();
+    b->setNum("ID", 200 + i);
+  }
+  EXPECT_EQ(a->recCount(), 5u);  // a learnt of b's records when it last appended
+  a.reset();
+  b.reset();
+  EXPECT_EQ(rows(p, {"ID"}),
+            (std::vector<Values>{{"100"}, {"200"}, {"101"}, {"201"}, {"102"}, {"202"}}));
+}
+
+TEST_F(DbfTableTest, MissingAndReadOnlyTables) {
+  try {
+    Table::open(file("NONE.DB"), OpenMode::Shared);
+    ADD_FAILURE();
+  } catch (const DbfError& e) {
+    EXPECT_EQ(e.kind(), DbfError::Kind::Missing);
+    EXPECT_EQ(std::string(e.what()), ru("Нет таблицы NONE.DB!"));
+  }
+  EXPECT_THROW(Table::readLayout(file("NONE.DB")), DbfError);
+  EXPECT_THROW(Table::create(file("NO/DIR/X.DB"), {charField("X", 1)}), DbfError);
+  EXPECT_THROW(Table::create(file("X.DB"), {charField("TOO_LONG_NAME", 1)}), DbfError);
+  EXPECT_THROW(Table::create(file("X.DB"), {numField("N", 21)}), DbfError);
+  EXPECT_THROW(Table::create(file("X.DB"), {}), DbfError);
+  EXPECT_FALSE(fs::exists(file("X.DB")));
 }
 
 }  // namespace
