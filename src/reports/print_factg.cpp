@@ -1,0 +1,155 @@
+#include <map>
+#include <set>
+
+#include "reports/actual_report.h"
+#include "reports/article_body.h"
+#include "reports/reports.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::reports {
+namespace {
+
+using Amounts2 = std::array<Money, 2>;
+
+// The expenses of each (sub-article, group number) pair as STAT.DB lists them.
+using GroupExpenses = std::map<std::pair<Text, std::int64_t>, std::set<std::int64_t>>;
+
+GroupExpenses readGroupExpenses(ui::Context& ctx) {
+  GroupExpenses out;
+  // One reading of STAT.DB serves every sub-article and group.
+  Lines rows = ui::READDBF(ctx, ctx.pathDb() / "STAT.DB", [](const RecordView& r, const Table& t) {
+    return ui::fieldText(r, t, "PODKOD") + ui::fieldNumber(r, t, "GRUP", 6) + ui::fieldNumber(r, t, "STATN", 6);
+  });
+  for (const auto& row : rows) {
+    Text podkod = row.substr(0, 3);
+    std::int64_t group = entryNumber(std::string_view(row).substr(3), 6);
+    std::int64_t statn = entryNumber(std::string_view(row).substr(9), 6);
+    out[{podkod, group}].insert(statn);
+  }
+  return out;
+}
+
+}  // namespace
+
+void PRINT_FACTG(ui::Context& ctx) {
+  ReportFrame f(ctx, ru("Фактические расходы (по группам расходов учреждения)"));
+  if (!openActualReport(f, SelectionMenus{}, true)) return;
+  const Period& p = f.period;
+  const Selection& sel = f.sel;
+  const bool counting = sel.someJournals();
+
+  Amounts2 allJournals{};
+  auto extracted = f.cutExtract(
+      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
+      [&](const FactRecord& r) {
+        if (!counting || !sel.allJournalCounts(r, p.GDR)) return;
+        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+        if (p.toDate(r.month())) allJournals[1] += r.summa();
+      });
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
+
+  // Keyed by sub-article and expense only: the article plays no part here.
+  CodeTotals<2> totals;
+  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+    auto& a = totals.at(CodeKey{CodeKey::code(""), CodeKey::code(r.podkod()), r.statn(), 0});
+    Money s = r.summa();
+    if (p.inPeriod(r.month())) a[0] += s;
+    a[1] += s;
+  });
+  if (!read) return;
+  for (const auto& e : totals.entries()) {
+    if (!entryByCode(f.books.subArticles, e.key.podkodText()))
+      return f.fail(subArticleMissing(e.key.podkodText()), ReportFrame::WaitOff::AfterMessage);
+    if (e.key.statn > 0 && positionByNumber(f.books.expenses, e.key.statn, 4) < 0)
+      return f.fail(expenseMissing(e.key.statn), ReportFrame::WaitOff::AfterMessage);
+  }
+
+  const GroupExpenses groupExpenses = readGroupExpenses(ctx);
+  const Lines& groups = f.books.groups;
+  const Lines& expenses = f.books.expenses;
+
+  f.setPrintSettings("P", 8);
+  auto& w = f.out();
+  w.down(1, 5);
+  w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (ПО ГРУППАМ РАСХОДОВ УЧРЕЖДЕНИЯ)"));
+  f.writeSelectionHeading();
+  f.writeColumnHeader96(
+      ru("              Подстатья, группа, расход учреждения             │ Сумма за вы-  │     Сумма"));
+  auto cells = [&](const Amounts2& a) { f.writeAmounts({a[0], a[1]}); };
+
+  const auto sorted = totals.sorted();
+  Amounts2 grand{};
+  std::size_t s0 = 0;
+  while (s0 < sorted.size()) {
+    std::size_t s1 = s0;
+    while (s1 < sorted.size() && sorted[s1].key.podkod == sorted[s0].key.podkod) ++s1;
+    const Text code(sorted[s0].key.podkodText());
+    // The sub-article's amounts by expense number.
+    std::map<std::int64_t, Amounts2> byExpense;
+    for (std::size_t i = s0; i < s1; ++i) byExpense[sorted[i].key.statn] = sorted[i].amounts;
+
+    // Cells (group position, expense-list position); a group is found by its number.
+    std::vector<std::map<std::size_t, Amounts2>> cell(groups.size());
+    std::vector<Amounts2> groupTotal(groups.size());
+    Amounts2 subTotal{};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      auto it = groupExpenses.find({code, entryNumber(groups[g], 2)});
+      if (it == groupExpenses.end()) continue;
+      for (std::int64_t statn : it->second) {
+        auto amounts = byExpense.find(statn);
+        if (amounts == byExpense.end()) continue;
+        int s = positionByNumber(expenses, statn, 4);
+        if (s < 0) continue;
+        addTo(cell[g][static_cast<std::size_t>(s)], amounts->second);
+        addTo(groupTotal[g], amounts->second);
+        addTo(subTotal, amounts->second);
+      }
+    }
+    if (anyPresent(subTotal)) {
+      const Text* subEntry = entryByCode(f.books.subArticles, code);
+      const Text subText = subEntry ? *subEntry : code;
+      w.down(1, 1);
+      w.write(ru("ПОДСТАТЬЯ: ") + subText);
+      int headings = 0;
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!anyPresent(groupTotal[g])) continue;
+        w.down(2, 1);
+        w.write(ru("ГРУППА:    ") + groups[g]);
+        ++headings;
+        int lines = 0;
+        for (const auto& [s, amounts] : cell[g]) {
+          if (!anyPresent(amounts)) continue;
+          w.down(1, 1);
+          w.write(ru("РАСХОД:   ") + expenses[s]);
+          cells(amounts);
+          ++lines;
+        }
+        if (lines > 1) {
+          w.down(1, 1);
+          w.write(ru("ИТОГО ГРУППА:    ") + MUPPER(right(groups[g], 45)));
+          cells(groupTotal[g]);
+        }
+      }
+      if (headings > 1) {
+        w.down(2, 1);
+        w.write(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subText, 45)));
+        cells(subTotal);
+      }
+      f.writeDashes(96);
+      addTo(grand, subTotal);
+    }
+    s0 = s1;
+  }
+  w.down(1, 1);
+  w.write(ru("ИТОГО"));
+  cells(grand);
+  f.writeDashes(96);
+  if (counting) f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
+  f.writeDateTime();
+  f.show(Viewer::Txtview);
+}
+
+}  // namespace zatrax::reports

@@ -1,0 +1,97 @@
+#include "reports/actual_report.h"
+#include "reports/article_body.h"
+#include "reports/reports.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::reports {
+namespace {
+
+Text trimmedRight(std::string_view s) { return trimRight(s); }
+
+}  // namespace
+
+void PRINT_FACTRMO(ui::Context& ctx) {
+  ReportFrame f(ctx, ru("ФР с разбивкой по журналам операций"));
+  SelectionMenus menus;
+  menus.journals = MenuRule::Never;
+  if (!openActualReport(f, menus)) return;
+  const Period& p = f.period;
+  const Selection& sel = f.sel;
+
+  // Every journal gets a section, so the all-journal totals are always reckoned; the
+  // closing entry is never in the extract.
+  std::array<Money, 2> allJournals{};
+  auto extracted = f.cutExtract(
+      "FACT.DB", f.extractFile,
+      [&](const FactRecord& r) { return sel.common(r, p.GDR) && p.toDate(r.month()) && !r.closingEntry(); },
+      [&](const FactRecord& r) {
+        if (!sel.allJournalCounts(r, p.GDR)) return;
+        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+        if (p.toDate(r.month())) allJournals[1] += r.summa();
+      });
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
+
+  f.setPrintSettings("P", 8);
+
+  // A journal's records carry the position of the first list entry of that name; a
+  // record of a journal missing from the list is checked but in no section.
+  const Lines& journals = f.books.journals;
+  std::vector<Text> names;
+  for (const auto& j : journals) names.push_back(trimmedRight(j));
+  auto tagOf = [&](std::string_view mo) {
+    Text m = trimmedRight(mo);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == m) return static_cast<int>(i);
+    return -1;
+  };
+  CodeTotals<2> totals;
+  Text lastMo;
+  int lastTag = -1;
+  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+    // The table is sorted by journal within a month, so the journal changes seldom.
+    if (r.mo() != lastMo) {
+      lastMo = Text(r.mo());
+      lastTag = tagOf(lastMo);
+    }
+    auto& a = totals.at(keyOf(r, lastTag));
+    Money s = r.summa();
+    if (p.inPeriod(r.month())) a[0] += s;
+    a[1] += s;
+  });
+  if (!read) return;
+  if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::BeforeMessage);
+
+  auto& w = f.out();
+  auto cells = [&](const std::array<Money, 2>& a) { f.writeAmounts({a[0], a[1]}); };
+  const auto sorted = totals.sorted();
+  for (std::size_t j = 0; j < journals.size(); ++j) {
+    const int tag = tagOf(journals[j]);
+    std::vector<CodeTotals<2>::Entry> section;
+    Money sum;
+    for (const auto& e : sorted)
+      if (e.key.tag == tag) {
+        section.push_back(e);
+        sum += e.amounts[1];
+      }
+    if (sum.isZero()) continue;
+    w.down(2, 5);
+    w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)"));
+    ReportFrame::HeadingOptions heading;
+    heading.journal = journals[j];
+    f.writeSelectionHeading(heading);
+    f.writeColumnHeader96(
+        ru("              Статья, подстатья, расход учреждения             │ Сумма за вы-  │     Сумма"));
+    auto grand = writeArticleBody<2>(f, section, cells, 96);
+    w.down(1, 1);
+    w.write(ru("ИТОГО"));
+    cells(grand);
+    f.writeDashes(96);
+  }
+  f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
+  f.writeDateTime();
+  f.show(Viewer::Txtview);
+}
+
+}  // namespace zatrax::reports

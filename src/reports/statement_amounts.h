@@ -1,0 +1,81 @@
+#pragma once
+// The statement's amounts: the eight amount kinds, the key lists of the extracts and
+// the per-article matrices.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/money.h"
+#include "reports/report_frame.h"
+
+namespace zatrax::reports {
+
+/// The eight amount kinds of the statement.
+enum Kind { ActualP, ActualY, ApprP, ApprY, CashP, CashY, EstP, EstY, KindCount };
+
+/// One value per kind.
+struct Amounts {
+  std::array<Money, KindCount> v{};
+  Money& operator[](Kind k) { return v[k]; }
+  Money operator[](Kind k) const { return v[k]; }
+  Amounts& operator+=(const Amounts& o) {
+    for (int k = 0; k < KindCount; ++k) v[static_cast<std::size_t>(k)] += o.v[static_cast<std::size_t>(k)];
+    return *this;
+  }
+  /// Some kind of the variant is not zero (variant 1: actual and appropriations only).
+  bool present(int variant) const;
+  /// Every kind of the variant equals the other's.
+  bool sameAs(const Amounts& o, int variant) const;
+  /// The values of the numbered columns 2.. of the variant, remainders reckoned here.
+  std::vector<Money> columns(int variant) const;
+};
+
+/// One extract record reduced to what the body needs.
+struct StatementRecord {
+  Text kod;
+  Text podkod;
+  std::int64_t statn = 0;
+  std::int64_t month = 0;
+  Money summa, summa1, summa2;
+};
+
+/// The sorted key lists: articles and sub-articles as text (the blank sub-article
+/// first), expenses as numbers (0 included).
+struct StatementKeys {
+  std::vector<Text> articles;
+  std::vector<Text> subArticles;
+  std::vector<std::int64_t> expenses;
+  void add(const StatementRecord& r);
+  /// Adds the blank sub-article and expense 0 and sorts the lists.
+  void finish();
+  int subArticleIndex(const Text& podkod) const;
+  int expenseIndex(std::int64_t statn) const;
+};
+
+/// One article's matrix: (sub-articles + 1) rows by (expenses + 1) columns of Amounts;
+/// the last column holds a sub-article's totals, cell [last][last] the article's.
+class ArticleMatrix {
+ public:
+  ArticleMatrix(std::size_t subArticles, std::size_t expenses)
+      : rows_(subArticles + 1), cols_(expenses + 1), cells_(rows_ * cols_) {}
+  void clear();
+  /// Adds to cell [j][k], its row total [j][last] and the article total [last][last].
+  void add(std::size_t j, std::size_t k, Kind kind, Money m);
+  const Amounts& cell(std::size_t j, std::size_t k) const { return cells_[j * cols_ + k]; }
+  const Amounts& rowTotal(std::size_t j) const { return cell(j, cols_ - 1); }
+  const Amounts& total() const { return cell(rows_ - 1, cols_ - 1); }
+  std::size_t rows() const { return rows_; }
+  std::size_t cols() const { return cols_; }
+
+ private:
+  std::size_t rows_, cols_;
+  std::vector<Amounts> cells_;
+};
+
+/// Fills the matrix for one article from both extracts.
+void fillArticle(ArticleMatrix& m, const StatementKeys& keys, const Text& article,
+                 const std::vector<StatementRecord>& fact, const std::vector<StatementRecord>& limit,
+                 const Period& period, int variant);
+
+}  // namespace zatrax::reports

@@ -1,0 +1,142 @@
+// PRINT_VEDAN: the analytical accounting statement (form 309), variant 1 (appropriations
+// against actual expenditures) and variant 2 (with the estimate and cash expenditures).
+#include "reports/reports.h"
+#include "reports/report_frame.h"
+#include "reports/statement_amounts.h"
+#include "reports/statement_form.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::reports {
+namespace {
+
+Text statementTitle(int variant) {
+  return ru(variant == 1 ? "Ведомость аналитического учета"
+                         : "Ведомость аналитического учета (с учетом кассовых расходов)");
+}
+
+StatementRecord reduce(const FactRecord& r) {
+  return {Text(r.kod()), Text(r.podkod()), r.statn(), r.month(), r.summa(), r.summa1(), r.summa2()};
+}
+
+// The first record of VEDOMOST.DB as its field values in field order; nullopt when the
+// table cannot be opened (the user was told).
+std::optional<std::vector<Text>> readSettings(ui::Context& ctx) {
+  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / "Vedomost.DB")) return std::nullopt;
+  Table& t = ctx.db.current();
+  std::vector<Text> values;
+  t.goTop();
+  if (!t.eof())
+    for (std::size_t i = 0; i < t.layout().size(); ++i) values.push_back(trimRight(t.record().raw(static_cast<int>(i))));
+  ctx.db.closeAll();
+  return values;
+}
+
+// Reads an extract for the reference check, gathering its keys and records. False
+// after the first record that fails (its message shown, the run ended).
+bool checkExtract(ReportFrame& f, const std::filesystem::path& extract, bool factExtract, StatementKeys& keys,
+                  std::vector<StatementRecord>& records) {
+  std::optional<Text> failure;
+  bool opened = f.readExtract(extract, [&](const FactRecord& r) {
+    if (failure) return;
+    StatementRecord s = reduce(r);
+    keys.add(s);
+    if (!entryByCode(f.books.articles, s.kod))
+      failure = articleMissing(s.kod);
+    else if (!entryByCode(f.books.subArticles, s.podkod))
+      failure = factExtract ? ru("Подкод ") + trim(s.podkod) + ru(" отсутствует в справочнике \"Подкоды\"!")
+                            : subArticleMissing(s.podkod);
+    else if (!entryByCode(f.books.expenses, padLeft(std::to_string(s.statn), 4)))
+      failure = expenseMissing(s.statn);
+    else
+      records.push_back(std::move(s));
+  });
+  if (!opened) return false;
+  if (failure) {
+    f.fail(*failure, ReportFrame::WaitOff::AfterMessage);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PRINT_VEDAN(ui::Context& ctx, int variant) {
+  ReportFrame f(ctx, statementTitle(variant));
+  f.loadBooks({Book::Articles, Book::SubArticles, Book::Kbk, Book::Expenses, Book::Sources, Book::Institutions,
+               Book::Journals});
+  f.nameWorkFiles();
+  // The LIMIT extract's name comes from the same facility as the other work files, so
+  // two statements started in the same second never share it.
+  const std::filesystem::path limitExtract = f.addWorkFile(false);
+  if (!f.checkBooks({Book::Articles, Book::Sources, Book::Institutions, Book::Journals, Book::SubArticles,
+                     Book::Expenses},
+                    ru("Не все справочники заполнены!")))
+    return;
+  f.addPlaceholders();
+  if (!f.askPeriod(standardPeriodDialog())) return;
+  if (!f.chooseSelection()) return;
+  f.showWait();
+
+  auto settings = readSettings(ctx);
+  if (!settings) return;
+
+  const Period& p = f.period;
+  const Selection& sel = f.sel;
+  Amounts allJournals;
+  auto fact = f.cutExtract(
+      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
+      [&](const FactRecord& r) {
+        if (!sel.someJournals() || !sel.allJournalCounts(r, p.GDR)) return;
+        if (p.inPeriod(r.month())) allJournals[ActualP] += r.summa();
+        if (p.toDate(r.month())) allJournals[ActualY] += r.summa();
+      });
+  if (!fact) return;
+  auto limit = f.cutExtract(
+      "LIMIT.DB", limitExtract,
+      [&](const FactRecord& r) {
+        return sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()));
+      },
+      [&](const FactRecord& r) {
+        if (!sel.someJournals() || !sel.common(r, p.GDR)) return;
+        if (p.inPeriod(r.month())) {
+          allJournals[ApprP] += r.summa();
+          allJournals[CashP] += r.summa1();
+          allJournals[EstP] += r.summa2();
+        }
+        if (p.toDate(r.month())) {
+          allJournals[ApprY] += r.summa();
+          allJournals[CashY] += r.summa1();
+          allJournals[EstY] += r.summa2();
+        }
+      });
+  if (!limit) return;
+  if (*fact == 0 && *limit == 0) {
+    f.fail(ru("Данные отсутствуют!"), ReportFrame::WaitOff::AfterMessage);
+    return;
+  }
+
+  StatementKeys keys;
+  std::vector<StatementRecord> factRecords, limitRecords;
+  if (!checkExtract(f, f.extractFile, true, keys, factRecords)) return;
+  if (!checkExtract(f, limitExtract, false, keys, limitRecords)) return;
+  keys.finish();
+
+  f.setPrintSettings("L", variant == 1 ? 6 : 5);
+  writeStatementHeading(f, variant, *settings);
+  writeStatementColumns(f, variant);
+  ArticleMatrix m(keys.subArticles.size(), keys.expenses.size());
+  Amounts grand;
+  for (const Text& article : keys.articles) {
+    fillArticle(m, keys, article, factRecords, limitRecords, p, variant);
+    writeStatementArticle(f, variant, article, keys, m);
+    grand += m.total();
+  }
+  writeStatementTotal(f, variant, ru("ИТОГО"), grand);
+  if (sel.someJournals()) writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+  f.writeDateTime();
+  f.show(Viewer::Txtview);
+}
+
+}  // namespace zatrax::reports
