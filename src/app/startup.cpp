@@ -90,6 +90,7 @@ void createSettings(ui::Context& ctx) {
   s.set("M_DBSTRUCT", Value::empty());
   s.set("LSDBW", Value::of(false));
   s.set("ASVOBATP", texts({"г. Москва", "support@zatrax.example", "+7 (495) 000-00-00", "Разработчики ZATRAX"}));
+  backup::createBackupSettings(ctx);
 }
 
 void setPaths(ui::Context& ctx) {

@@ -11,4 +11,7 @@ void MADEZIPHDD(ui::Context& ctx, bool ask = true);
 void REZIP(ui::Context& ctx);
 void DATEZIPCONTROL(ui::Context& ctx);
 
+/// Creates the backup settings at start: REZIPKEY, the key of the restore code.
+void createBackupSettings(ui::Context& ctx);
+
 }  // namespace zatrax::backup

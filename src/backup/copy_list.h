@@ -1,0 +1,20 @@
+#pragma once
+// The list of copies offered for a restore.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+
+namespace zatrax::backup {
+
+struct BackupCopy {
+  std::string path;    ///< PATHZIP + the entry's name
+  platform::Text line; ///< "Архивная копия от " + the date of the last ten characters
+};
+
+/// Every entry of `pathZip` (the PATHZIP text, ending with a separator) whose name holds a
+/// hyphen, sorted ascending as text.
+std::vector<BackupCopy> listCopies(const std::string& pathZip);
+
+}  // namespace zatrax::backup

@@ -1,0 +1,125 @@
+#include "backup/restore_files.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backup/entry_names.h"
+#include "platform/disk_tools.h"
+#include "platform/file_names.h"
+#include "platform/zip_archive.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::backup {
+namespace {
+
+struct Planned {
+  std::size_t index;
+  std::string file;  ///< name in the archive (UTF-8)
+  fs::path target;   ///< the data file it replaces
+};
+
+Text unchanged() { return ru("Данные программы не изменены."); }
+
+void refuseEntry(ui::Context& ctx, std::string_view stored) {
+  ctx.ui.ERRORBOX({ru("Архивная копия содержит недопустимый файл:"), toCp866(entryNameUtf8(stored)),
+                   ru("Восстановление невозможно. ") + unchanged()});
+}
+
+std::string modifiedText(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+// The files to restore, or nothing (the user told why) when the archive must be refused.
+std::optional<std::vector<Planned>> plan(ui::Context& ctx, const ZipReader& reader) {
+  std::vector<Planned> files;
+  std::set<std::string> seen;
+  const auto& entries = reader.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EntryName e = checkEntryName(entries[i].name);
+    if (e.kind == EntryName::Kind::Folder) continue;
+    fs::path target = resolveFile(ctx.pathDb() / e.file);
+    std::error_code ec;
+    if (e.kind == EntryName::Kind::Refused || !seen.insert(upperAscii(e.file)).second ||
+        fs::is_directory(target, ec)) {
+      refuseEntry(ctx, entries[i].name);
+      return std::nullopt;
+    }
+    files.push_back({i, e.file, target});
+  }
+  if (files.empty()) {
+    ctx.ui.ERRORBOX({ru("В архивной копии нет файлов данных программы!"), unchanged()});
+    return std::nullopt;
+  }
+  return files;
+}
+
+bool enoughSpace(const fs::path& folder, const ZipReader& reader, const std::vector<Planned>& files) {
+  std::uintmax_t need = 0;
+  for (const auto& f : files) need += reader.entries()[f.index].size;
+  auto free = freeSpace(folder);
+  return !free || *free >= need;
+}
+
+// Removes the work folder on every way out.
+struct WorkFolder {
+  fs::path path;
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& shown) {
+  std::unique_ptr<ZipReader> reader;
+  try {
+    reader = std::make_unique<ZipReader>(zip);
+  } catch (const ZipError&) {
+    ctx.ui.ERRORBOX({ru("Архивная копия повреждена или не читается!"), ru("Восстановление невозможно. ") + unchanged()});
+    return false;
+  }
+  auto files = plan(ctx, *reader);
+  if (!files) return false;
+
+  std::vector<ui::ArchiveEntry> shownEntries;
+  for (const auto& e : reader->entries()) shownEntries.push_back({entryNameUtf8(e.name), e.size, modifiedText(e.modified)});
+  if (!ctx.ui.TESTANDSHOWARCHIVE(shown, shownEntries)) return false;
+
+  if (!enoughSpace(ctx.pathDb(), *reader, *files)) {
+    ctx.ui.ERRORBOX({ru("Недостаточно места на диске для восстановления данных!"), unchanged()});
+    return false;
+  }
+  // The work folder sits in the data folder, so that putting a file in place is a rename
+  // on the same disk; a folder is never part of a copy.
+  WorkFolder work{uniquePath(ctx.pathDb(), "~REZIP", ".TMP")};
+  std::error_code ec;
+  try {
+    if (!fs::create_directory(work.path, ec)) throw ZipError("cannot create " + work.path.string());
+    for (const auto& f : *files) reader->extract(f.index, work.path / f.file);
+  } catch (const ZipError&) {
+    ctx.ui.ERRORBOX({ru("Ошибка извлечения данных из архивной копии!"), unchanged()});
+    return false;
+  }
+  for (const auto& f : *files) {
+    if (!renameOver(work.path / f.file, f.target)) {
+      ctx.ui.ERRORBOX({ru("Ошибка восстановления данных!"), ru("Не удалось заменить файл ") + toCp866(f.file)});
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zatrax::backup

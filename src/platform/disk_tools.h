@@ -1,0 +1,57 @@
+#pragma once
+// Disk tools: file masks, folder listing, deleting by mask, folders, free space and the
+// small pieces of a safe file replacement (unique names beside a file, flushing).
+// None of them throws: each reports failure through its result.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zatrax::platform {
+
+/// True when `name` matches the DOS mask `mask` ("*" any run of characters, "?" one
+/// character), ASCII letters compared without case: "*.DB*" matches "Fact.dbk".
+bool matchesMask(std::string_view name, std::string_view mask);
+
+/// The names of every entry of `folder` (files and subfolders), sorted ascending byte by
+/// byte; empty when the folder cannot be read.
+std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+/// The names of the entries of `folder` that match `mask` and are not folders (a link
+/// that leads nowhere counts as a file), sorted ascending.
+std::vector<std::string> filesByMask(const std::filesystem::path& folder, std::string_view mask);
+
+/// Deletes every non-folder entry of `folder` matching `mask`; true when all went.
+bool deleteByMask(const std::filesystem::path& folder, std::string_view mask);
+
+/// Creates `folder` and any missing parent; true when it exists as a folder afterwards.
+bool makeFolder(const std::filesystem::path& folder);
+
+/// Removes `folder` when it is empty; true when it no longer exists.
+bool removeFolder(const std::filesystem::path& folder);
+
+/// Bytes available to the program on the file system holding `path`; nullopt when unknown.
+std::optional<std::uintmax_t> freeSpace(const std::filesystem::path& path);
+
+/// A path in `folder` that does not exist yet: prefix, random hexadecimal digits, suffix.
+std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view prefix,
+                                 std::string_view suffix);
+
+/// Flushes a file's data to the disk; false when that failed.
+bool syncFile(const std::filesystem::path& file);
+
+/// Flushes a folder's list of names (after a rename into it); false when that failed.
+bool syncFolder(const std::filesystem::path& folder);
+
+/// Renames `from` over `to` (same file system) and flushes the folder of `to`; false
+/// when the rename failed, in which case both files stay as they were.
+bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// Copies `from` to `to` (the name as given): a new file beside the target, flushed and
+/// renamed over it, so that the target is either the old file or a complete copy.
+/// False when the copy could not be made; the target is then untouched.
+bool copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace zatrax::platform
