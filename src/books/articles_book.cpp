@@ -1,0 +1,22 @@
+#include "books/book_frame.h"
+#include "books/books.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::books {
+
+void S__KOD(ui::Context& ctx) {
+  TablesClosedOnExit closed(ctx);
+  Table* t = openBookTable(ctx, "Kod.DB");
+  if (!t) return;
+
+  ui::BrowseSpec spec;
+  spec.title = ru("Статьи");
+  spec.columns = {plainColumn(ru("Статья"), "KOD", 15), plainColumn(ru("Наименование"), "NAME", 45)};
+  ctx.ui.MBROW(*t, spec);
+
+  removeEmptyRecords(*t, codeAndNameEmpty(*t, "KOD", "NAME"));
+  resortBook(ctx, "Kod.DB", "Kod.DBK", "KOD");
+}
+
+}  // namespace zatrax::books

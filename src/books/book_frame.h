@@ -1,0 +1,55 @@
+#pragma once
+// What every reference book shares: the exclusive open, the browse columns and status
+// panel, the closing clean-up and the re-sort by copy.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf_table.h"
+#include "ui/context.h"
+
+namespace zatrax::books {
+
+/// Closes every table when a book returns, early returns and errors included.
+class TablesClosedOnExit {
+ public:
+  explicit TablesClosedOnExit(ui::Context& ctx) : ctx_(ctx) {}
+  ~TablesClosedOnExit() { ctx_.db.closeAll(); }
+  TablesClosedOnExit(const TablesClosedOnExit&) = delete;
+  TablesClosedOnExit& operator=(const TablesClosedOnExit&) = delete;
+
+ private:
+  ui::Context& ctx_;
+};
+
+/// Opens `file` of the data folder exclusively in its own work area, on its first
+/// record. nullptr when it cannot be opened (another workstation holds it, it is
+/// missing or damaged); USEEXCLUS has then told the user why.
+platform::Table* openBookTable(ui::Context& ctx, std::string_view file);
+
+/// A column typed into directly.
+ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, int width);
+/// A column that changes only through its chooser.
+ui::BrowseColumn chooserColumn(const platform::Text& header, std::string field, int width,
+                               std::function<void(ui::Browse&)> choose);
+/// The books' status panel: two lines in "12.Courier".
+void setStatusPanel(ui::BrowseSpec& spec, std::function<platform::Text()> text);
+
+/// Closing clean-up rules: which record counts as empty.
+/// The numeric field is 0 (a blank number reads as 0).
+platform::RecordPredicate numberIsZero(const platform::Table& t, std::string_view field);
+/// The character field holds only blanks.
+platform::RecordPredicate textIsBlank(const platform::Table& t, std::string_view field);
+/// Both the code and the name are empty; a numeric code counts as empty when 0.
+platform::RecordPredicate codeAndNameEmpty(const platform::Table& t, std::string_view code,
+                                           std::string_view name);
+
+/// The closing clean-up: deletes the records `isEmpty` accepts and packs the table.
+void removeEmptyRecords(platform::Table& t, const platform::RecordPredicate& isEmpty);
+
+/// Re-sort by copy: sorts the book's table (opened from `file`) on `key` into
+/// `dbkFile` of the data folder, closes all tables and copies the sorted file back
+/// only when both have the same size (a mismatch leaves the table as it is, silently).
+void resortBook(ui::Context& ctx, std::string_view file, std::string_view dbkFile, const std::string& key);
+
+}  // namespace zatrax::books

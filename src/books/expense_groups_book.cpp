@@ -1,0 +1,21 @@
+#include "books/book_frame.h"
+#include "books/books.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::books {
+
+void S__GRUP(ui::Context& ctx) {
+  TablesClosedOnExit closed(ctx);
+  Table* t = openBookTable(ctx, "Grup.DB");
+  if (!t) return;
+
+  ui::BrowseSpec spec;
+  spec.title = ru("Группы расходов учреждения");
+  spec.columns = {plainColumn(ru("Номер"), "NUMBER", 5), plainColumn(ru("Наименование"), "NAME", 17)};
+  ctx.ui.MBROW(*t, spec);
+
+  removeEmptyRecords(*t, codeAndNameEmpty(*t, "NUMBER", "NAME"));
+}
+
+}  // namespace zatrax::books

@@ -1,0 +1,22 @@
+#include "books/book_frame.h"
+#include "books/books.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::books {
+
+void S__UCH(ui::Context& ctx) {
+  TablesClosedOnExit closed(ctx);
+  Table* t = openBookTable(ctx, "Uch.DB");
+  if (!t) return;
+
+  ui::BrowseSpec spec;
+  spec.title = ru("Учреждения");
+  spec.columns = {plainColumn(ru("Номер"), "NOM", 7), plainColumn(ru("Наименование"), "UCH", 40)};
+  ctx.ui.MBROW(*t, spec);
+
+  // Institution numbers are not checked or renumbered: only number 0 goes.
+  removeEmptyRecords(*t, numberIsZero(*t, "NOM"));
+}
+
+}  // namespace zatrax::books

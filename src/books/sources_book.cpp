@@ -1,0 +1,44 @@
+#include <cstdint>
+#include <vector>
+
+#include "books/book_frame.h"
+#include "books/books.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::books {
+namespace {
+
+// Every source left without an activity type gets its own box, in record order;
+// the records stay as they are.
+void reportSourcesWithoutType(ui::Context& ctx, Table& t) {
+  int number = t.fieldOrThrow("NUMBER"), kodvid = t.fieldOrThrow("KODVID");
+  std::vector<std::int64_t> missing;
+  t.forEach([&](const RecordView& r) {
+    if (r.num(kodvid) == 0) missing.push_back(r.num(number));
+  });
+  for (std::int64_t n : missing)
+    ctx.ui.ERRORBOX({ru("Проверьте вид деятельности у источника ") + padLeft(std::to_string(n), 2) + "!"});
+}
+
+}  // namespace
+
+void S__ISTFIN(ui::Context& ctx) {
+  TablesClosedOnExit closed(ctx);
+  const ui::Lines types = activityTypes();
+  Table* t = openBookTable(ctx, "Scet.DB");
+  if (!t) return;
+
+  ui::BrowseSpec spec;
+  spec.title = ru("Источники финансирования");
+  spec.columns = {plainColumn(ru("Номер"), "NUMBER", 5), plainColumn(ru("Наименование"), "NAME", 40),
+                  chooserColumn(ru("Код вида деятельности"), "KODVID", 15,
+                                [&ctx, &types](ui::Browse& b) { ISTFIN1(ctx.ui, b, types); })};
+  setStatusPanel(spec, [t, &types] { return WHATVIDD(*t, types); });
+  ctx.ui.MBROW(*t, spec);
+
+  removeEmptyRecords(*t, numberIsZero(*t, "NUMBER"));
+  reportSourcesWithoutType(ctx, *t);
+}
+
+}  // namespace zatrax::books
