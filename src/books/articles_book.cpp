@@ -7,7 +7,7 @@ namespace zatrax::books {
 
 void S__KOD(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Kod.DB");
+  Table* t = openBookTable(ctx, "Kod.DB", {"KOD", "NAME"});
   if (!t) return;
 
   ui::BrowseSpec spec;

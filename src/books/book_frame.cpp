@@ -11,12 +11,13 @@ using namespace zatrax::platform;
 
 namespace zatrax::books {
 
-Table* openBookTable(ui::Context& ctx, std::string_view file) {
+Table* openBookTable(ui::Context& ctx, std::string_view file, std::initializer_list<std::string_view> fields) {
   if (!ui::USEEXCLUS(ctx, ctx.pathDb() / std::string(file))) {
     ctx.db.closeAll();
     return nullptr;
   }
   Table& t = ctx.db.current();
+  for (std::string_view f : fields) t.fieldOrThrow(f);
   t.goTop();
   return &t;
 }

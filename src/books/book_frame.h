@@ -2,6 +2,7 @@
 // What every reference book shares: the exclusive open, the browse columns and status
 // panel, the closing clean-up and the re-sort by copy.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,11 @@ class TablesClosedOnExit {
 
 /// Opens `file` of the data folder exclusively in its own work area, on its first
 /// record. nullptr when it cannot be opened (another workstation holds it, it is
-/// missing or damaged); USEEXCLUS has then told the user why.
-platform::Table* openBookTable(ui::Context& ctx, std::string_view file);
+/// missing or damaged); USEEXCLUS has then told the user why. A table without one of
+/// `fields` throws DbfError before anything is shown, so that no column, chooser or
+/// panel meets a missing field inside the browse.
+platform::Table* openBookTable(ui::Context& ctx, std::string_view file,
+                               std::initializer_list<std::string_view> fields);
 
 /// A column typed into directly.
 ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, int width);

@@ -10,7 +10,7 @@ void S__RAZDEL(ui::Context& ctx) {
   ctx.ui.WIND_T({ru("Справочник \"Бюджетная классификация РФ\" может включать в себя:"),
                  ru("- функциональную классификацию расходов бюджетов РФ,"),
                  ru("- экономическую классификацию расходов бюджетов РФ.")});
-  Table* t = openBookTable(ctx, "Razdel.DB");
+  Table* t = openBookTable(ctx, "Razdel.DB", {"KOD", "NAME"});
   if (!t) return;
 
   ui::BrowseSpec spec;

@@ -7,7 +7,7 @@ namespace zatrax::books {
 
 void S__GRUP(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Grup.DB");
+  Table* t = openBookTable(ctx, "Grup.DB", {"NUMBER", "NAME"});
   if (!t) return;
 
   ui::BrowseSpec spec;

@@ -71,7 +71,7 @@ void S__STAT(ui::Context& ctx) {
     return ui::fieldNumber(r, g, "NUMBER", 2) + " " + ui::fieldText(r, g, "NAME");
   });
   groups.push_back(padRight(ru(" 0 Группа отсутствует"), kNoGroupWidth));
-  Table* t = openBookTable(ctx, "Stat.DB");
+  Table* t = openBookTable(ctx, "Stat.DB", {"STATN", "NAME", "PODKOD", "GRUP"});
   if (!t) return;
 
   ui::BrowseSpec spec;

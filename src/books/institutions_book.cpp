@@ -7,7 +7,7 @@ namespace zatrax::books {
 
 void S__UCH(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Uch.DB");
+  Table* t = openBookTable(ctx, "Uch.DB", {"NOM", "UCH"});
   if (!t) return;
 
   ui::BrowseSpec spec;

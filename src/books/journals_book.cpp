@@ -7,7 +7,7 @@ namespace zatrax::books {
 
 void S__MO(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Mo.DB");
+  Table* t = openBookTable(ctx, "Mo.DB", {"MO"});
   if (!t) return;
 
   ui::BrowseSpec spec;

@@ -26,7 +26,7 @@ void reportSourcesWithoutType(ui::Context& ctx, Table& t) {
 void S__ISTFIN(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
   const ui::Lines types = activityTypes();
-  Table* t = openBookTable(ctx, "Scet.DB");
+  Table* t = openBookTable(ctx, "Scet.DB", {"NUMBER", "NAME", "KODVID"});
   if (!t) return;
 
   ui::BrowseSpec spec;

@@ -44,7 +44,9 @@ std::optional<Text> tooLong(const Table& t, const std::vector<Text>& values) {
 
 void S__VEDOM(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Vedomost.DB");
+  Table* t = openBookTable(ctx, "Vedomost.DB",
+                           {"NAME1", "KODNAME1", "NAME2", "KODNAME2", "NAME3", "KODNAME3", "NAME4", "KODNAME4",
+                            "KOD1", "KOD2", "KOD3"});
   if (!t) return;
   if (t->recCount() == 0) t->appendBlank();
   t->goTop();

@@ -36,7 +36,7 @@ void S__PODKOD(ui::Context& ctx) {
   const ui::Lines articles = ui::READDBF(ctx, ctx.pathDb() / "Kod.DB", [](const RecordView& r, const Table& k) {
     return ui::fieldText(r, k, "KOD") + " " + ui::fieldText(r, k, "NAME");
   });
-  Table* t = openBookTable(ctx, "Podkod.DB");
+  Table* t = openBookTable(ctx, "Podkod.DB", {"PODKOD", "NAME", "KOD"});
   if (!t) return;
 
   ui::BrowseSpec spec;

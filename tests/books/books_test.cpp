@@ -146,6 +146,19 @@ TEST_F(BookTest, MissingTableEndsTheBookWithOneMessage) {
   EXPECT_FALSE(std::filesystem::exists(db("GRUP.DB")));
 }
 
+// A table of another structure ends the book with a message before the browse opens.
+TEST_F(BookTest, TableWithoutAFieldOfTheBookIsNotBrowsed) {
+  platform::Table::create(db("STAT.DB"), {platform::numField("STATN", 4), platform::charField("NAME", 45),
+                                          platform::charField("PODKOD", 3)});
+  fill("STAT.DB", {{{"STATN", "0"}}});
+  const std::string before = readFile(db("STAT.DB"));
+  run("S__STAT");
+  EXPECT_TRUE(calls("MBROW").empty());
+  ASSERT_EQ(errorTexts().size(), 1u);
+  EXPECT_NE(errorTexts()[0].find("GRUP"), std::string::npos) << errorTexts()[0];
+  EXPECT_EQ(readFile(db("STAT.DB")), before);
+}
+
 // --- sources without an activity type
 
 TEST_F(BookTest, EverySourceWithoutActivityTypeIsReportedInRecordOrderAfterClosing) {
