@@ -1,0 +1,104 @@
+#include <charconv>
+#include <system_error>
+
+#include "newfolder/copy_rules.h"
+#include "newfolder/expense_tables.h"
+#include "newfolder/file_copying.h"
+#include "newfolder/install_places.h"
+#include "newfolder/newfolder.h"
+#include "newfolder/target_folder.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::newfolder {
+namespace {
+
+int parseYear(const Text& text) {
+  const Text t = trim(text);
+  int year = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), year);
+  return ec == std::errc() && end == t.data() + t.size() ? year : 0;
+}
+
+// The base folder as typed; a relative one is taken from the program folder.
+fs::path basePath(const ui::Context& ctx, const Text& typed) {
+  fs::path base(fromCp866(trim(typed)));
+  return base.is_absolute() ? base : ctx.programDir / base;
+}
+
+// The folder name as typed, without blanks or trailing separators.
+std::string folderName(const Text& typed) {
+  std::string name = fromCp866(trim(typed));
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+fs::path realExecutable(const fs::path& executable) {
+  std::error_code ec;
+  fs::path real = fs::canonical(executable, ec);
+  return ec ? executable : real;
+}
+
+}  // namespace
+
+void NEW_DIR(ui::Context& ctx) { NEW_DIR(ctx, NewDirOptions{}); }
+
+void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
+  const int year = static_cast<int>(ctx.clock.today().year());
+  const Text title = ru("Создание новой папки программы");
+  if (ctx.ui.ALERTBOX(title,
+                      {ru("Перед началом данной процедуры нужно обязательно снять"), ru("копию Ваших данных."), Text(),
+                       ru("Этот пункт меню используется только в том случае, если"),
+                       ru("нужно изменить справочники программы.")},
+                      {ru("Отказаться от создания новой папки"), ru("Создать новую папку")}) != 2)
+    return;
+
+  ctx.ui.PROCESS(ru("ОПРЕДЕЛЕНИЕ МЕСТ УСТАНОВКИ..."));
+  const auto places = usablePlaces(options.candidates.empty() ? usualPlaces(ctx.programDir) : options.candidates);
+  ctx.ui.PROCESS_OFF();
+
+  std::error_code ec;
+  fs::path program = fs::weakly_canonical(ctx.programDir, ec);
+  if (ec) program = ctx.programDir;
+  if (!program.has_filename()) program = program.parent_path();
+  const Text blanks(60, ' ');
+  const Text yy = std::to_string(year % 100 + 100).substr(1);
+  auto answer = ctx.ui.XGET(title, placesSubtitle(places),
+                            {{ru("МЕСТО УСТАНОВКИ:"), toCp866(program.parent_path().string()) + blanks, Text()},
+                             {ru("ПАПКА УСТАНОВКИ:"), "ZATRAX" + yy + blanks, Text()},
+                             {ru("ПЛАНИРУЕМЫЙ ГОД РАБОТЫ:"), std::to_string(year), "9999"}});
+  if (!answer) return;
+  if (parseYear((*answer)[2]) < 2005) {
+    ctx.ui.ERRORBOX({ru("Неверен год!")});
+    return;
+  }
+  const fs::path target = basePath(ctx, (*answer)[0]) / folderName((*answer)[1]);
+
+  ctx.ui.WIND_T({ru("Установка программы в каталог:"), toCp866(target.string())});
+  if (ctx.ui.SMENU({ru("Провести установку программы"), ru("Выйти из программы установки")}, Text(), 0) != 1) return;
+
+  if (!makeFolders(ctx, target)) return;
+  const fs::path executable = realExecutable(options.executable);
+  if (installedBefore(ctx, target, executable)) return;
+
+  // Nothing made so far is undone on a failure: the user removes a half-made folder.
+  if (!copyChecked(ctx, executable, target / executable.filename())) return;
+  if (!copyFolderFiles(ctx, ctx.programDir, target, [&](const fs::path& f) {
+        std::error_code e;
+        return isProgramFile(f.filename().string()) && !fs::equivalent(f, executable, e);
+      }))
+    return;
+  if (!copyFolderFiles(ctx, ctx.pathDb(), target / "DB",
+                       [](const fs::path& f) { return isDataFile(f.filename().string()); }))
+    return;
+  if (!copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
+                       [](const fs::path&) { return true; }))
+    return;
+  if (!emptyExpenseTables(ctx, target / "DB")) return;
+
+  ctx.ui.WIND_T({ru("КОПИРОВАНИЕ ФАЙЛОВ ПРОГРАММЫ ПРОШЛО УСПЕШНО!"), Text(),
+                 ru("НОВАЯ ПАПКА - ") + toCp866(target.string()) + "."});
+}
+
+}  // namespace zatrax::newfolder

@@ -1,0 +1,47 @@
+#include "newfolder/target_folder.h"
+
+#include <system_error>
+
+#include "platform/file_names.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::newfolder {
+namespace {
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+bool makeFolders(ui::Context& ctx, const fs::path& target) {
+  const auto name = target.filename();
+  for (const fs::path& folder : {target, target / "TEMP", target / "RESOURCE", target / "DB"}) {
+    ctx.ui.PROCESS(ru("СОЗДАНИЕ ПАПОК...") + toCp866(folder.string()));
+    std::error_code ec;
+    // One level only: the base folder must exist, as a drive had to.
+    fs::create_directory(folder, ec);
+    if (name.empty() || name == "." || name == ".." || ec || !fs::is_directory(folder, ec)) {
+      ctx.ui.PROCESS_OFF();
+      ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())});
+      return false;
+    }
+  }
+  ctx.ui.PROCESS_OFF();
+  return true;
+}
+
+bool installedBefore(ui::Context& ctx, const fs::path& target, const fs::path& executable) {
+  // Copying into the running program's own folder would end by emptying its tables.
+  if (fileExists(target / executable.filename()) || sameFolder(target, ctx.programDir) ||
+      sameFolder(target / "DB", ctx.pathDb())) {
+    ctx.ui.ERRORBOX({ru("ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!"), ru("ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!")});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zatrax::newfolder
