@@ -1,10 +1,7 @@
 #include "archive/month_move.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/dbf_error.h"
-#include "platform/file_names.h"
+#include "platform/disk_tools.h"
 #include "ui/tables.h"
 
 namespace fs = std::filesystem;
@@ -14,11 +11,9 @@ namespace zatrax::archive {
 namespace {
 
 // The appended records must be on disk before the source loses them.
-void syncToDisk(const fs::path& file) {
-  int fd = ::open(resolveFile(file).c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw DbfError(DbfError::Kind::Io, ru("Ошибка записи таблицы ") + file.filename().string() + "!");
+void syncToDisk(const fs::path& table) {
+  if (!syncFile(table))
+    throw DbfError(DbfError::Kind::Io, ru("Ошибка записи таблицы ") + table.filename().string() + "!");
 }
 
 // The month's extract in TEMP goes whatever happens.
