@@ -1,0 +1,63 @@
+#include "backup/backup_fixture.h"
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "platform/dbf_table.h"
+
+namespace fs = std::filesystem;
+
+namespace zatrax::test {
+
+std::string shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int rc = ::pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+std::string shellQuoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::vector<std::string> unzipNames(const fs::path& zip) {
+  std::vector<std::string> names;
+  std::istringstream in(shell("unzip -Z1 " + shellQuoted(zip) + " 2>/dev/null"));
+  for (std::string line; std::getline(in, line);) names.push_back(line);
+  return names;
+}
+
+std::string unzipData(const fs::path& zip, const std::string& entry) {
+  return shell("unzip -p " + shellQuoted(zip) + " " + shellQuoted(entry) + " 2>/dev/null");
+}
+
+void BackupTest::SetUp() {
+  ProgramFolderTest::SetUp();
+  factHolds(dataB);
+}
+
+void BackupTest::copyOn(int y, unsigned m, unsigned d) {
+  today(y, m, d);
+  answer({{"GETFILENAME", nullptr}});
+  run("MADEZIPHDD", 1);
+  lib.clearTranscript();
+}
+
+void BackupTest::factHolds(const std::vector<Row>& rows) {
+  {
+    auto t = platform::Table::open(db("FACT.DB"), platform::OpenMode::Exclusive);
+    t->zap();
+  }
+  fill("FACT.DB", rows);
+}
+
+std::vector<std::string> BackupTest::backupDates() const {
+  std::vector<std::string> out;
+  for (const auto& r : read("DATEZIP.DB")) out.push_back(r.at("DATEZIP"));
+  return out;
+}
+
+}  // namespace zatrax::test

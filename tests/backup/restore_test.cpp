@@ -1,0 +1,349 @@
+// Restoring a copy: the list, the fences, the automatic copy, and archives that must not
+// touch the data.
+#include <fstream>
+
+#include "backup/backup_fixture.h"
+#include "backup/restore_code.h"
+#include "platform/disk_tools.h"
+#include "platform/zip_archive.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace zatrax::test {
+namespace {
+
+const std::vector<std::string> kWarning = {"Все данные в программе будут уничтожены и заменены на",
+                                           "данные, которые хранятся в архивной копии от 20.01.2010.", "",
+                                           "Будьте внимательны!"};
+
+class RestoreTest : public BackupTest {
+ protected:
+  /// The answers of a restore of the n-th copy confirmed all the way (with the code when
+  /// one is asked), the automatic copy's "Сохранить как" declined, the archive accepted.
+  static ordered_json allTheWay(int choice, std::optional<long> code) {
+    ordered_json s = ordered_json::array({{{"SMENU", choice}}});
+    if (code) {
+      s.push_back({{"ALERTBOX", 2}});
+      s.push_back({{"MGET", std::to_string(*code)}});
+      s.push_back({{"ALERTBOX", 2}});
+    }
+    s.push_back({{"ALERTBOX", 2}});
+    s.push_back({{"ALERTBOX", 2}});
+    s.push_back({{"GETFILENAME", nullptr}});
+    s.push_back({{"TESTANDSHOWARCHIVE", true}});
+    return s;
+  }
+  long todaysCode() const { return backup::restoreCode(*ctx); }
+  /// Copy with data A on 20.01.2010, data B by 01.02.2010 (today).
+  void copyOfAThenB() {
+    factHolds(dataA);
+    copyOn(2010, 1, 20);
+    factHolds(dataB);
+    today(2010, 2, 1);
+  }
+  bool workFoldersLeft() const {
+    for (const auto& n : platform::listFolder(ctx->pathDb()))
+      if (n.rfind("~", 0) == 0) return true;
+    return !tempFiles().empty();
+  }
+};
+
+TEST_F(RestoreTest, CopiesAreListedAsTextWithTheDateOfTheirName) {
+  for (const char* name : {"05-01-2010", "01-02-2010", "old-copy", "NODATE"}) fs::create_directories(copyFolder(name));
+  std::ofstream(ctx->pathZip() / "notes-2010.txt") << "a file with a hyphen";
+  answer({{"SMENU", 0}});
+  run("REZIP");
+  auto menu = calls("SMENU");
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_EQ(menu[0]["title"], "Имеющиеся архивные копии");
+  EXPECT_EQ(menu[0]["list"], ordered_json::array({"Архивная копия от 01.02.2010", "Архивная копия от 05.01.2010",
+                                                  "Архивная копия от   .  .    ", "Архивная копия от   .  .    "}));
+}
+
+TEST_F(RestoreTest, NoCopiesIsSaid) {
+  run("REZIP");
+  auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Ни одной архивной копии данных не было создано!"}));
+}
+
+TEST_F(RestoreTest, CompleteRestoreBringsBackTheCopyAndKeepsTodaysCopyOfTheCurrentData) {
+  copyOfAThenB();
+  std::string bytesA = unzipData(archive("20-01-2010"), "FACT.DB");
+  std::string bytesB = factBytes();
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_TRUE(calls("MGET").empty()) << "a copy of 12 days needs no code";
+  auto boxes = calls("ALERTBOX");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]["title"], "Восстановление данных: Архивная копия от 20.01.2010");
+  EXPECT_EQ(boxes[1]["title"], "Последнее предупреждение");
+  for (const auto& b : boxes) {
+    EXPECT_EQ(b["lines"], ordered_json(kWarning));
+    EXPECT_EQ(b["buttons"], ordered_json::array({"Не восстанавливать данные", "Восстановить данные"}));
+  }
+  EXPECT_EQ(calls("WARNING").size(), 2u);
+  auto info = calls("MADEINFORM");
+  ASSERT_EQ(info.size(), 3u);
+  EXPECT_EQ(info[0]["lines"], ordered_json::array({"Сейчас будет сделана архивная копия программы",
+                                                   "на жестком диске на сегодняшний день для", "возможности отката!",
+                                                   "Если восстановленные данные вас не устроят -",
+                                                   "можно будет восстановить прежние данные", "с сегодняшней копии!"}));
+  auto shown = calls("TESTANDSHOWARCHIVE");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["zip"], "ZATRAX.ZIP");
+  std::vector<std::string> names;
+  for (const auto& e : shown[0]["entries"]) names.push_back(e["name"]);
+  EXPECT_EQ(names, unzipNames(archive("20-01-2010")));
+  EXPECT_EQ(shown[0]["entries"][0]["modified"].get<std::string>().size(), 19u);
+
+  EXPECT_EQ(factBytes(), bytesA);
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+  EXPECT_EQ(unzipData(archive("01-02-2010"), "FACT.DB"), bytesB) << "today's copy holds the data before the restore";
+  EXPECT_EQ(backupDates(), std::vector<std::string>{"01.02.2010"}) << "the last copy is today's";
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+TEST_F(RestoreTest, RestoringTodaysCopyUndoesARestore) {
+  copyOfAThenB();
+  std::string bytesB = factBytes();
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  ASSERT_NE(factBytes(), bytesB);
+  lib.clearTranscript();
+  // Today's copy (listed first: 01-02-2010) holds B; the automatic copy made again today
+  // must not replace it before it is read.
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(factBytes(), bytesB);
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+TEST_F(RestoreTest, CodeIsAskedForCopiesOlderThanTwentyDays) {
+  struct Case {
+    int y;
+    unsigned m, d;
+    bool code;
+  };
+  factHolds(dataA);
+  copyOn(2010, 1, 20);
+  for (const Case& c : {Case{2010, 2, 9, false}, Case{2010, 2, 10, true}}) {
+    lib.clearTranscript();
+    today(c.y, c.m, c.d);
+    // Only the copy of 20.01.2010 is listed: the automatic copies of earlier rounds go.
+    for (const auto& name : platform::listFolder(ctx->pathZip()))
+      if (name != "20-01-2010") fs::remove_all(copyFolder(name));
+    answer(allTheWay(1, c.code ? std::optional<long>(todaysCode()) : std::nullopt));
+    run("REZIP");
+    EXPECT_TRUE(calls("ERRORBOX").empty());
+    auto asked = calls("MGET");
+    ASSERT_EQ(asked.size(), c.code ? 1u : 0u) << c.d;
+    if (!c.code) continue;
+    EXPECT_EQ(asked[0]["prompt"], "Пароль для восстановления данных:");
+    EXPECT_EQ(asked[0]["value"], "0");
+    EXPECT_EQ(asked[0]["picture"], "999999");
+    auto boxes = calls("ALERTBOX");
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0]["lines"], ordered_json::array({"Внимание! Опасная ситуация!", "",
+                                                      "Рекомендуется обратиться к разработчику!", "",
+                                                      "Скорее всего данные слишком \"стары\" и могут оказаться",
+                                                      "несовместимы с программой!"}));
+    EXPECT_EQ(boxes[1]["lines"],
+              ordered_json::array({"Внимание! Опасная ситуация!", "", "Рекомендуется обратиться к разработчику!", "",
+                                   "Восстановление слишком \"старых\" данных может привести",
+                                   "к тому, что программа перестанет работать!", "",
+                                   "Восстановление данных может применяться только",
+                                   "в чрезвычайных обстоятельствах, когда другим",
+                                   "методом решить проблему не удается!"}));
+    EXPECT_EQ(boxes[0]["title"], "Восстановление данных: Архивная копия от 20.01.2010");
+  }
+}
+
+TEST_F(RestoreTest, WrongCodeChangesNothing) {
+  copyOfAThenB();
+  today(2010, 3, 1);
+  std::string before = factBytes();
+  long wrong = todaysCode() == 123456 ? 654321 : 123456;
+  for (const std::string& typed : {std::to_string(wrong), std::string(""), std::string("12a")}) {
+    lib.clearTranscript();
+    answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"MGET", typed}}}));
+    run("REZIP");
+    auto errors = calls("ERRORBOX");
+    ASSERT_EQ(errors.size(), 1u) << typed;
+    EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Обратитесь к разработчику!"}));
+    EXPECT_EQ(factBytes(), before);
+    EXPECT_FALSE(fs::exists(copyFolder("01-03-2010")));
+  }
+}
+
+TEST_F(RestoreTest, TheCodeFollowsTheKeySetting) {
+  copyOfAThenB();
+  today(2010, 3, 1);
+  ctx->settings.set("REZIPKEY", ui::Value::of(12345.0));
+  long code = backup::restoreCode(std::chrono::year(2010) / 3 / 1, 12345);
+  ASSERT_NE(code, backup::restoreCode(std::chrono::year(2010) / 3 / 1, 739391));
+  answer(allTheWay(1, code));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+}
+
+TEST(RestoreCode, SixDigitsAsTheSupportServiceComputesThem) {
+  // 20100201 * 739391 = 14861907717591; mod 900000 = 717591; + 100000.
+  EXPECT_EQ(backup::restoreCode(std::chrono::year(2010) / 2 / 1, 739391), 817591);
+  EXPECT_NE(backup::restoreCode(std::chrono::year(2010) / 2 / 2, 739391), 817591);
+}
+
+TEST_F(RestoreTest, EveryRefusalChangesNothing) {
+  copyOfAThenB();
+  today(2010, 3, 1);  // 40 days: the code is asked
+  long code = todaysCode();
+  std::string before = factBytes();
+  const std::vector<ordered_json> refusals = {
+      {{{"SMENU", 0}}},
+      {{{"SMENU", 1}}, {{"ALERTBOX", 1}}},
+      {{{"SMENU", 1}}, {{"ALERTBOX", 0}}},
+      {{{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"MGET", nullptr}}},
+      {{{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"MGET", std::to_string(code)}}, {{"ALERTBOX", 1}}},
+      {{{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"MGET", std::to_string(code)}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 1}}},
+      {{{"SMENU", 1}},
+       {{"ALERTBOX", 2}},
+       {{"MGET", std::to_string(code)}},
+       {{"ALERTBOX", 2}},
+       {{"ALERTBOX", 2}},
+       {{"ALERTBOX", 1}}},
+  };
+  for (const auto& steps : refusals) {
+    lib.clearTranscript();
+    answer(steps);
+    run("REZIP");
+    EXPECT_EQ(factBytes(), before) << steps.dump();
+    EXPECT_FALSE(fs::exists(copyFolder("01-03-2010"))) << steps.dump();
+    EXPECT_TRUE(calls("ERRORBOX").empty()) << steps.dump();
+  }
+  // Stopping at the archive check: today's automatic copy stands, the data stay.
+  lib.clearTranscript();
+  ordered_json steps = allTheWay(1, code);
+  steps.back() = {{"TESTANDSHOWARCHIVE", false}};
+  answer(steps);
+  run("REZIP");
+  EXPECT_EQ(factBytes(), before);
+  EXPECT_TRUE(fs::exists(archive("01-03-2010")));
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+// Archives that must not be restored: the answers up to the automatic copy, then the
+// refusal, with no file of the data folder or outside it written.
+struct Crafted {
+  const char* label;
+  std::vector<std::string> entries;  // each stored with small data
+};
+
+class CraftedArchiveTest : public RestoreTest, public ::testing::WithParamInterface<Crafted> {};
+
+TEST_P(CraftedArchiveTest, IsRefusedWithNothingWritten) {
+  copyOfAThenB();
+  std::string before = factBytes();
+  fs::path source = dir / "payload";
+  std::ofstream(source) << "payload";
+  std::vector<platform::ZipMember> members;
+  for (const auto& e : GetParam().entries) members.push_back({source, e});
+  fs::remove(archive("20-01-2010"));
+  platform::createZip(archive("20-01-2010"), members);
+
+  ordered_json steps = allTheWay(1, std::nullopt);
+  steps.erase(steps.end() - 1);
+  answer(steps);
+  run("REZIP");
+  auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["lines"][0], "Архивная копия содержит недопустимый файл:");
+  EXPECT_TRUE(calls("TESTANDSHOWARCHIVE").empty());
+  EXPECT_EQ(factBytes(), before);
+  for (const char* outside : {"EVIL.DB", "ETC"}) EXPECT_FALSE(fs::exists(dir / outside)) << outside;
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "EVIL.DB"));
+  EXPECT_FALSE(fs::exists(db("EVIL.DB")));
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CraftedArchiveTest,
+    ::testing::Values(Crafted{"traversal", {"FACT.DB", "../EVIL.DB"}},
+                      Crafted{"deep_traversal", {"FACT.DB", "DB/../../EVIL.DB"}},
+                      Crafted{"backslash_traversal", {"FACT.DB", "..\\EVIL.DB"}},
+                      Crafted{"absolute", {"FACT.DB", "/tmp/EVIL.DB"}},
+                      Crafted{"drive", {"FACT.DB", "C:/ETC/EVIL.DB"}},
+                      Crafted{"not_data", {"FACT.DB", "ZATRAX.EXE"}},
+                      Crafted{"same_file_twice", {"A/FACT.DB", "B/fact.db"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RestoreTest, CopyFromAnOlderInstallationWithFolderPathsRestoresIntoTheDataFolder) {
+  copyOfAThenB();
+  std::string bytesA = unzipData(archive("20-01-2010"), "FACT.DB");
+  fs::path old = dir / "old";
+  fs::create_directories(old / "PROG" / "ACC" / "DB");
+  std::ofstream(old / "PROG" / "ACC" / "DB" / "FACT.DB", std::ios::binary) << bytesA;
+  std::ofstream(old / "PROG" / "ACC" / "DB" / "ERR.LOG") << "old log";
+  fs::remove(archive("20-01-2010"));
+  int status = -1;
+  shell("cd " + shellQuoted(old) + " && zip -qr " + shellQuoted(archive("20-01-2010")) + " PROG", &status);
+  ASSERT_EQ(status, 0);
+
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(factBytes(), bytesA);
+  EXPECT_EQ(readFile(db("ERR.LOG")), "old log");
+  EXPECT_FALSE(fs::exists(db("PROG")));
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
+  struct Case {
+    const char* label;
+    bool truncate;  // else a byte of the first entry's data is changed
+    const char* message;
+    bool shown;
+  };
+  for (const Case& c : {Case{"truncated", true, "Архивная копия повреждена или не читается!", false},
+                        Case{"changed byte", false, "Ошибка извлечения данных из архивной копии!", true}}) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(ctx->pathZip());
+    fs::create_directories(ctx->pathZip());
+    copyOfAThenB();
+    std::string before = factBytes();
+    std::string zip = readFile(archive("20-01-2010"));
+    if (c.truncate) {
+      zip.resize(zip.size() / 2);
+    } else {
+      // Local header of the first entry: sizes at 18, name and extra lengths at 26 and 28.
+      auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8; };
+      std::size_t packed = u16(18) | static_cast<std::size_t>(u16(20)) << 16;
+      std::size_t data = 30 + static_cast<std::size_t>(u16(26)) + static_cast<std::size_t>(u16(28));
+      ASSERT_GT(packed, 4u);
+      zip[data + packed / 2] = static_cast<char>(zip[data + packed / 2] ^ 0x5A);
+    }
+    std::ofstream(archive("20-01-2010"), std::ios::binary | std::ios::trunc) << zip;
+
+    ordered_json steps = allTheWay(1, std::nullopt);
+    if (!c.shown) steps.erase(steps.end() - 1);
+    lib.clearTranscript();
+    answer(steps);
+    run("REZIP");
+    auto errors = calls("ERRORBOX");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["lines"][0], c.message);
+    EXPECT_EQ(errors[0]["lines"].back().get<std::string>().find("Данные программы не изменены.") != std::string::npos,
+              true);
+    EXPECT_EQ(factBytes(), before);
+    EXPECT_TRUE(fs::exists(archive("01-02-2010"))) << "today's automatic copy stands";
+    EXPECT_FALSE(workFoldersLeft());
+  }
+}
+
+}  // namespace
+}  // namespace zatrax::test
