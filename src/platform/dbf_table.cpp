@@ -58,7 +58,29 @@ std::string_view RecordView::raw(int field) const {
   return std::string_view(data_ + 1 + f.offset, static_cast<std::size_t>(f.length));
 }
 
-std::int64_t RecordView::scaled(int field, int scale) const { return readScaled(raw(field), scale); }
+std::int64_t RecordView::scaled(int field, int scale) const {
+  const FieldDef& f = (*layout_)[static_cast<std::size_t>(field)];
+  // Scans read millions of numbers, nearly all in the form we write: blanks, an
+  // optional minus, digits and, for a field with decimals, a point and exactly that
+  // many digits, asked for at the field's own scale. That form is read here in one
+  // pass (at most 18 digits, so it cannot overflow); anything else the general way.
+  if (f.decimals == scale && f.length <= 18) {
+    const char* p = data_ + 1 + f.offset;
+    const char* end = p + f.length;
+    while (p < end && *p == ' ') ++p;
+    bool neg = p < end && *p == '-';
+    if (neg) ++p;
+    std::int64_t v = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
+    bool whole = scale == 0;
+    if (scale > 0 && end - p == scale + 1 && *p == '.') {
+      for (++p; p < end && static_cast<unsigned char>(*p - '0') < 10;) v = v * 10 + (*p++ - '0');
+      whole = true;
+    }
+    if (whole && p == end) return neg ? -v : v;
+  }
+  return readScaled(raw(field), scale);
+}
 
 std::optional<std::chrono::year_month_day> RecordView::date(int field) const {
   auto r = raw(field);
