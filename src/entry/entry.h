@@ -1,9 +1,11 @@
 #pragma once
 // Data entry: the entry run over FACT.DB (mode 1) or LIMIT.DB (mode 2), its selection
 // actions, information panel, closing entry and deletion.
+#include <filesystem>
 #include <string>
 
 #include "platform/dbf_table.h"
+#include "platform/work_areas.h"
 #include "ui/context.h"
 
 namespace zatrax::entry {
@@ -41,6 +43,12 @@ void appendMissingEntries(EntryLists& lists);
 
 /// One entry run: 1 = actual expenditures (FACT.DB), 2 = plan amounts (LIMIT.DB).
 void VVOD(ui::Context& ctx, int mode);
+
+/// The closing of an entry run on the table open under `alias`: deletes every record
+/// with YEAR, MONTH or ORG 0, packs, sorts on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,
+/// STATN into `sorted`, closes all tables and copies the sorted file over the table
+/// when both have the same size. True when it was copied back.
+bool closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
 
 /// The selection action of a code column ("YEAR", "MONTH", "BILL", "ORG", "MO",
 /// "RAZDEL", "KOD", "PODKOD", "STATN") on the current record of `table`: offers the

@@ -45,22 +45,16 @@ std::vector<ui::BrowseColumn> codeColumns(ui::Context& ctx, const EntryLists& li
           column("КБК", "RAZDEL", 15)};
 }
 
-bool incomplete(const RecordView& r, int year, int month, int org) {
-  return r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0;
-}
-
-// Removes the rows without year, month or institution (the unused blank rows among
-// them), packs, and rewrites the table in key order through FACT.DBK / LIMIT.DBK.
-void closeRun(ui::Context& ctx, const Mode& m) {
-  Table& t = ctx.db.area(m.alias);
-  int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
-  t.deleteWhere([=](const RecordView& r) { return incomplete(r, year, month, org); });
-  t.pack();
-  store::resortByCopy(ctx.db, m.alias, ctx.pathDb() / m.sorted,
-                      {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
-}
-
 }  // namespace
+
+bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
+  Table& t = db.area(alias);
+  int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
+  // The unused blank rows go with every other row that lacks year, month or institution.
+  t.deleteWhere([=](const RecordView& r) { return r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0; });
+  t.pack();
+  return store::resortByCopy(db, alias, sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+}
 
 void VVOD(ui::Context& ctx, int mode) {
   const Mode& m = mode == 2 ? kLimit : kFact;
@@ -122,7 +116,7 @@ void VVOD(ui::Context& ctx, int mode) {
 
   ctx.ui.PROCESS(ru("Закрытие БД..."));
   try {
-    closeRun(ctx, m);
+    closeEntryTable(ctx.db, m.alias, ctx.pathDb() / m.sorted);
   } catch (const DbfError& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
