@@ -1,0 +1,138 @@
+#include "mossui/browse/browse_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "mossui/browse/frozen_overlay.h"
+#include "mossui/browse/table_model.h"
+#include "mossui/fonts.h"
+
+namespace zatrax::mossui {
+
+BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
+    : QTableView(parent), model_(model), frozen_(std::clamp(frozenColumns, 0, model->columnCount())) {
+  setObjectName(QStringLiteral("browseView"));
+  setModel(model);
+  setFont(monoFont());
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setTabKeyNavigation(false);
+  // Rows of one height: a million records scroll without measuring each one.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+  verticalHeader()->hide();
+  horizontalHeader()->setHighlightSections(true);
+  setWordWrap(false);
+  connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.isValid() && model_->column(i.column()).edit) emit actionRequested(i);
+  });
+
+  if (frozen_ > 0) {
+    overlay_ = new FrozenOverlay(this);
+    overlay_->setModel(model);
+    overlay_->setFont(font());
+    overlay_->setSelectionModel(selectionModel());
+    overlay_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    overlay_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    overlay_->setWordWrap(false);
+    for (int c = frozen_; c < model->columnCount(); ++c) overlay_->setColumnHidden(c, true);
+    viewport()->stackUnder(overlay_);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+      if (c < frozen_) {
+        overlay_->setColumnWidth(c, size);
+        updateOverlay();
+      }
+    });
+    connect(overlay_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, overlay_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(overlay_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+      if (i.isValid() && model_->column(i.column()).edit) emit actionRequested(i);
+    });
+    overlay_->show();
+    updateOverlay();
+  }
+}
+
+void BrowseView::setColumnChars(int c, int chars) {
+  int w = QFontMetrics(font()).horizontalAdvance(QString(std::max(chars, 2), QLatin1Char('0'))) + 12;
+  setColumnWidth(c, w);
+  if (overlay_ && c < frozen_) overlay_->setColumnWidth(c, w);
+  updateOverlay();
+}
+
+int BrowseView::frozenWidth() const {
+  int w = 0;
+  for (int c = 0; c < frozen_; ++c) w += columnWidth(c);
+  return w;
+}
+
+void BrowseView::updateOverlay() {
+  if (!overlay_) return;
+  overlay_->setGeometry(verticalHeader()->isVisible() ? verticalHeader()->width() + frameWidth() : frameWidth(),
+                        frameWidth(), frozenWidth() + 2, viewport()->height() + horizontalHeader()->height());
+}
+
+void BrowseView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  updateOverlay();
+}
+
+QModelIndex BrowseView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  QModelIndex current = QTableView::moveCursor(action, modifiers);
+  if (overlay_ && action == MoveLeft && current.column() >= frozen_ &&
+      visualRect(current).topLeft().x() < frozenWidth()) {
+    int value = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+    horizontalScrollBar()->setValue(value);
+  }
+  return current;
+}
+
+void BrowseView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!overlay_ || index.column() >= frozen_) {
+    QTableView::scrollTo(index, hint);
+    return;
+  }
+  // A frozen cell is always in view sideways; only the rows need to follow.
+  QTableView::scrollTo(model()->index(index.row(), std::min(frozen_, model()->columnCount() - 1)), hint);
+}
+
+bool BrowseView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (overlay_ && index.isValid() && index.column() < frozen_ && trigger != QAbstractItemView::CurrentChanged &&
+      trigger != QAbstractItemView::NoEditTriggers)
+    return overlay_->editHere(index, trigger, event);
+  return QTableView::edit(index, trigger, event);
+}
+
+void BrowseView::activate(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  if (model_->column(index.column()).edit) emit actionRequested(index);
+  else if (model_->directlyEditable(index.column())) edit(index, QAbstractItemView::EditKeyPressed, nullptr);
+}
+
+void BrowseView::keyPressEvent(QKeyEvent* event) {
+  if (state() != QAbstractItemView::EditingState) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_F4: activate(currentIndex()); return;
+      case Qt::Key_Delete: emit deleteRequested(); return;
+      case Qt::Key_Insert: emit appendRequested(true); return;
+      case Qt::Key_Down:
+        if (event->modifiers() == Qt::NoModifier && currentIndex().row() == model()->rowCount() - 1) {
+          emit appendRequested(false);
+          return;
+        }
+        break;
+      default: break;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+}  // namespace zatrax::mossui

@@ -1,0 +1,45 @@
+#pragma once
+// The grid of the browse: keyboard-first (Enter or F4 runs a cell's action or edits it,
+// Del deletes the row, Ins or Down on the last row adds one), with the first columns
+// frozen in place when asked.
+#include <QTableView>
+
+namespace zatrax::mossui {
+
+class FrozenOverlay;
+class TableModel;
+
+class BrowseView : public QTableView {
+  Q_OBJECT
+ public:
+  BrowseView(TableModel* model, int frozenColumns, QWidget* parent = nullptr);
+  int frozenColumns() const { return frozen_; }
+  FrozenOverlay* overlay() const { return overlay_; }
+  /// Sizes column c to `chars` characters of the view's font.
+  void setColumnChars(int c, int chars);
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ signals:
+  /// Enter, F4 or a double click on a cell whose column has an action.
+  void actionRequested(const QModelIndex& index);
+  void deleteRequested();
+  /// Ins (byInsert) or Down on the last row.
+  void appendRequested(bool byInsert);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ private:
+  void activate(const QModelIndex& index);
+  void updateOverlay();
+  int frozenWidth() const;
+
+  TableModel* model_;
+  int frozen_;
+  FrozenOverlay* overlay_ = nullptr;
+};
+
+}  // namespace zatrax::mossui

@@ -1,0 +1,205 @@
+#include "mossui/browse/browse_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "mossui/browse/browse_view.h"
+#include "mossui/browse/table_model.h"
+#include "mossui/fonts.h"
+#include "mossui/text.h"
+#include "ui/browse_rules.h"
+
+namespace zatrax::mossui {
+
+BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::BrowseSpec& spec, QWidget* parent)
+    : QDialog(parent), lib_(lib), table_(table), spec_(spec) {
+  setObjectName(QStringLiteral("BrowseWindow"));
+  setWindowTitle(toQ(spec.title));
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* title = new QLabel(toQ(spec.title));
+  QFont tf = title->font();
+  tf.setBold(true);
+  tf.setPointSize(tf.pointSize() + 2);
+  title->setFont(tf);
+  layout->addWidget(title);
+  if (!spec.hint.empty()) {
+    auto* hint = new QLabel(toQ(spec.hint));
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setWordWrap(true);
+    hint->setTextFormat(Qt::PlainText);
+    layout->addWidget(hint);
+  }
+
+  model_ = new TableModel(table_, spec_, this);
+  view_ = new BrowseView(model_, spec.frozenColumns, this);
+  for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnChars(c, model_->column(c).width);
+  layout->addWidget(view_, 1);
+
+  if (spec.panel && spec.panelLines > 0) {
+    panel_ = new QPlainTextEdit;
+    panel_->setObjectName(QStringLiteral("panel"));
+    panel_->setReadOnly(true);
+    panel_->setFocusPolicy(Qt::NoFocus);
+    panel_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    panel_->setFont(fontFromDescription(spec.panelFont, 12));
+    QFontMetrics fm(panel_->font());
+    panel_->setFixedHeight(fm.lineSpacing() * spec.panelLines + 2 * panel_->frameWidth() + 10);
+    QPalette pal = panel_->palette();
+    pal.setColor(QPalette::Base, QColor(255, 255, 224));
+    panel_->setPalette(pal);
+    layout->addWidget(panel_);
+  }
+
+  auto* row = new QHBoxLayout;
+  for (std::size_t i = 0; i < spec.commands.size(); ++i) {
+    QKeySequence key(static_cast<int>(Qt::Key_F5) + static_cast<int>(i));
+    auto* b = new QPushButton(key.toString(QKeySequence::NativeText) + QStringLiteral(" — ") +
+                              toQ(platform::trim(spec.commands[i].text)));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, i] { runCommand(i); });
+    auto* sc = new QShortcut(key, this);
+    connect(sc, &QShortcut::activated, this, [this, i] { runCommand(i); });
+    row->addWidget(b);
+  }
+  QString keys = spec.readOnly ? tr8("Режим просмотра: изменения невозможны.   Esc — выход")
+                               : tr8("Enter/F4 — выбор или ввод значения   Ins — новая строка   "
+                                     "Del — удалить строку   Esc — выход");
+  auto* help = new QLabel(keys);
+  help->setObjectName(QStringLiteral("keys"));
+  row->addWidget(help, 1);
+  layout->addLayout(row);
+
+  connect(view_, &BrowseView::actionRequested, this, &BrowseWindow::runAction);
+  connect(view_, &BrowseView::deleteRequested, this, &BrowseWindow::deleteRow);
+  connect(view_, &BrowseView::appendRequested, this, [this](bool byInsert) {
+    // Down on the last row adds a row only where adding is allowed; Ins says why not.
+    if (!byInsert && (spec_.readOnly || !spec_.allowAppend)) return;
+    appendRow();
+  });
+  // A refused value: the message comes after the editor has closed, so the box does not
+  // fight the editor for the focus.
+  connect(model_, &TableModel::refused, this, [this](const QString& m) { tell(m); }, Qt::QueuedConnection);
+  connect(model_, &TableModel::written, this, [this](int) { updatePanel(); });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& now) {
+            if (busy_) return;
+            model_->seek(now.row());
+            updatePanel();
+          });
+
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  int want = view_->horizontalHeader()->length() + 2 * view_->frameWidth() + 40;
+  resize(std::min(std::max(want, 640), screen.width() - 20), std::min(620, screen.height() - 40));
+  followTable();
+  view_->setFocus();
+}
+
+BrowseWindow::~BrowseWindow() = default;
+
+QString BrowseWindow::panelText() const { return panel_ ? panel_->toPlainText() : QString(); }
+
+void BrowseWindow::tell(const QString& message) { lib_.ERRORBOX({fromQ(message)}); }
+
+template <class F>
+void BrowseWindow::guarded(F&& f) {
+  if (busy_) return;
+  busy_ = true;
+  try {
+    f();
+  } catch (const std::exception& e) {
+    busy_ = false;
+    lib_.ERRORBOX({platform::Text(e.what())});
+  }
+  busy_ = false;
+  refreshAll();
+}
+
+void BrowseWindow::showRecord(int row) {
+  if (model_->rowCount() == 0) return;
+  row = std::clamp(row, 0, model_->rowCount() - 1);
+  int col = view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
+  QModelIndex idx = model_->index(row, col);
+  busy_ = true;
+  view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+  busy_ = false;
+  view_->scrollTo(idx);
+  model_->seek(row);
+}
+
+void BrowseWindow::followTable() {
+  // The routines leave the table on the record the browse should show next.
+  int row = table_.eof() ? model_->rowCount() - 1 : static_cast<int>(table_.recNo()) - 1;
+  showRecord(row);
+  updatePanel();
+}
+
+void BrowseWindow::refreshAll() {
+  model_->refresh();
+  followTable();
+}
+
+void BrowseWindow::updatePanel() {
+  if (!panel_) return;
+  QString text;
+  if (!table_.eof() && table_.recCount() > 0) {
+    try {
+      text = toQ(spec_.panel());
+    } catch (const std::exception& e) {
+      text = toQ(e.what());
+    }
+  }
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  panel_->setPlainText(text);
+}
+
+void BrowseWindow::runAction(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const auto& col = model_->column(index.column());
+  if (spec_.readOnly) {
+    tell(tr8("Изменение данных в режиме просмотра невозможно!"));
+    return;
+  }
+  if (!col.edit) return;
+  model_->seek(index.row());
+  guarded([&] { col.edit(*this); });
+}
+
+void BrowseWindow::runCommand(std::size_t i) {
+  if (i >= spec_.commands.size() || !spec_.commands[i].action) return;
+  if (model_->rowCount() > 0) model_->seek(view_->currentIndex().row());
+  guarded([&] { spec_.commands[i].action(*this); });
+}
+
+void BrowseWindow::deleteRow() {
+  if (spec_.readOnly) {
+    tell(tr8("Изменение данных в режиме просмотра невозможно!"));
+    return;
+  }
+  if (model_->rowCount() == 0) return;
+  model_->seek(view_->currentIndex().row());
+  guarded([&] {
+    if (spec_.deleteRow) spec_.deleteRow(*this);
+    else ui::libraryDeleteRow(lib_, *this);
+  });
+}
+
+void BrowseWindow::appendRow() {
+  if (spec_.readOnly || !spec_.allowAppend) {
+    tell(tr8("Добавление записей в режиме просмотра невозможно!"));
+    return;
+  }
+  guarded([&] { table_.appendBlank(); });
+}
+
+}  // namespace zatrax::mossui

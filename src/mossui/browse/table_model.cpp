@@ -1,0 +1,120 @@
+#include "mossui/browse/table_model.h"
+
+#include "mossui/text.h"
+#include "ui/browse_rules.h"
+
+namespace zatrax::mossui {
+
+TableModel::TableModel(platform::Table& table, const ui::BrowseSpec& spec, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), spec_(spec),
+      cache_([this](std::size_t first, std::size_t count, std::vector<RowCache::Row>& out) {
+        load(first, count, out);
+      }) {
+  for (const auto& c : spec_.columns) fields_.push_back(table_.field(c.field));
+  rows_ = static_cast<int>(table_.recCount());
+  cache_.setRowCount(static_cast<std::size_t>(rows_));
+}
+
+void TableModel::load(std::size_t first, std::size_t count, std::vector<RowCache::Row>& out) const {
+  // Reading moves the table; the routines rely on it standing on the current record.
+  std::uint32_t keep = table_.recNo();
+  bool keepEof = table_.eof();
+  for (std::size_t i = 0; i < count; ++i) {
+    table_.goTo(static_cast<std::uint32_t>(first + i + 1));
+    RowCache::Row& row = out[i];
+    row.clear();
+    for (int f : fields_) row.push_back(f >= 0 && !table_.eof() ? platform::fromCp866(table_.displayText(f)) : std::string());
+  }
+  table_.goTo(keepEof ? table_.recCount() + 1 : keep);
+}
+
+int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(spec_.columns.size());
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_) return {};
+  int f = fields_[static_cast<std::size_t>(index.column())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      const auto& row = cache_.row(static_cast<std::size_t>(index.row()));
+      auto c = static_cast<std::size_t>(index.column());
+      return c < row.size() ? QString::fromStdString(row[c]) : QString();
+    }
+    case Qt::TextAlignmentRole: {
+      bool number = f >= 0 && (table_.layout()[static_cast<std::size_t>(f)].type == 'N' ||
+                               table_.layout()[static_cast<std::size_t>(f)].type == 'F');
+      return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default: return {};
+  }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  if (section < 0 || section >= columnCount()) return {};
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return toQ(column(section).header);
+  return {};
+}
+
+bool TableModel::directlyEditable(int c) const {
+  if (c < 0 || c >= columnCount() || spec_.readOnly) return false;
+  const auto& col = column(c);
+  return !col.edit && col.directEdit && fields_[static_cast<std::size_t>(c)] >= 0;
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (directlyEditable(index.column())) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+void TableModel::seek(int row) const {
+  if (row >= 0 && row < static_cast<int>(table_.recCount())) table_.goTo(static_cast<std::uint32_t>(row + 1));
+}
+
+bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  seek(index.row());
+  std::optional<platform::Text> refusal;
+  try {
+    refusal = ui::typeIntoCell(table_, spec_, column(index.column()).field, fromQ(value.toString()));
+  } catch (const std::exception& e) {
+    refusal = platform::Text(e.what());
+  }
+  if (refusal) {
+    emit refused(toQ(*refusal));
+    return false;
+  }
+  refreshRow(index.row());
+  emit written(index.row());
+  return true;
+}
+
+void TableModel::refreshRow(int row) {
+  cache_.invalidateRow(static_cast<std::size_t>(row));
+  emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+}
+
+void TableModel::refresh() {
+  int now = static_cast<int>(table_.recCount());
+  if (now > rows_) {
+    beginInsertRows({}, rows_, now - 1);
+    rows_ = now;
+    cache_.setRowCount(static_cast<std::size_t>(rows_));
+    endInsertRows();
+  } else if (now < rows_) {
+    beginRemoveRows({}, now, rows_ - 1);
+    rows_ = now;
+    cache_.setRowCount(static_cast<std::size_t>(rows_));
+    endRemoveRows();
+  }
+  cache_.invalidate();
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+}  // namespace zatrax::mossui

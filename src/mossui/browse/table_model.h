@@ -1,0 +1,52 @@
+#pragma once
+// The one table model of the browse: the columns of a BrowseSpec over the open table,
+// each row a record (row r is record r + 1), read through a RowCache. Typed values go
+// through the browse rules, which refuse what does not fit; a refusal is reported by the
+// signal `refused` and nothing is written.
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "mossui/browse/row_cache.h"
+#include "ui/library.h"
+
+namespace zatrax::mossui {
+
+class TableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  TableModel(platform::Table& table, const ui::BrowseSpec& spec, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+  /// After the table changed behind the model: rows added or gone, cells rewritten.
+  void refresh();
+  /// Rereads one row (after an action wrote into it).
+  void refreshRow(int row);
+
+  const ui::BrowseColumn& column(int c) const { return spec_.columns[static_cast<std::size_t>(c)]; }
+  /// True when the cell is typed into directly (no action, direct editing on, writable).
+  bool directlyEditable(int c) const;
+  /// Moves the table to the record of `row` (the record the routines act on).
+  void seek(int row) const;
+  platform::Table& table() const { return table_; }
+
+ signals:
+  void refused(const QString& message);
+  void written(int row);
+
+ private:
+  void load(std::size_t first, std::size_t count, std::vector<RowCache::Row>& out) const;
+
+  platform::Table& table_;
+  const ui::BrowseSpec& spec_;
+  std::vector<int> fields_;  // field index per column, -1 when the table lacks it
+  mutable RowCache cache_;
+  int rows_ = 0;
+};
+
+}  // namespace zatrax::mossui

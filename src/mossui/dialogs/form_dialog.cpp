@@ -1,0 +1,119 @@
+#include "mossui/dialogs/form_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "mossui/dialogs/picture.h"
+#include "mossui/fonts.h"
+#include "mossui/text.h"
+
+namespace zatrax::mossui {
+
+FormDialog::FormDialog(const QString& title, const QString& subtitle, const std::vector<ui::FormField>& fields,
+                       QWidget* parent)
+    : QDialog(parent), fields_(fields) {
+  setObjectName(QStringLiteral("FormDialog"));
+  setWindowTitle(title.isEmpty() ? tr8("Ввод данных") : title);
+  auto* layout = new QVBoxLayout(this);
+  if (!title.isEmpty()) {
+    auto* head = new QLabel(title);
+    QFont f = head->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 1);
+    head->setFont(f);
+    layout->addWidget(head);
+  }
+  if (!subtitle.isEmpty()) layout->addWidget(new QLabel(subtitle));
+  auto* form = new QFormLayout;
+  QFontMetrics fm(monoFont());
+  for (const auto& f : fields) {
+    Picture pic = parsePicture(f.picture, f.value);
+    auto* e = new QLineEdit(toQ(platform::trimRight(f.value)));
+    e->setFont(monoFont());
+    e->setMaxLength(pic.maxLength);
+    if (pic.digitsOnly) {
+      e->setText(e->text().trimmed());
+      e->setValidator(new QRegularExpressionValidator(
+          QRegularExpression(QStringLiteral("\\d{0,%1}").arg(pic.maxLength)), e));
+      e->setAlignment(Qt::AlignRight);
+    }
+    int chars = std::clamp(pic.maxLength, 4, 60);
+    e->setMinimumWidth(fm.horizontalAdvance(QString(chars + 2, QLatin1Char('0'))));
+    e->installEventFilter(this);
+    form->addRow(toQ(f.label), e);
+    edits_ << e;
+  }
+  layout->addLayout(form);
+  auto* box = new QDialogButtonBox;
+  box->addButton(tr8("Готово"), QDialogButtonBox::AcceptRole);
+  box->addButton(tr8("Отказаться"), QDialogButtonBox::RejectRole);
+  for (auto* b : box->buttons())
+    if (auto* p = qobject_cast<QPushButton*>(b)) p->setAutoDefault(false);
+  connect(box, &QDialogButtonBox::accepted, this, &FormDialog::confirm);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(box);
+  if (!edits_.isEmpty()) {
+    edits_.first()->setFocus();
+    edits_.first()->selectAll();
+  }
+}
+
+void FormDialog::confirm() {
+  for (int i = 0; i < edits_.size(); ++i) {
+    Picture pic = parsePicture(fields_[static_cast<std::size_t>(i)].picture, fields_[static_cast<std::size_t>(i)].value);
+    if (!fitsPicture(pic, edits_[i]->text().toStdString())) {
+      edits_[i]->setFocus();
+      edits_[i]->selectAll();
+      return;
+    }
+  }
+  accept();
+}
+
+std::optional<std::vector<platform::Text>> FormDialog::edit() {
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<platform::Text> out;
+  for (int i = 0; i < edits_.size(); ++i) {
+    // An emptied number field reads as zero, as the program's forms always did.
+    bool digits = parsePicture(fields_[static_cast<std::size_t>(i)].picture, "").digitsOnly;
+    QString t = edits_[i]->text();
+    out.push_back(digits && t.isEmpty() ? platform::Text("0") : fromQ(t));
+  }
+  return out;
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    int at = static_cast<int>(edits_.indexOf(qobject_cast<QLineEdit*>(watched)));
+    if (at >= 0) {
+      bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      if (enter && at + 1 < edits_.size()) {
+        edits_[at + 1]->setFocus();
+        edits_[at + 1]->selectAll();
+        return true;
+      }
+      if (enter) {
+        confirm();
+        return true;
+      }
+      if (key->key() == Qt::Key_Down && at + 1 < edits_.size()) {
+        edits_[at + 1]->setFocus();
+        return true;
+      }
+      if (key->key() == Qt::Key_Up && at > 0) {
+        edits_[at - 1]->setFocus();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace zatrax::mossui

@@ -1,0 +1,33 @@
+#pragma once
+// A message or question box: an icon, lines of text, a row of buttons. Keyboard: the
+// first button is the default, Left/Right move between buttons, Enter presses, Esc closes.
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QPushButton;
+
+namespace zatrax::mossui {
+
+class MessageDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Kind { Error, Information, Question, Warning };
+
+  MessageDialog(Kind kind, const QString& title, const QStringList& lines, const QStringList& buttons,
+                QWidget* parent = nullptr);
+
+  /// The number of the pressed button (1-based), 0 when closed without one.
+  int pressed() const { return pressed_; }
+  /// Shows the dialog modally and returns pressed().
+  int ask();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QList<QPushButton*> buttons_;
+  int pressed_ = 0;
+};
+
+}  // namespace zatrax::mossui

@@ -1,0 +1,141 @@
+#include "mossui/viewer/report_viewer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "mossui/dialogs/message_dialog.h"
+#include "mossui/fonts.h"
+#include "mossui/text.h"
+#include "mossui/viewer/report_pages.h"
+#include "mossui/viewer/report_printer.h"
+
+namespace zatrax::mossui {
+
+bool ReportViewer::readFile(const std::filesystem::path& file, QString& text) {
+  QFile f(QString::fromStdString(file.string()));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = f.readAll();
+  text = toQ(platform::Text(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  text.remove(QLatin1Char('\r'));
+  return true;
+}
+
+ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode, PrintSettings print,
+                           QWidget* parent)
+    : QDialog(parent), print_(print), edit_(new QPlainTextEdit), search_(new QLineEdit), status_(new QLabel) {
+  setObjectName(QStringLiteral("ReportViewer"));
+  setWindowTitle(title.isEmpty() ? tr8("Просмотр отчета") : title);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  auto* layout = new QVBoxLayout(this);
+  auto* bar = new QToolBar;
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  layout->addWidget(bar);
+
+  edit_->setObjectName(QStringLiteral("reportText"));
+  edit_->setFont(monoFont(11));
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit_->setPlainText(text);
+  edit_->setReadOnly(mode == Mode::View);
+  edit_->setTextInteractionFlags(mode == Mode::View ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
+                                                    : Qt::TextEditorInteraction);
+  layout->addWidget(edit_, 1);
+  layout->addWidget(status_);
+
+  auto add = [&](const char* label, QKeySequence key, auto slot) {
+    QAction* a = bar->addAction(tr8(label));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setToolTip(tr8(label) + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+    addAction(a);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  add("Печать", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printReport(); });
+  add("В PDF", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { exportPdf(); });
+  bar->addSeparator();
+  add("Крупнее", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { edit_->zoomIn(1); });
+  add("Мельче", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { edit_->zoomOut(1); });
+  bar->addSeparator();
+  search_->setPlaceholderText(tr8("Поиск (Ctrl+F, F3 — дальше)"));
+  search_->setMaximumWidth(260);
+  bar->addWidget(search_);
+  add("Найти", QKeySequence(Qt::Key_F3), [this] { findNext(); });
+  QAction* focusSearch = new QAction(this);
+  focusSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  focusSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(focusSearch);
+  connect(focusSearch, &QAction::triggered, this, [this] {
+    search_->setFocus();
+    search_->selectAll();
+  });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+  bar->addSeparator();
+  add("Закрыть", QKeySequence(Qt::Key_Escape), [this] { accept(); });
+  connect(edit_, &QPlainTextEdit::textChanged, this, &ReportViewer::updateStatus);
+
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::min(1100, screen.width() - 20), std::min(760, screen.height() - 40));
+  updateStatus();
+  edit_->setFocus();
+}
+
+QString ReportViewer::text() const { return edit_->toPlainText(); }
+
+int ReportViewer::pageCount() const {
+  return static_cast<int>(ReportPages::split(text().toStdString()).size());
+}
+
+void ReportViewer::updateStatus() {
+  status_->setText(tr8("Страниц по отметкам: %1.   Печать: %2, шрифт %3 пт.   Esc — закрыть")
+                       .arg(pageCount())
+                       .arg(print_.landscape ? tr8("альбомная") : tr8("книжная"))
+                       .arg(print_.fontPoints));
+}
+
+bool ReportViewer::findNext() {
+  QString what = search_->text();
+  if (what.isEmpty()) return false;
+  if (edit_->find(what)) return true;
+  QTextCursor start = edit_->textCursor();
+  edit_->moveCursor(QTextCursor::Start);
+  if (edit_->find(what)) return true;
+  edit_->setTextCursor(start);
+  return false;
+}
+
+void ReportViewer::printReport() {
+  ReportPrinter out(print_);
+  QPrinter printer(QPrinter::HighResolution);
+  out.prepare(printer);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(tr8("Печать отчета"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (out.print(printer, text()) == 0)
+    MessageDialog(MessageDialog::Kind::Error, tr8("Печать"), {tr8("Отчет не напечатан: принтер недоступен.")}, {},
+                  this)
+        .ask();
+}
+
+void ReportViewer::exportPdf() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QStringLiteral("/report.pdf"),
+                                              tr8("Документ PDF (*.pdf)"));
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
+  if (ReportPrinter(print_).exportPdf(name, text()) == 0)
+    MessageDialog(MessageDialog::Kind::Error, tr8("PDF"), {tr8("Не удалось записать файл"), name}, {}, this).ask();
+  else
+    MessageDialog(MessageDialog::Kind::Information, tr8("PDF"), {tr8("Отчет сохранен в файл"), name}, {}, this).ask();
+}
+
+}  // namespace zatrax::mossui
