@@ -23,6 +23,22 @@ void PBEGIN(ui::Context& ctx) {
   }
 }
 
+namespace {
+
+// A news text is one long line; it is shown broken at blanks into lines of `width`.
+void wrapped(LineWriter& w, const Text& text, std::size_t width) {
+  Text rest = trim(text);
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == Text::npos || cut == 0) cut = width;
+    w.newLine("  " + trimRight(rest.substr(0, cut)));
+    rest = trim(rest.substr(cut));
+  }
+  if (!rest.empty()) w.newLine("  " + rest);
+}
+
+}  // namespace
+
 void NEWSPROGRAMM(ui::Context& ctx) {
   LineWriter w;
   auto path = ctx.pathDb() / "WILLDELT.DB";
@@ -31,14 +47,20 @@ void NEWSPROGRAMM(ui::Context& ctx) {
     try {
       auto t = Table::open(path, OpenMode::Shared);
       int version = t->field("VERSIA"), date = t->field("DATE"), text = t->field("TEXT");
+      Text lastHead;
       t->forEach([&](const RecordView& r) {
         Text head;
         if (version >= 0) head += trim(r.raw(version));
         if (date >= 0)
-          if (auto d = r.date(date)) head += (head.empty() ? "" : "  ") + ui::formatDate(*d);
-        if (!head.empty()) w.newLine(head);
-        if (text >= 0) w.newLine(trimRight(r.raw(text)));
-        w.newLine("");
+          if (auto d = r.date(date)) head += (head.empty() ? "" : "   ") + ui::formatDate(*d);
+        // Several records of one version share its heading.
+        if (!head.empty() && head != lastHead) {
+          if (any) w.newLine("");
+          w.newLine(head);
+          w.newLine(Text(head.size(), '-'));
+          lastHead = head;
+        }
+        if (text >= 0) wrapped(w, Text(r.raw(text)), 76);
         any = true;
       });
     } catch (const DbfError& e) {
@@ -65,10 +87,13 @@ void WRITESVEDREAD(ui::Context& ctx) {
     t.goBottom();
     if (t.recCount() > 0 && trim(t.str("READDELT")) != "+") {
       // Another workstation holds the lock only for its own single write; wait for it,
-      // but not forever.
-      for (int attempt = 0; attempt < 300 && !t.lockRecord(); ++attempt)
+      // but not forever: after about six seconds the news simply stay unread.
+      bool locked = false;
+      for (int attempt = 0; attempt < 300; ++attempt) {
+        if ((locked = t.lockRecord())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (t.lockRecord()) {
+      }
+      if (locked) {
         t.setStr("READDELT", "+");
         t.unlockRecord();
       }

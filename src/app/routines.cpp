@@ -13,6 +13,7 @@
 #include "platform/dbf_error.h"
 #include "platform/file_names.h"
 #include "reports/reports.h"
+#include "ui/scripted_library.h"
 
 using zatrax::platform::padRight;
 using zatrax::platform::ru;
@@ -60,39 +61,56 @@ const std::map<std::string, Routine>& registry() {
   return r;
 }
 
-ui::MenuItem item(ui::Context& ctx, const char* text, std::size_t width, const char* routine, int arg = 0) {
-  std::string name = routine;
-  return {padRight(ru(text), width), [&ctx, name, arg] { runRoutine(ctx, name, arg); }};
-}
-
 }  // namespace
 
+const std::vector<MenuDef>& menuTable() {
+  static const std::vector<MenuDef> t = {
+      {"Данные",
+       {{"Ввод фактических расходов", 59, "VVOD", 1},
+        {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2}}},
+      {"Отчеты",
+       {{"Фактические расходы", 59, "PRINT_FACTR", 0},
+        {"Фактические расходы (с дополнительными итогами)", 59, "PRINT_FACTRI", 0},
+        {"Фактические расходы с разбивкой по журналам операций", 59, "PRINT_FACTRMO", 0},
+        {"Фактические расходы (с учетом заключительной записи)", 59, "PRINT_FACTRER", 0},
+        {"Фактические расходы (по группам расходов учреждения)", 59, "PRINT_FACTG", 0},
+        {"Ведомость аналитического учета", 59, "PRINT_VEDAN", 1},
+        {"Ведомость аналитического учета (с учетом кассовых расходов)", 59, "PRINT_VEDAN", 2}}},
+      {"Справочники",
+       {{"Учреждения", 42, "S__UCH", 0},
+        {"Источники финансирования", 42, "S__ISTFIN", 0},
+        {"Журналы операций", 42, "S__MO", 0},
+        {"Бюджетная классификация РФ", 42, "S__RAZDEL", 0},
+        {"Статьи", 42, "S__KOD", 0},
+        {"Подстатьи", 42, "S__PODKOD", 0},
+        {"Расходы учреждения по подстатьям и группам", 42, "S__STAT", 0},
+        {"Группы расходов учреждения", 42, "S__GRUP", 0},
+        {"Настройка ведомостей", 42, "S__VEDOM", 0}}},
+      {"Архив",
+       {{"Перенос данных в архив", 27, "D_IN_ARCHIV", 0},
+        {"Извлечение данных из архива", 27, "D_FROM_ARCHIV", 0},
+        {"Просмотр архива", 27, "VIEW_ARCHIV", 0}}},
+      {"Новая папка", {{"Создание новой папки программы", 30, "NEW_DIR", 0}}},
+  };
+  return t;
+}
+
+std::vector<ui::Menu> mainMenu(const Runner& run) {
+  std::vector<ui::Menu> menus;
+  for (const auto& def : menuTable()) {
+    ui::Menu m{ru(def.title), {}};
+    for (const auto& e : def.items) {
+      std::string name = e.routine;
+      int arg = e.arg;
+      m.items.push_back({padRight(ru(e.text), e.width), [run, name, arg] { run(name, arg); }});
+    }
+    menus.push_back(std::move(m));
+  }
+  return menus;
+}
+
 std::vector<ui::Menu> mainMenu(ui::Context& ctx) {
-  std::vector<ui::Menu> m;
-  m.push_back({ru("Данные"),
-               {item(ctx, "Ввод фактических расходов", 59, "VVOD", 1),
-                item(ctx, "Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2)}});
-  m.push_back({ru("Отчеты"),
-               {item(ctx, "Фактические расходы", 59, "PRINT_FACTR"),
-                item(ctx, "Фактические расходы (с дополнительными итогами)", 59, "PRINT_FACTRI"),
-                item(ctx, "Фактические расходы с разбивкой по журналам операций", 59, "PRINT_FACTRMO"),
-                item(ctx, "Фактические расходы (с учетом заключительной записи)", 59, "PRINT_FACTRER"),
-                item(ctx, "Фактические расходы (по группам расходов учреждения)", 59, "PRINT_FACTG"),
-                item(ctx, "Ведомость аналитического учета", 59, "PRINT_VEDAN", 1),
-                item(ctx, "Ведомость аналитического учета (с учетом кассовых расходов)", 59, "PRINT_VEDAN", 2)}});
-  m.push_back({ru("Справочники"),
-               {item(ctx, "Учреждения", 42, "S__UCH"), item(ctx, "Источники финансирования", 42, "S__ISTFIN"),
-                item(ctx, "Журналы операций", 42, "S__MO"), item(ctx, "Бюджетная классификация РФ", 42, "S__RAZDEL"),
-                item(ctx, "Статьи", 42, "S__KOD"), item(ctx, "Подстатьи", 42, "S__PODKOD"),
-                item(ctx, "Расходы учреждения по подстатьям и группам", 42, "S__STAT"),
-                item(ctx, "Группы расходов учреждения", 42, "S__GRUP"),
-                item(ctx, "Настройка ведомостей", 42, "S__VEDOM")}});
-  m.push_back({ru("Архив"),
-               {item(ctx, "Перенос данных в архив", 27, "D_IN_ARCHIV"),
-                item(ctx, "Извлечение данных из архива", 27, "D_FROM_ARCHIV"),
-                item(ctx, "Просмотр архива", 27, "VIEW_ARCHIV")}});
-  m.push_back({ru("Новая папка"), {item(ctx, "Создание новой папки программы", 30, "NEW_DIR")}});
-  return m;
+  return mainMenu([&ctx](const std::string& name, int arg) { runRoutine(ctx, name, arg); });
 }
 
 bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
@@ -109,6 +127,16 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
     ctx.ui.ERRORBOX({ru("Ошибка работы с файлами: ") + platform::toCp866(e.what())});
+  } catch (const ui::ScriptError&) {
+    throw;  // a script that does not fit the program is the script's fault, not a message
+  } catch (const std::bad_alloc&) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({ru("Недостаточно памяти для выполнения действия!")});
+  } catch (const std::exception& e) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({ru("Действие прервано из-за ошибки: ") + platform::toCp866(e.what())});
   }
   return true;
 }

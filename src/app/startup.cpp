@@ -5,6 +5,7 @@
 #include "app/news.h"
 #include "app/routines.h"
 #include "backup/backup.h"
+#include "platform/file_use.h"
 #include "store/catalogue.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +90,7 @@ void createSettings(ui::Context& ctx) {
   s.set("MBROWKEYPRESS", Value::empty());
   s.set("M_DBSTRUCT", Value::empty());
   s.set("LSDBW", Value::of(false));
-  s.set("ASVOBATP", texts({"г. Москва", "support@zatrax.example", "+7 (495) 000-00-00", "Разработчики ZATRAX"}));
+  s.set("ASVOBATP", texts({"г. Москва", "support@zatrax.example", "+7 (495) 000-00-00", "Разработчики библиотеки"}));
   backup::createBackupSettings(ctx);
 }
 
@@ -121,7 +122,11 @@ void emptyFolder(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e2;
-    if (it->is_regular_file(e2) || it->is_symlink(e2)) fs::remove(it->path(), e2);
+    if (!it->is_regular_file(e2) && !it->is_symlink(e2)) continue;
+    // TEMP may be shared by several workstations: a work file another copy of the
+    // program still writes or shows is held in use and stays.
+    if (platform::fileInUse(it->path())) continue;
+    fs::remove(it->path(), e2);
   }
 }
 
@@ -131,22 +136,34 @@ void quitAction(ui::Context& ctx) {
   backup::DATEZIPCONTROL(ctx);
 }
 
-void prepare(ui::Context& ctx) {
+void environment(ui::Context& ctx) {
   createSettings(ctx);
   std::error_code ec;
   fs::create_directories(ctx.programDir / "TEMP", ec);
   VERSIA(ctx);
-  DBESYS(ctx);
+  ctx.settings.set("SPRINT", sprintDefault());
+}
+
+void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
+  std::error_code ec;
   fs::create_directories(ctx.pathDb(), ec);
   store::createMissingTables(ctx.pathDb());
   PBEGIN(ctx);
+  ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
+                                      "Служба сопровождения программы \"Фактические расходы\""}));
   ctx.settings.set("IDZIP", Value::of(true));
   ctx.settings.set("IDHELP", Value::of(Text("ID000")));
   STRUCT(ctx);
   ctx.settings.set("BLOCKQUIT", Value::of(std::function<void()>([&ctx] { quitAction(ctx); })));
   emptyFolder(ctx.pathTmp());
+}
+
+void prepare(ui::Context& ctx) {
+  environment(ctx);
+  DBESYS(ctx);
+  startRoutine(ctx);
 }
 
 void screenCheck(ui::Context& ctx) {
@@ -179,14 +196,19 @@ void START(ui::Context& ctx) {
 }
 
 void run(ui::Context& ctx) {
-  prepare(ctx);
+  // APPSYS
+  environment(ctx);
   ctx.ui.STARTLOGO();
   screenCheck(ctx);
   ctx.ui.MADEMAINWIN(ru("Vetrol: ") + ctx.settings.text("ANAMETHISPROG"), 0x007CB2);
+  // DBESYS
+  DBESYS(ctx);
+  // MAIN
+  startRoutine(ctx);
   newVersionNotice(ctx);
   ui::FileMenuHooks hooks;
-  hooks.news = [&ctx] { NEWSPROGRAMM(ctx); };
-  hooks.help = [&ctx] { SALHLP(ctx); };
+  hooks.news = [&ctx] { runRoutine(ctx, "NEWSPROGRAMM", 0); };
+  hooks.help = [&ctx] { runRoutine(ctx, "SALHLP", 0); };
   hooks.backup = [&ctx] { runRoutine(ctx, "CREATEZIP", 0); };
   ctx.ui.MAKEMENU(mainMenu(ctx), hooks);
   // MQUIT(true): the quit action, then the end of the program.

@@ -16,6 +16,12 @@ bool STRUCT(ui::Context& ctx);
 /// The database engine set-up: keeps its steps, sets IndexExt to "CDX".
 void DBESYS(ui::Context& ctx);
 
+/// APPSYS without its windows: the settings, TEMP, the version record, SPRINT.
+void environment(ui::Context& ctx);
+/// MAIN up to the notice: paths, missing tables, PBEGIN, contact data, IDZIP/IDHELP,
+/// STRUCT, the quit action in BLOCKQUIT, TEMP emptied.
+void startRoutine(ui::Context& ctx);
+
 /// Everything before the first window: settings, paths, folders, missing tables,
 /// quit action, TEMP emptied, change-news marker read. The scripted runner and tests
 /// start here.
@@ -35,7 +41,8 @@ void run(ui::Context& ctx);
 /// the backup reminder.
 void quitAction(ui::Context& ctx);
 
-/// Deletes every file in `folder` (not sub-folders); files that cannot go are left.
+/// Deletes every file in `folder` (not sub-folders); files that cannot go, and files
+/// another process holds in use (an open table, a report being shown), are left.
 void emptyFolder(const std::filesystem::path& folder);
 
 }  // namespace zatrax::app
