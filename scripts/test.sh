@@ -5,11 +5,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${ZATRAX_TEST_BUILD:-build-test}
+FUZZ_BUILD=${ZATRAX_FUZZ_BUILD:-build-fuzz}
+JOBS=$(nproc)
+
+# The libFuzzer target needs clang and a configure of its own.
+cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$FUZZ_BUILD" --target dbf_fuzz -j"$JOBS"
+FUZZ_BINARY="$(cd "$FUZZ_BUILD" && pwd)/fuzz/dbf_fuzz"
+
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_SANITIZE=ON \
-  -DZATRAX_WITH_BENCH=ON -DZATRAX_FUZZ_IN_TESTS=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+  -DZATRAX_WITH_BENCH=ON -DZATRAX_FUZZ_BINARY="$FUZZ_BINARY" >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+ctest --output-on-failure -j"$JOBS" --timeout 900
