@@ -1,10 +1,10 @@
 #include "app/news.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/file_names.h"
-#include "platform/line_writer.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -26,21 +26,21 @@ void PBEGIN(ui::Context& ctx) {
 namespace {
 
 // A news text is one long line; it is shown broken at blanks into lines of `width`.
-void wrapped(LineWriter& w, const Text& text, std::size_t width) {
+void wrapped(Text& out, const Text& text, std::size_t width) {
   Text rest = trim(text);
   while (rest.size() > width) {
     std::size_t cut = rest.rfind(' ', width);
     if (cut == Text::npos || cut == 0) cut = width;
-    w.newLine("  " + trimRight(rest.substr(0, cut)));
+    out += "  " + trimRight(rest.substr(0, cut)) + "\n";
     rest = trim(rest.substr(cut));
   }
-  if (!rest.empty()) w.newLine("  " + rest);
+  if (!rest.empty()) out += "  " + rest + "\n";
 }
 
 }  // namespace
 
 void NEWSPROGRAMM(ui::Context& ctx) {
-  LineWriter w;
+  Text news;
   auto path = ctx.pathDb() / "WILLDELT.DB";
   bool any = false;
   if (fileExists(path)) {
@@ -55,12 +55,11 @@ void NEWSPROGRAMM(ui::Context& ctx) {
           if (auto d = r.date(date)) head += (head.empty() ? "" : "   ") + ui::formatDate(*d);
         // Several records of one version share its heading.
         if (!head.empty() && head != lastHead) {
-          if (any) w.newLine("");
-          w.newLine(head);
-          w.newLine(Text(head.size(), '-'));
+          if (any) news += "\n";
+          news += head + "\n" + Text(head.size(), '-') + "\n";
           lastHead = head;
         }
-        if (text >= 0) wrapped(w, Text(r.raw(text)), 76);
+        if (text >= 0) wrapped(news, Text(r.raw(text)), 76);
         any = true;
       });
     } catch (const DbfError& e) {
@@ -72,7 +71,7 @@ void NEWSPROGRAMM(ui::Context& ctx) {
     ctx.ui.WIND_(ru("Сведений об изменениях нет."));
   } else {
     auto file = ctx.pathTmp() / ui::RFILE(ctx, true);
-    w.save(file);
+    std::ofstream(file, std::ios::binary) << news;
     ctx.ui.TEXTEDIT(file, ru("Сведения об изменениях"));
     ui::removeFile(file);
   }
