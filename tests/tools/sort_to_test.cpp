@@ -1,0 +1,144 @@
+// Sorting a table into a new file: ascending on the keys, numbers by value, text byte
+// by byte (CP866 letters above the Latin ones), equal keys in record order, deleted
+// records left out. Checked against a plain reference sort over random tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dbf_io.h"
+#include "platform/dbf_table.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace {
+
+class SortToTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zatrax-sort-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+const Layout kLayout = {numField("YEAR", 4),  numField("MONTH", 2),  numField("BILL", 2),
+                        numField("ORG", 3),   charField("MO", 10),   charField("KOD", 3),
+                        charField("PODKOD", 3), numField("STATN", 4), numField("SUMMA", 12, 2),
+                        numField("TINY", 1),  numField("WIDE", 20),  charField("LONGTEXT", 40),
+                        numField("RATE", 8, 3), numField("BIG", 18)};
+
+// A value for the field, in the stored form or in a form other tools write.
+std::string randomText(std::mt19937& rnd, const FieldDef& f) {
+  auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+  if (f.type == 'C') {
+    static const std::string letters[] = {"", " ", "A", "a", "Z", "\x80", "\xA0", "\xE0", "\xF1", "0", "9", "-"};
+    std::string s;
+    int len = pick(std::min(f.length, 5) + 1);
+    for (int i = 0; i < len; ++i) s += letters[pick(12)];
+    return s.substr(0, static_cast<std::size_t>(f.length));
+  }
+  switch (pick(10)) {
+    case 0: return "";
+    case 1: return "-";
+    default: break;
+  }
+  std::int64_t limit = 1;
+  for (int i = 0; i < std::min(f.length - (f.decimals ? f.decimals + 1 : 0) - 1, 17); ++i) limit *= 10;
+  std::int64_t v = static_cast<std::int64_t>(rnd() % static_cast<unsigned>(std::min<std::int64_t>(limit, 1000000)));
+  if (pick(4) == 0 && f.length >= 2) v = -v;
+  if (pick(7) == 0) v = limit - 1;  // the widest value the field holds
+  std::string s = formatDecimal(v, f.decimals);
+  if (f.decimals && pick(6) == 0) std::replace(s.begin(), s.end(), '.', ',');
+  // Whole numbers written without the decimals, up to the full width of the field:
+  // such a value reaches 10^(width + decimals) once read at the field's scale.
+  if (f.decimals && pick(6) == 0) s = std::string(static_cast<std::size_t>(1 + pick(f.length)), static_cast<char>('1' + pick(9)));
+  return s.size() <= static_cast<std::size_t>(f.length) ? s : std::string();
+}
+
+struct TableCase {
+  std::vector<std::string> keys;
+};
+
+class SortToCases : public SortToTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(SortToCases, MatchesAReferenceSort) {
+  std::mt19937 rnd(20240315);
+  fs::path source = dir / "SRC.DB";
+  const Layout layout = normalizeLayout(kLayout);
+  const std::size_t recLen = 1 + static_cast<std::size_t>(layout.back().offset + layout.back().length);
+  // Record images written as any DBF tool may have written them.
+  std::vector<std::string> images;
+  {
+    DbfWriter w(source, layout);
+    for (int i = 0; i < 3000; ++i) {
+      std::string image(recLen, ' ');
+      for (const FieldDef& f : layout) {
+        // Few distinct values per field, so that many records tie on the leading keys.
+        std::string text = rnd() % 3 ? randomText(rnd, f) : std::string();
+        bool leftAligned = f.type == 'C' || rnd() % 8 == 0;
+        std::size_t at = 1 + static_cast<std::size_t>(f.offset) +
+                         (leftAligned ? 0 : static_cast<std::size_t>(f.length) - text.size());
+        image.replace(at, text.size(), text);
+      }
+      if (rnd() % 10 == 0) image[0] = '*';
+      w.add(image.data());
+      images.push_back(image);
+    }
+    w.commit();
+  }
+  Table::open(source, OpenMode::Shared)->sortTo(dir / "OUT.DBK", GetParam().keys);
+
+  std::vector<int> fields;
+  for (const auto& k : GetParam().keys)
+    for (std::size_t f = 0; f < layout.size(); ++f)
+      if (layout[f].name == k) fields.push_back(static_cast<int>(f));
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < images.size(); ++i)
+    if (images[i][0] != '*') order.push_back(i);
+  auto view = [&](std::size_t i) { return RecordView(layout, images[i].data()); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    for (int f : fields) {
+      const FieldDef& d = layout[static_cast<std::size_t>(f)];
+      if (d.type == 'N') {
+        auto x = dbf::readScaled(view(a).raw(f), d.decimals), y = dbf::readScaled(view(b).raw(f), d.decimals);
+        if (x != y) return x < y;
+      } else {
+        int c = std::memcmp(view(a).raw(f).data(), view(b).raw(f).data(), view(a).raw(f).size());
+        if (c != 0) return c < 0;
+      }
+    }
+    return false;
+  });
+
+  auto out = Table::open(dir / "OUT.DBK", OpenMode::Shared);
+  ASSERT_EQ(out->recCount(), order.size());
+  std::size_t i = 0;
+  out->forEach([&](const RecordView& r) {
+    ASSERT_LT(i, order.size());
+    EXPECT_EQ(std::string(r.data(), recLen), images[order[i]]) << "position " << i;
+    ++i;
+  });
+  EXPECT_EQ(i, order.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyLists, SortToCases,
+    ::testing::Values(TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}},
+                      TableCase{{"SUMMA"}}, TableCase{{"KOD"}}, TableCase{{"TINY", "WIDE", "BIG"}},
+                      TableCase{{"LONGTEXT", "RATE", "MO"}}, TableCase{{"RATE", "SUMMA"}},
+                      TableCase{{"MO", "SUMMA", "LONGTEXT", "STATN"}}));
+
+TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
+  Table::create(dir / "E.DB", kLayout);
+  Table::open(dir / "E.DB", OpenMode::Shared)->sortTo(dir / "E.DBK", {"YEAR", "MO"});
+  EXPECT_EQ(Table::open(dir / "E.DBK", OpenMode::Shared)->recCount(), 0u);
+}
+
+}  // namespace
