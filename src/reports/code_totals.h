@@ -55,9 +55,12 @@ class CodeTotals {
 
   /// The key's amounts, the key added (with zeros) when new.
   Amounts& at(const CodeKey& key) {
+    // Records of one key often follow one another in a sorted table.
+    if (last_ < entries_.size() && entries_[last_].key == key) return entries_[last_].amounts;
     auto [it, added] = index_.try_emplace(key, entries_.size());
     if (added) entries_.push_back(Entry{key, {}});
-    return entries_[it->second].amounts;
+    last_ = it->second;
+    return entries_[last_].amounts;
   }
 
   /// Keys in the order first met.
@@ -80,6 +83,7 @@ class CodeTotals {
  private:
   std::unordered_map<CodeKey, std::size_t, CodeKeyHash> index_;
   std::vector<Entry> entries_;
+  std::size_t last_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace zatrax::reports

@@ -40,26 +40,27 @@ void PRINT_FACTG(ui::Context& ctx) {
   const Selection& sel = f.sel;
   const bool counting = sel.someJournals();
 
-  Amounts2 allJournals{};
-  auto extracted = f.cutExtract(
-      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
-      [&](const FactRecord& r) {
-        if (!counting || !sel.allJournalCounts(r, p.GDR)) return;
-        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
-        if (p.toDate(r.month())) allJournals[1] += r.summa();
-      });
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-
   // Keyed by sub-article and expense only: the article plays no part here.
+  Amounts2 allJournals{};
   CodeTotals<2> totals;
-  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+  ReportFrame::ExtractPass pass;
+  pass.condition = [&](const FactRecord& r) { return sel.factExtract(r, p); };
+  if (counting)
+    pass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.allJournalCounts(r, p.GDR)) return;
+      if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+      if (p.toDate(r.month())) allJournals[1] += r.summa();
+    };
+  pass.extracted = [&](const FactRecord& r) {
     auto& a = totals.at(CodeKey{CodeKey::code(""), CodeKey::code(r.podkod()), r.statn(), 0});
     Money s = r.summa();
     if (p.inPeriod(r.month())) a[0] += s;
     a[1] += s;
-  });
-  if (!read) return;
+  };
+  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
+
   for (const auto& e : totals.entries()) {
     if (!entryByCode(f.books.subArticles, e.key.podkodText()))
       return f.fail(subArticleMissing(e.key.podkodText()), ReportFrame::WaitOff::AfterMessage);

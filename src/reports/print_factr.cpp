@@ -12,27 +12,28 @@ void PRINT_FACTR(ui::Context& ctx) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
 
-  // F8 and F9: the all-journal totals leave the closing entry out whatever is chosen.
+  // F8 and F9 in one pass, the extract summed as it is cut. The all-journal totals
+  // leave the closing entry out whatever is chosen.
   const bool counting = sel.someJournals();
   std::array<Money, 2> allJournals{};
-  auto extracted = f.cutExtract(
-      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
-      [&](const FactRecord& r) {
-        if (!counting || !sel.allJournalCounts(r, p.GDR)) return;
-        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
-        if (p.toDate(r.month())) allJournals[1] += r.summa();
-      });
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-
   CodeTotals<2> totals;
-  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+  ReportFrame::ExtractPass pass;
+  pass.condition = [&](const FactRecord& r) { return sel.factExtract(r, p); };
+  if (counting)
+    pass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.allJournalCounts(r, p.GDR)) return;
+      if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+      if (p.toDate(r.month())) allJournals[1] += r.summa();
+    };
+  pass.extracted = [&](const FactRecord& r) {
     auto& a = totals.at(keyOf(r));
     Money s = r.summa();
     if (p.inPeriod(r.month())) a[0] += s;
     a[1] += s;
-  });
-  if (!read) return;
+  };
+  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
   if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::AfterMessage);
 
   f.setPrintSettings("P", 8);

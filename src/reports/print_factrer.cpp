@@ -44,26 +44,23 @@ void PRINT_FACTRER(ui::Context& ctx) {
   // The closing entry is the balance at the start of the year: in the all-journal sums
   // up to the last month, in the extract always (chosen journals or not).
   Amounts3 allJournals{};
-  auto extracted = f.cutExtract(
-      "FACT.DB", f.extractFile,
-      [&](const FactRecord& r) {
-        if (!sel.common(r, p.GDR) || !p.toDate(r.month())) return false;
-        return !counting || r.closingEntry() || sel.journalChosen(r.mo());
-      },
-      [&](const FactRecord& r) {
-        if (!counting || !sel.common(r, p.GDR)) return;
-        if (r.closingEntry()) {
-          if (p.toDate(r.month())) allJournals[Opening] += r.summa();
-          return;
-        }
-        if (p.inPeriod(r.month())) allJournals[PeriodSum] += r.summa();
-        if (p.toDate(r.month())) allJournals[ToDate] += r.summa();
-      });
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-
   CodeTotals<3> totals;
-  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+  ReportFrame::ExtractPass pass;
+  pass.condition = [&](const FactRecord& r) {
+    if (!sel.common(r, p.GDR) || !p.toDate(r.month())) return false;
+    return !counting || r.closingEntry() || sel.journalChosen(r.mo());
+  };
+  if (counting)
+    pass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.common(r, p.GDR)) return;
+      if (r.closingEntry()) {
+        if (p.toDate(r.month())) allJournals[Opening] += r.summa();
+        return;
+      }
+      if (p.inPeriod(r.month())) allJournals[PeriodSum] += r.summa();
+      if (p.toDate(r.month())) allJournals[ToDate] += r.summa();
+    };
+  pass.extracted = [&](const FactRecord& r) {
     auto& a = totals.at(keyOf(r));
     Money s = r.summa();
     if (r.closingEntry()) {
@@ -73,8 +70,10 @@ void PRINT_FACTRER(ui::Context& ctx) {
     }
     a[ToDate] += s;
     if (p.inPeriod(r.month())) a[PeriodSum] += s;
-  });
-  if (!read) return;
+  };
+  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
 
   // The reference check, with this report's own messages and reactions.
   for (const auto& e : totals.entries()) {

@@ -5,12 +5,6 @@
 using namespace zatrax::platform;
 
 namespace zatrax::reports {
-namespace {
-
-Text trimmedRight(std::string_view s) { return trimRight(s); }
-
-}  // namespace
-
 void PRINT_FACTRMO(ui::Context& ctx) {
   ReportFrame f(ctx, ru("ФР с разбивкой по журналам операций"));
   SelectionMenus menus;
@@ -19,37 +13,34 @@ void PRINT_FACTRMO(ui::Context& ctx) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
 
-  // Every journal gets a section, so the all-journal totals are always reckoned; the
-  // closing entry is never in the extract.
-  std::array<Money, 2> allJournals{};
-  auto extracted = f.cutExtract(
-      "FACT.DB", f.extractFile,
-      [&](const FactRecord& r) { return sel.common(r, p.GDR) && p.toDate(r.month()) && !r.closingEntry(); },
-      [&](const FactRecord& r) {
-        if (!sel.allJournalCounts(r, p.GDR)) return;
-        if (p.inPeriod(r.month())) allJournals[0] += r.summa();
-        if (p.toDate(r.month())) allJournals[1] += r.summa();
-      });
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-
-  f.setPrintSettings("P", 8);
-
   // A journal's records carry the position of the first list entry of that name; a
   // record of a journal missing from the list is checked but in no section.
   const Lines& journals = f.books.journals;
   std::vector<Text> names;
-  for (const auto& j : journals) names.push_back(trimmedRight(j));
+  for (const auto& j : journals) names.push_back(trimRight(j));
   auto tagOf = [&](std::string_view mo) {
-    Text m = trimmedRight(mo);
+    Text m = trimRight(mo);
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == m) return static_cast<int>(i);
     return -1;
   };
+
+  // Every journal gets a section, so the all-journal totals are always reckoned; the
+  // closing entry is never in the extract.
+  std::array<Money, 2> allJournals{};
   CodeTotals<2> totals;
   Text lastMo;
   int lastTag = -1;
-  bool read = f.readExtract(f.extractFile, [&](const FactRecord& r) {
+  ReportFrame::ExtractPass pass;
+  pass.condition = [&](const FactRecord& r) {
+    return sel.common(r, p.GDR) && p.toDate(r.month()) && !r.closingEntry();
+  };
+  pass.everyRecord = [&](const FactRecord& r) {
+    if (!sel.allJournalCounts(r, p.GDR)) return;
+    if (p.inPeriod(r.month())) allJournals[0] += r.summa();
+    if (p.toDate(r.month())) allJournals[1] += r.summa();
+  };
+  pass.extracted = [&](const FactRecord& r) {
     // The table is sorted by journal within a month, so the journal changes seldom.
     if (r.mo() != lastMo) {
       lastMo = Text(r.mo());
@@ -59,8 +50,12 @@ void PRINT_FACTRMO(ui::Context& ctx) {
     Money s = r.summa();
     if (p.inPeriod(r.month())) a[0] += s;
     a[1] += s;
-  });
-  if (!read) return;
+  };
+  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
+  if (!extracted) return;
+  if (*extracted == 0) return f.failNoData();
+
+  f.setPrintSettings("P", 8);
   if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::BeforeMessage);
 
   auto& w = f.out();

@@ -146,7 +146,9 @@ bool Selection::journalChosen(std::string_view mo) const {
 }
 
 bool Selection::common(const FactRecord& r, int year) const {
-  return r.year() == year && sourcePasses(r.bill()) && institutionPasses(r.org()) && kbkPasses(r.razdel());
+  // Fields are parsed only when a condition needs them: most selections choose all.
+  return r.year() == year && (allSources() || sourcePasses(r.bill())) &&
+         (allInstitutions() || institutionPasses(r.org())) && kbkPasses(r.razdel());
 }
 
 bool Selection::factExtract(const FactRecord& r, const Period& p) const {
@@ -283,8 +285,13 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
                                                    const std::function<bool(const FactRecord&)>& condition,
                                                    const std::function<void(const FactRecord&)>& everyRecord,
                                                    OpenMode mode) {
+  return cutExtract(sourceFile, target, ExtractPass{condition, everyRecord, {}, mode});
+}
+
+std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile, const fs::path& target,
+                                                   const ExtractPass& pass) {
   fs::path source = ctx.pathDb() / sourceFile;
-  bool opened = mode == OpenMode::Exclusive ? ui::USEEXCLUS(ctx, source) : ui::USESHARED(ctx, source);
+  bool opened = pass.mode == OpenMode::Exclusive ? ui::USEEXCLUS(ctx, source) : ui::USESHARED(ctx, source);
   if (!opened) {
     ctx.db.closeAll();
     hideWait();
@@ -295,8 +302,10 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
   DbfWriter w(target, t.layout());
   t.forEach([&](const RecordView& v) {
     FactRecord r(v, f);
-    if (everyRecord) everyRecord(r);
-    if (condition(r)) w.add(v.data());
+    if (pass.everyRecord) pass.everyRecord(r);
+    if (!pass.condition(r)) return;
+    w.add(v.data());
+    if (pass.extracted) pass.extracted(r);
   });
   w.commit();
   ctx.db.closeAll();

@@ -247,6 +247,17 @@ class ReportFrame {
                                         const std::function<bool(const FactRecord&)>& condition,
                                         const std::function<void(const FactRecord&)>& everyRecord = {},
                                         platform::OpenMode mode = platform::OpenMode::Shared);
+  /// The same pass, described by parts: `extracted` sees each record as it is copied
+  /// into the extract, so a report can sum the extract while it is being cut instead
+  /// of reading it again.
+  struct ExtractPass {
+    std::function<bool(const FactRecord&)> condition;
+    std::function<void(const FactRecord&)> everyRecord;
+    std::function<void(const FactRecord&)> extracted;
+    platform::OpenMode mode = platform::OpenMode::Shared;
+  };
+  std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
+                                        const ExtractPass& pass);
   /// Opens an extract shared (USESHARED) and offers every record in order; the
   /// extract is closed afterwards. False when it cannot be opened (the user was told;
   /// tables closed; the wait message removed).

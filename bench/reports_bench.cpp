@@ -1,0 +1,86 @@
+// The actual-expenditure reports end to end on FACT.DB of 100,000 and 1,000,000
+// records: scripted answers (a half year, every source, institution, journal and КБК
+// code chosen), the report written and shown to the scripted viewer, the work files
+// deleted. Each is set beside a plain read of the same FACT.DB in the same run.
+#include <optional>
+
+#include "app/startup.h"
+#include "bench_common.h"
+#include "reports/reports.h"
+#include "ui/scripted_library.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax;
+using namespace zatrax::bench;
+
+namespace {
+
+using Report = void (*)(ui::Context&);
+
+// A program folder of its own for TEMP and settings, reading the large folder's tables.
+struct Run {
+  explicit Run(std::int64_t records) : dir(scratchFolder("reports")) {
+    ctx.emplace(lib, clock, dir);
+    app::prepare(*ctx);
+    ctx->settings.set("PATHDB", ui::Value::of((largeFolder(records) / "DB").string() + "/"));
+  }
+  ~Run() {
+    ctx.reset();
+    fs::remove_all(dir);
+  }
+  // One report with every menu answered "all"; false (with the reason) when it did
+  // not end in the viewer.
+  bool once(Report report, const char* viewer, std::string& why) {
+    lib.clearTranscript();
+    lib.add(nlohmann::ordered_json::array({{{"XGET", {"2024", "1", "6"}}}}));
+    for (int i = 0; i < 4; ++i) lib.add({{"XMENU", "all"}});
+    report(*ctx);
+    while (lib.hasSteps()) lib.take();  // a book of one entry asks no menu
+    if (lib.calls(viewer).size() != 1) {
+      why = "no report: " + lib.transcript().dump().substr(0, 400);
+      return false;
+    }
+    return true;
+  }
+
+  fs::path dir;
+  ui::ScriptedLibrary lib;
+  ui::FixedClock clock{ui::DateTime{std::chrono::year(2024) / 7 / 1, 9, 0, 0}};
+  std::optional<ui::Context> ctx;
+};
+
+void measure(benchmark::State& state, Report report, const char* viewer) {
+  Run run(state.range(0));
+  fs::path fact = largeFolder(state.range(0)) / "DB" / "FACT.DB";
+  std::string why;
+  if (!run.once(report, viewer, why)) {  // also warms the cache
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Seconds read = plainReadSeconds(fact);
+  IterationClock clock;
+  for (auto _ : state) {
+    clock.start();
+    bool ok = run.once(report, viewer, why);
+    clock.stop(state);
+    if (!ok) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+  reportAgainstRead(state, clock, read);
+}
+
+void BM_PRINT_FACTR(benchmark::State& state) { measure(state, reports::PRINT_FACTR, "TXTVIEW"); }
+void BM_PRINT_FACTRER(benchmark::State& state) { measure(state, reports::PRINT_FACTRER, "EDITOR"); }
+void BM_PRINT_FACTG(benchmark::State& state) { measure(state, reports::PRINT_FACTG, "TXTVIEW"); }
+
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond); }
+
+}  // namespace
+
+BENCHMARK(BM_PRINT_FACTR)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_PRINT_FACTRER)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_PRINT_FACTG)->Apply(sizes)->UseManualTime();
+
+BENCHMARK_MAIN();
