@@ -34,30 +34,51 @@ std::vector<Money> Amounts::columns(int variant) const {
           a[ActualP], a[ActualY]};
 }
 
-void StatementKeys::add(const StatementRecord& r) {
-  if (std::find(articles.begin(), articles.end(), r.kod) == articles.end()) articles.push_back(r.kod);
-  if (std::find(subArticles.begin(), subArticles.end(), r.podkod) == subArticles.end()) subArticles.push_back(r.podkod);
-  if (std::find(expenses.begin(), expenses.end(), r.statn) == expenses.end()) expenses.push_back(r.statn);
+namespace {
+
+// Inserts into a sorted list; true when the value was not there yet.
+template <typename T>
+bool insertSorted(std::vector<T>& list, T value) {
+  auto it = std::lower_bound(list.begin(), list.end(), value);
+  if (it != list.end() && *it == value) return false;
+  list.insert(it, value);
+  return true;
+}
+
+template <typename T>
+int indexIn(const std::vector<T>& list, T value) {
+  auto it = std::lower_bound(list.begin(), list.end(), value);
+  return it == list.end() || *it != value ? -1 : static_cast<int>(it - list.begin());
+}
+
+}  // namespace
+
+Code3 packCode(std::string_view code) {
+  Code3 v = 0;
+  for (std::size_t i = 0; i < 3; ++i)
+    v = (v << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : static_cast<unsigned char>(' '));
+  return v;
+}
+
+Text unpackCode(Code3 code) {
+  return Text{static_cast<char>((code >> 16) & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+              static_cast<char>(code & 0xFF)};
+}
+
+// The lists stay sorted while they grow: text codes in byte order (the packing keeps
+// it), expense numbers by value.
+StatementKeys::Fresh StatementKeys::add(const StatementRecord& r) {
+  return {insertSorted(articles, r.kod), insertSorted(subArticles, r.podkod), insertSorted(expenses, r.statn)};
 }
 
 void StatementKeys::finish() {
-  const Text blank(3, ' ');
-  if (std::find(subArticles.begin(), subArticles.end(), blank) == subArticles.end()) subArticles.push_back(blank);
-  if (std::find(expenses.begin(), expenses.end(), 0) == expenses.end()) expenses.push_back(0);
-  std::sort(articles.begin(), articles.end());
-  std::sort(subArticles.begin(), subArticles.end());
-  std::sort(expenses.begin(), expenses.end());
+  insertSorted(subArticles, packCode("   "));
+  insertSorted(expenses, std::int64_t{0});
 }
 
-int StatementKeys::subArticleIndex(const Text& podkod) const {
-  auto it = std::find(subArticles.begin(), subArticles.end(), podkod);
-  return it == subArticles.end() ? -1 : static_cast<int>(it - subArticles.begin());
-}
-
-int StatementKeys::expenseIndex(std::int64_t statn) const {
-  auto it = std::find(expenses.begin(), expenses.end(), statn);
-  return it == expenses.end() ? -1 : static_cast<int>(it - expenses.begin());
-}
+int StatementKeys::articleIndex(Code3 kod) const { return indexIn(articles, kod); }
+int StatementKeys::subArticleIndex(Code3 podkod) const { return indexIn(subArticles, podkod); }
+int StatementKeys::expenseIndex(std::int64_t statn) const { return indexIn(expenses, statn); }
 
 void ArticleMatrix::clear() { std::fill(cells_.begin(), cells_.end(), Amounts{}); }
 
@@ -67,26 +88,37 @@ void ArticleMatrix::add(std::size_t j, std::size_t k, Kind kind, Money m) {
   cells_[(rows_ - 1) * cols_ + cols_ - 1][kind] += m;
 }
 
-void fillArticle(ArticleMatrix& m, const StatementKeys& keys, const Text& article,
-                 const std::vector<StatementRecord>& fact, const std::vector<StatementRecord>& limit,
-                 const Period& period, int variant) {
+void placeRecords(std::vector<StatementRecord>& records, const StatementKeys& keys) {
+  for (auto& r : records) {
+    r.article = keys.articleIndex(r.kod);
+    r.j = keys.subArticleIndex(r.podkod);
+    r.k = keys.expenseIndex(r.statn);
+  }
+}
+
+std::vector<std::vector<const StatementRecord*>> byArticle(const std::vector<StatementRecord>& records,
+                                                           std::size_t articles) {
+  std::vector<std::vector<const StatementRecord*>> out(articles);
+  for (const auto& r : records)
+    if (r.article >= 0) out[static_cast<std::size_t>(r.article)].push_back(&r);
+  return out;
+}
+
+void fillArticle(ArticleMatrix& m, const std::vector<const StatementRecord*>& fact,
+                 const std::vector<const StatementRecord*>& limit, const Period& period, int variant) {
   m.clear();
   auto place = [&](const StatementRecord& r, Kind year, Kind periodKind, Money amount) {
-    int j = keys.subArticleIndex(r.podkod);
-    int k = keys.expenseIndex(r.statn);
-    if (j < 0 || k < 0) return;
-    auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(k);
-    m.add(uj, uk, year, amount);
-    if (period.inPeriod(r.month)) m.add(uj, uk, periodKind, amount);
+    if (r.j < 0 || r.k < 0) return;
+    auto j = static_cast<std::size_t>(r.j), k = static_cast<std::size_t>(r.k);
+    m.add(j, k, year, amount);
+    if (period.inPeriod(r.month)) m.add(j, k, periodKind, amount);
   };
-  for (const auto& r : fact)
-    if (r.kod == article) place(r, ActualY, ActualP, r.summa);
-  for (const auto& r : limit) {
-    if (r.kod != article) continue;
-    place(r, ApprY, ApprP, r.summa);
+  for (const StatementRecord* r : fact) place(*r, ActualY, ActualP, r->summa);
+  for (const StatementRecord* r : limit) {
+    place(*r, ApprY, ApprP, r->summa);
     if (variant != 1) {
-      place(r, CashY, CashP, r.summa1);
-      place(r, EstY, EstP, r.summa2);
+      place(*r, CashY, CashP, r->summa1);
+      place(*r, EstY, EstP, r->summa2);
     }
   }
 }

@@ -2,6 +2,7 @@
 // The statement's amounts: the eight amount kinds, the key lists of the extracts and
 // the per-article matrices.
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,25 +32,39 @@ struct Amounts {
   std::vector<Money> columns(int variant) const;
 };
 
+/// A three-character code packed into a number whose order is the text's byte order.
+using Code3 = std::uint32_t;
+Code3 packCode(std::string_view code);
+Text unpackCode(Code3 code);
+
 /// One extract record reduced to what the body needs.
 struct StatementRecord {
-  Text kod;
-  Text podkod;
+  Code3 kod = 0;
+  Code3 podkod = 0;
   std::int64_t statn = 0;
   std::int64_t month = 0;
   Money summa, summa1, summa2;
+  // Positions in the sorted key lists, set by placeRecords().
+  int article = -1, j = -1, k = -1;
 };
 
 /// The sorted key lists: articles and sub-articles as text (the blank sub-article
 /// first), expenses as numbers (0 included).
 struct StatementKeys {
-  std::vector<Text> articles;
-  std::vector<Text> subArticles;
+  std::vector<Code3> articles;
+  std::vector<Code3> subArticles;
   std::vector<std::int64_t> expenses;
-  void add(const StatementRecord& r);
+  /// Gathers the record's keys; true for each of article, sub-article and expense that
+  /// is met for the first time.
+  struct Fresh {
+    bool article, subArticle, expense;
+  };
+  Fresh add(const StatementRecord& r);
   /// Adds the blank sub-article and expense 0 and sorts the lists.
   void finish();
-  int subArticleIndex(const Text& podkod) const;
+  /// Positions in the sorted lists (after finish()), -1 when absent.
+  int articleIndex(Code3 kod) const;
+  int subArticleIndex(Code3 podkod) const;
   int expenseIndex(std::int64_t statn) const;
 };
 
@@ -73,9 +88,15 @@ class ArticleMatrix {
   std::vector<Amounts> cells_;
 };
 
-/// Fills the matrix for one article from both extracts.
-void fillArticle(ArticleMatrix& m, const StatementKeys& keys, const Text& article,
-                 const std::vector<StatementRecord>& fact, const std::vector<StatementRecord>& limit,
-                 const Period& period, int variant);
+/// Sets every record's article, sub-article and expense positions in the keys.
+void placeRecords(std::vector<StatementRecord>& records, const StatementKeys& keys);
+
+/// The records of each article (by article position), in their table order.
+std::vector<std::vector<const StatementRecord*>> byArticle(const std::vector<StatementRecord>& records,
+                                                           std::size_t articles);
+
+/// Fills the matrix for one article from its records of both extracts.
+void fillArticle(ArticleMatrix& m, const std::vector<const StatementRecord*>& fact,
+                 const std::vector<const StatementRecord*>& limit, const Period& period, int variant);
 
 }  // namespace zatrax::reports

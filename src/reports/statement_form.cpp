@@ -166,7 +166,7 @@ void writeStatementArticle(ReportFrame& f, int variant, const Text& article, con
   for (std::size_t j = 0; j < keys.subArticles.size(); ++j) {
     const Amounts& rowTotal = m.rowTotal(j);
     if (!rowTotal.present(variant)) continue;
-    const Text& key = keys.subArticles[j];
+    const Text key = unpackCode(keys.subArticles[j]);
     bool blank = isBlank(key);
     const Text* subEntry = entryByCode(f.books.subArticles, key);
     if (!(blank && rowTotal.sameAs(m.total(), variant))) {

@@ -17,7 +17,7 @@ Text statementTitle(int variant) {
 }
 
 StatementRecord reduce(const FactRecord& r) {
-  return {Text(r.kod()), Text(r.podkod()), r.statn(), r.month(), r.summa(), r.summa1(), r.summa2()};
+  return {packCode(r.kod()), packCode(r.podkod()), r.statn(), r.month(), r.summa(), r.summa1(), r.summa2()};
 }
 
 // The first record of VEDOMOST.DB as its field values in field order; nullopt when the
@@ -41,13 +41,14 @@ bool checkExtract(ReportFrame& f, const std::filesystem::path& extract, bool fac
   bool opened = f.readExtract(extract, [&](const FactRecord& r) {
     if (failure) return;
     StatementRecord s = reduce(r);
-    keys.add(s);
-    if (!entryByCode(f.books.articles, s.kod))
-      failure = articleMissing(s.kod);
-    else if (!entryByCode(f.books.subArticles, s.podkod))
-      failure = factExtract ? ru("Подкод ") + trim(s.podkod) + ru(" отсутствует в справочнике \"Подкоды\"!")
-                            : subArticleMissing(s.podkod);
-    else if (!entryByCode(f.books.expenses, padLeft(std::to_string(s.statn), 4)))
+    // A code met before has passed its check already: look up only new ones.
+    auto fresh = keys.add(s);
+    if (fresh.article && !entryByCode(f.books.articles, unpackCode(s.kod)))
+      failure = articleMissing(unpackCode(s.kod));
+    else if (fresh.subArticle && !entryByCode(f.books.subArticles, unpackCode(s.podkod)))
+      failure = factExtract ? ru("Подкод ") + trim(unpackCode(s.podkod)) + ru(" отсутствует в справочнике \"Подкоды\"!")
+                            : subArticleMissing(unpackCode(s.podkod));
+    else if (fresh.expense && !entryByCode(f.books.expenses, padLeft(std::to_string(s.statn), 4)))
       failure = expenseMissing(s.statn);
     else
       records.push_back(std::move(s));
@@ -122,15 +123,19 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   if (!checkExtract(f, f.extractFile, true, keys, factRecords)) return;
   if (!checkExtract(f, limitExtract, false, keys, limitRecords)) return;
   keys.finish();
+  placeRecords(factRecords, keys);
+  placeRecords(limitRecords, keys);
+  auto factByArticle = byArticle(factRecords, keys.articles.size());
+  auto limitByArticle = byArticle(limitRecords, keys.articles.size());
 
   f.setPrintSettings("L", variant == 1 ? 6 : 5);
   writeStatementHeading(f, variant, *settings);
   writeStatementColumns(f, variant);
   ArticleMatrix m(keys.subArticles.size(), keys.expenses.size());
   Amounts grand;
-  for (const Text& article : keys.articles) {
-    fillArticle(m, keys, article, factRecords, limitRecords, p, variant);
-    writeStatementArticle(f, variant, article, keys, m);
+  for (std::size_t a = 0; a < keys.articles.size(); ++a) {
+    fillArticle(m, factByArticle[a], limitByArticle[a], p, variant);
+    writeStatementArticle(f, variant, unpackCode(keys.articles[a]), keys, m);
     grand += m.total();
   }
   writeStatementTotal(f, variant, ru("ИТОГО"), grand);
