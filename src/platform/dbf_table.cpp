@@ -1,6 +1,7 @@
 #include "platform/dbf_table.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,20 @@ class AppendLock {
  private:
   int fd_;
 };
+
+// Large work buffers are filled once, page by page. Asking for huge pages saves a page
+// fault per 4 KiB, which on some virtual machines costs more than the sort itself.
+template <class T>
+std::unique_ptr<T[]> workBuffer(std::size_t n) {
+  auto p = std::make_unique_for_overwrite<T[]>(n);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  auto begin = (reinterpret_cast<std::uintptr_t>(p.get()) + kHuge - 1) & ~(kHuge - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(p.get() + n) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  return p;
+}
 
 }  // namespace
 
@@ -553,42 +568,82 @@ void Table::forEach(const std::function<void(const RecordView&)>& fn) {
 }
 
 void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys) {
-  std::vector<int> fields;
+  // Each record's key is one byte string that compares like the fields: text as
+  // stored, a number as its value plus a bias that makes it positive, big-endian in as
+  // few bytes as its field can need (a number read from a field of width w with d
+  // decimals stays below 10^(w+d), and below 10^18 always).
+  struct Part {
+    int field;
+    bool numeric;
+    int decimals;
+    std::size_t bytes;
+    std::uint64_t bias;
+  };
+  std::vector<Part> parts;
   std::size_t keyLen = 0;
   for (const auto& k : keys) {
     int f = fieldOrThrow(k);
-    fields.push_back(f);
     const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-    keyLen += isNumeric(d) ? 8 : static_cast<std::size_t>(d.length);
+    Part p{f, isNumeric(d), d.decimals, static_cast<std::size_t>(d.length), 0};
+    if (p.numeric) {
+      p.bias = 1;
+      for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
+      for (p.bytes = 1; p.bytes < 8 && (2 * p.bias - 1) >> (8 * p.bytes) != 0;) ++p.bytes;
+    }
+    parts.push_back(p);
+    keyLen += p.bytes;
   }
-  std::vector<char> records;
-  std::vector<unsigned char> keyBytes;
+  // The first 24 key bytes sit in the entry itself, so that most comparisons are three
+  // word comparisons on contiguous memory; longer keys keep the rest aside. The record
+  // number breaks ties, which keeps equal keys in record order.
+  constexpr std::size_t kHeadBytes = 24;
+  struct Entry {
+    std::uint64_t head[3];
+    std::uint32_t index;
+  };
+  const std::size_t restLen = keyLen > kHeadBytes ? keyLen - kHeadBytes : 0;
+  refreshCount();  // the copy holds the records there are now
+  auto entries = workBuffer<Entry>(count_ + std::size_t{1});
+  auto records = workBuffer<char>(static_cast<std::size_t>(count_) * recLen_ + 1);
+  std::vector<unsigned char> rest;
+  rest.reserve(static_cast<std::size_t>(count_) * restLen);
+  std::vector<unsigned char> key(std::max(keyLen, kHeadBytes));
   std::uint32_t n = 0;
-  records.reserve(static_cast<std::size_t>(count_) * recLen_);
-  keyBytes.reserve(static_cast<std::size_t>(count_) * keyLen);
   forEach([&](const RecordView& r) {
-    records.insert(records.end(), r.data(), r.data() + recLen_);
-    for (int f : fields) {
-      const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-      if (isNumeric(d)) {
-        // Sign-flipped big-endian, so that byte order is numeric order.
-        auto u = static_cast<std::uint64_t>(r.scaled(f, d.decimals)) ^ (1ULL << 63);
-        for (int b = 7; b >= 0; --b) keyBytes.push_back(static_cast<unsigned char>(u >> (8 * b)));
+    if (n == count_) return;
+    std::memcpy(&records[static_cast<std::size_t>(n) * recLen_], r.data(), recLen_);
+    unsigned char* out = key.data();
+    for (const Part& p : parts) {
+      if (p.numeric) {
+        auto u = static_cast<std::uint64_t>(r.scaled(p.field, p.decimals) + static_cast<std::int64_t>(p.bias));
+        for (std::size_t b = p.bytes; b-- > 0;) *out++ = static_cast<unsigned char>(u >> (8 * b));
       } else {
-        auto raw = r.raw(f);
-        keyBytes.insert(keyBytes.end(), raw.begin(), raw.end());
+        std::memcpy(out, r.raw(p.field).data(), p.bytes);
+        out += p.bytes;
       }
     }
-    ++n;
+    Entry e{{0, 0, 0}, n++};
+    for (std::size_t w = 0; w < 3; ++w)
+      for (std::size_t b = 0; b < 8; ++b) e.head[w] = e.head[w] << 8 | key[w * 8 + b];
+    entries[e.index] = e;
+    rest.insert(rest.end(), key.begin() + kHeadBytes, key.begin() + static_cast<std::ptrdiff_t>(kHeadBytes + restLen));
   });
-  std::vector<std::uint32_t> order(n);
-  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
-  const unsigned char* kb = keyBytes.data();
-  std::stable_sort(order.begin(), order.end(), [kb, keyLen](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(kb + a * keyLen, kb + b * keyLen, keyLen) < 0;
+  const unsigned char* restBytes = rest.data();
+  std::sort(entries.get(), entries.get() + n, [restBytes, restLen](const Entry& a, const Entry& b) {
+    for (std::size_t w = 0; w < 3; ++w)
+      if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
+    if (restLen) {
+      int c = std::memcmp(restBytes + a.index * restLen, restBytes + b.index * restLen, restLen);
+      if (c != 0) return c < 0;
+    }
+    return a.index < b.index;
   });
   DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
-  for (std::uint32_t i : order) w.add(&records[static_cast<std::size_t>(i) * recLen_]);
+  constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&records[static_cast<std::size_t>(entries[i + kAhead].index) * recLen_]);
+    w.add(&records[static_cast<std::size_t>(entries[i].index) * recLen_]);
+  }
   w.commit();
 }
 
