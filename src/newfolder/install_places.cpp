@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 #include "platform/dbf_table.h"
@@ -37,7 +38,7 @@ bool probe(const fs::path& place) {
   if (fileExists(test)) return ::access(place.c_str(), W_OK) == 0;
   try {
     Table::create(test, {numField("NAME", 1)});
-  } catch (const DbfError&) {
+  } catch (const std::exception&) {  // a folder that cannot take the table is no place
     return false;
   }
   if (!fileExists(test)) return false;
