@@ -45,9 +45,10 @@ void appendMissingEntries(EntryLists& lists);
 void VVOD(ui::Context& ctx, int mode);
 
 /// The closing of an entry run on the table open under `alias`: deletes every record
-/// with YEAR, MONTH or ORG 0, packs, sorts on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,
-/// STATN into `sorted`, closes all tables and copies the sorted file over the table
-/// when both have the same size. True when it was copied back.
+/// with YEAR, MONTH or ORG 0, sorts the rest on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,
+/// STATN into `sorted` (kept afterwards), closes all tables and copies the sorted file
+/// over the table when it holds every kept record; otherwise the table is packed and
+/// left unsorted. True when it was copied back.
 bool closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
 
 /// The selection action of a code column ("YEAR", "MONTH", "BILL", "ORG", "MO",

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "store/resort.h"
 #include "ui/tables.h"
 
+namespace fs = std::filesystem;
 using namespace zatrax::platform;
 
 namespace zatrax::entry {
@@ -51,9 +53,30 @@ bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   Table& t = db.area(alias);
   int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
   // The unused blank rows go with every other row that lacks year, month or institution.
-  t.deleteWhere([=](const RecordView& r) { return r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0; });
-  t.pack();
-  return store::resortByCopy(db, alias, sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+  std::uint32_t kept = 0;
+  t.deleteWhere([&](const RecordView& r) {
+    bool incomplete = r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0;
+    kept += incomplete ? 0 : 1;
+    return incomplete;
+  });
+  // The sort leaves deleted records out, so the sorted file already is the packed
+  // table in key order: packing the table first would only rewrite a large file once
+  // more. It is copied back when it holds every kept record (what a size equal to the
+  // packed table's means); otherwise the table is packed and stays unsorted.
+  fs::path table = t.path();
+  t.sortTo(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+  db.closeAll();
+  bool complete = false;
+  try {
+    complete = Table::open(sorted, OpenMode::Shared)->recCount() == kept;
+  } catch (const DbfError&) {
+  }
+  if (complete) {
+    store::atomicCopy(sorted, table);
+    return true;
+  }
+  Table::open(table, OpenMode::Exclusive)->pack();
+  return false;
 }
 
 void VVOD(ui::Context& ctx, int mode) {

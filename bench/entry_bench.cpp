@@ -1,0 +1,132 @@
+// The entry run on FACT.DB of 100,000 and 1,000,000 records: its opening (exclusive
+// open, 50 blank rows appended) and its closing (rows without year, month or
+// institution deleted, pack, sort on the eight keys into FACT.DBK, copy back), each
+// set beside a plain read of the same file measured in the same run.
+#include <cstring>
+#include <string>
+
+#include "bench_common.h"
+#include "entry/entry.h"
+#include "platform/dbf_table.h"
+#include "platform/work_areas.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+using namespace zatrax::bench;
+
+namespace {
+
+constexpr int kBlankRows = 50;
+
+fs::path factOf(std::int64_t records) { return largeFolder(records) / "DB" / "FACT.DB"; }
+
+// A working copy of the table with the entry run's blank rows at its end, read once so
+// that it starts warm like the original.
+void prepareCopy(const fs::path& fact, const fs::path& work) {
+  fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
+  {
+    auto t = Table::open(work, OpenMode::Exclusive);
+    for (int i = 0; i < kBlankRows; ++i) t->appendBlank();
+  }
+  plainRead(work);
+}
+
+// The closed table must hold the original records, none incomplete, in key order.
+std::string checkClosed(const fs::path& work, std::uint32_t expected) {
+  auto t = Table::open(work, OpenMode::Shared);
+  if (t->recCount() != expected) return "record count changed";
+  const char* keys[] = {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"};
+  std::vector<int> f;
+  for (const char* k : keys) f.push_back(t->fieldOrThrow(k));
+  std::string previous, bad;
+  t->forEach([&](const RecordView& r) {
+    if (r.num(f[0]) == 0 || r.num(f[1]) == 0 || r.num(f[3]) == 0) bad = "incomplete row left";
+    char num[24];
+    std::string key;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      if (i == 4 || i == 5 || i == 6) {
+        key += r.raw(f[i]);
+      } else {
+        std::snprintf(num, sizeof num, "%012lld", static_cast<long long>(r.num(f[i])));
+        key += num;
+      }
+    }
+    if (key < previous) bad = "not in key order";
+    previous = std::move(key);
+  });
+  return bad;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  fs::path fact = factOf(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = plainRead(fact);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+void BM_EntryOpening(benchmark::State& state) {
+  fs::path fact = factOf(state.range(0));
+  fs::path scratch = scratchFolder("entry-open");
+  fs::path work = scratch / "FACT.DB";
+  Seconds read = plainReadSeconds(fact);
+  IterationClock clock;
+  for (auto _ : state) {
+    fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
+    plainRead(work);
+    clock.start();
+    {
+      WorkAreas db;
+      Table& t = db.use(work, OpenMode::Exclusive);
+      t.goBottom();
+      std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
+      for (int i = 0; i < kBlankRows; ++i) t.appendBlank();
+      t.goTo(last);
+      db.closeAll();
+    }
+    clock.stop(state);
+  }
+  reportAgainstRead(state, clock, read);
+  fs::remove_all(scratch);
+}
+
+void BM_EntryClosing(benchmark::State& state) {
+  fs::path fact = factOf(state.range(0));
+  fs::path scratch = scratchFolder("entry-close");
+  fs::path work = scratch / "FACT.DB";
+  std::uint32_t records = Table::open(fact, OpenMode::Shared)->recCount();
+  Seconds read = plainReadSeconds(fact);
+  IterationClock clock;
+  bool checked = false;
+  for (auto _ : state) {
+    prepareCopy(fact, work);
+    clock.start();
+    bool copiedBack = false;
+    {
+      WorkAreas db;
+      db.use(work, OpenMode::Exclusive, "FACT");
+      copiedBack = zatrax::entry::closeEntryTable(db, "FACT", scratch / "FACT.DBK");
+    }
+    clock.stop(state);
+    if (!checked) {
+      std::string bad = copiedBack ? checkClosed(work, records) : "sorted copy not copied back";
+      if (!bad.empty()) {
+        state.SkipWithError(bad.c_str());
+        break;
+      }
+      checked = true;
+    }
+  }
+  state.counters["records"] = static_cast<double>(records);
+  reportAgainstRead(state, clock, read);
+  fs::remove_all(scratch);
+}
+
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond); }
+
+}  // namespace
+
+BENCHMARK(BM_PlainRead)->Apply(sizes);
+BENCHMARK(BM_EntryOpening)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_EntryClosing)->Apply(sizes)->UseManualTime();
+
+BENCHMARK_MAIN();
