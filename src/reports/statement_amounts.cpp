@@ -88,7 +88,7 @@ void ArticleMatrix::add(std::size_t j, std::size_t k, Kind kind, Money m) {
   cells_[(rows_ - 1) * cols_ + cols_ - 1][kind] += m;
 }
 
-void placeRecords(std::vector<StatementRecord>& records, const StatementKeys& keys) {
+void placeRecords(StatementRecords& records, const StatementKeys& keys) {
   for (auto& r : records) {
     r.article = keys.articleIndex(r.kod);
     r.j = keys.subArticleIndex(r.podkod);
@@ -96,7 +96,7 @@ void placeRecords(std::vector<StatementRecord>& records, const StatementKeys& ke
   }
 }
 
-std::vector<std::vector<const StatementRecord*>> byArticle(const std::vector<StatementRecord>& records,
+std::vector<std::vector<const StatementRecord*>> byArticle(const StatementRecords& records,
                                                            std::size_t articles) {
   std::vector<std::vector<const StatementRecord*>> out(articles);
   for (const auto& r : records)

@@ -2,6 +2,7 @@
 // The statement's amounts: the eight amount kinds, the key lists of the extracts and
 // the per-article matrices.
 #include <array>
+#include <deque>
 #include <string_view>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,9 @@ struct StatementRecord {
   int article = -1, j = -1, k = -1;
 };
 
+/// An extract's records; a deque grows without moving what it holds.
+using StatementRecords = std::deque<StatementRecord>;
+
 /// The sorted key lists: articles and sub-articles as text (the blank sub-article
 /// first), expenses as numbers (0 included).
 struct StatementKeys {
@@ -89,10 +93,10 @@ class ArticleMatrix {
 };
 
 /// Sets every record's article, sub-article and expense positions in the keys.
-void placeRecords(std::vector<StatementRecord>& records, const StatementKeys& keys);
+void placeRecords(StatementRecords& records, const StatementKeys& keys);
 
 /// The records of each article (by article position), in their table order.
-std::vector<std::vector<const StatementRecord*>> byArticle(const std::vector<StatementRecord>& records,
+std::vector<std::vector<const StatementRecord*>> byArticle(const StatementRecords& records,
                                                            std::size_t articles);
 
 /// Fills the matrix for one article from its records of both extracts.

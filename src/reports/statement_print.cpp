@@ -33,16 +33,13 @@ std::optional<std::vector<Text>> readSettings(ui::Context& ctx) {
   return values;
 }
 
-// Reads an extract for the reference check, gathering its keys and records. False
-// after the first record that fails (its message shown, the run ended).
-bool checkExtract(ReportFrame& f, const std::filesystem::path& extract, bool factExtract, StatementKeys& keys,
-                  std::vector<StatementRecord>& records) {
-  std::optional<Text> failure;
-  bool opened = f.readExtract(extract, [&](const FactRecord& r) {
-    if (failure) return;
-    StatementRecord s = reduce(r);
+// The reference check over one extract's records, in table order, gathering the
+// keys. False after the first record that fails (its message shown, the run ended).
+bool checkExtract(ReportFrame& f, bool factExtract, StatementKeys& keys, const StatementRecords& records) {
+  for (const StatementRecord& s : records) {
     // A code met before has passed its check already: look up only new ones.
     auto fresh = keys.add(s);
+    std::optional<Text> failure;
     if (fresh.article && !entryByCode(f.books.articles, unpackCode(s.kod)))
       failure = articleMissing(unpackCode(s.kod));
     else if (fresh.subArticle && !entryByCode(f.books.subArticles, unpackCode(s.podkod)))
@@ -50,13 +47,10 @@ bool checkExtract(ReportFrame& f, const std::filesystem::path& extract, bool fac
                             : subArticleMissing(unpackCode(s.podkod));
     else if (fresh.expense && !entryByCode(f.books.expenses, padLeft(std::to_string(s.statn), 4)))
       failure = expenseMissing(s.statn);
-    else
-      records.push_back(std::move(s));
-  });
-  if (!opened) return false;
-  if (failure) {
-    f.fail(*failure, ReportFrame::WaitOff::AfterMessage);
-    return false;
+    if (failure) {
+      f.fail(*failure, ReportFrame::WaitOff::AfterMessage);
+      return false;
+    }
   }
   return true;
 }
@@ -86,8 +80,16 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
   Amounts allJournals;
+  // The records copied into each extract are kept as they are written, so the checks
+  // and the body work on exactly the extract's records without reading it back.
+  StatementRecords factRecords, limitRecords;
   auto fact = f.cutExtract(
-      "FACT.DB", f.extractFile, [&](const FactRecord& r) { return sel.factExtract(r, p); },
+      "FACT.DB", f.extractFile,
+      [&](const FactRecord& r) {
+        if (!sel.factExtract(r, p)) return false;
+        factRecords.push_back(reduce(r));
+        return true;
+      },
       [&](const FactRecord& r) {
         if (!sel.someJournals() || !sel.allJournalCounts(r, p.GDR)) return;
         if (p.inPeriod(r.month())) allJournals[ActualP] += r.summa();
@@ -97,7 +99,10 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   auto limit = f.cutExtract(
       "LIMIT.DB", limitExtract,
       [&](const FactRecord& r) {
-        return sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()));
+        if (!(sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()))))
+          return false;
+        limitRecords.push_back(reduce(r));
+        return true;
       },
       [&](const FactRecord& r) {
         if (!sel.someJournals() || !sel.common(r, p.GDR)) return;
@@ -119,9 +124,8 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   }
 
   StatementKeys keys;
-  std::vector<StatementRecord> factRecords, limitRecords;
-  if (!checkExtract(f, f.extractFile, true, keys, factRecords)) return;
-  if (!checkExtract(f, limitExtract, false, keys, limitRecords)) return;
+  if (!checkExtract(f, true, keys, factRecords)) return;
+  if (!checkExtract(f, false, keys, limitRecords)) return;
   keys.finish();
   placeRecords(factRecords, keys);
   placeRecords(limitRecords, keys);
