@@ -29,22 +29,24 @@ ui::BrowseColumn amountColumn(const char* header, const char* field, int width) 
   return {ru(header), field, {}, true, width};
 }
 
+ui::BrowseColumn codeColumn(ui::Context& ctx, const EntryLists& lists, const char* header, const char* field,
+                            int width) {
+  std::string name = field;
+  return {ru(header), name, [&ctx, &lists, name](ui::Browse& b) { F__VVOD(ctx, lists, b.table(), name); }, false,
+          width};
+}
+
+// The code columns without the КБК column, which goes in as the sixth only when the
+// book has codes.
 std::vector<ui::BrowseColumn> codeColumns(ui::Context& ctx, const EntryLists& lists) {
-  auto column = [&](const char* header, const char* field, int width) {
-    std::string name = field;
-    return ui::BrowseColumn{ru(header), name,
-                            [&ctx, &lists, name](ui::Browse& b) { F__VVOD(ctx, lists, b.table(), name); }, false,
-                            width};
-  };
-  return {column("Год", "YEAR", 4),
-          column("Месяц", "MONTH", 6),
-          column("Источник финансирования", "BILL", 19),
-          column("Учреждение", "ORG", 10),
-          column("Журнал операций", "MO", 12),
-          column("Статья", "KOD", 7),
-          column("Подстатья", "PODKOD", 9),
-          column("Расход учреждения по подстатье", "STATN", 23),
-          column("КБК", "RAZDEL", 15)};
+  return {codeColumn(ctx, lists, "Год", "YEAR", 4),
+          codeColumn(ctx, lists, "Месяц", "MONTH", 6),
+          codeColumn(ctx, lists, "Источник финансирования", "BILL", 19),
+          codeColumn(ctx, lists, "Учреждение", "ORG", 10),
+          codeColumn(ctx, lists, "Журнал операций", "MO", 12),
+          codeColumn(ctx, lists, "Статья", "KOD", 7),
+          codeColumn(ctx, lists, "Подстатья", "PODKOD", 9),
+          codeColumn(ctx, lists, "Расход учреждения по подстатье", "STATN", 23)};
 }
 
 }  // namespace
@@ -81,7 +83,6 @@ bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
 
 void VVOD(ui::Context& ctx, int mode) {
   const Mode& m = mode == 2 ? kLimit : kFact;
-  std::vector<ui::BrowseColumn> columns;
   EntryLists lists = loadEntryLists(ctx);
   if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
       lists.aorg.empty() || lists.amo.empty()) {
@@ -90,11 +91,8 @@ void VVOD(ui::Context& ctx, int mode) {
   }
   ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
 
-  columns = codeColumns(ctx, lists);
-  ui::BrowseColumn razdel = columns.back();
-  columns.pop_back();
-  // The КБК column only when the book has codes; the later columns move up otherwise.
-  if (!lists.arazdel.empty()) columns.insert(columns.begin() + 5, razdel);
+  std::vector<ui::BrowseColumn> columns = codeColumns(ctx, lists);
+  if (!lists.arazdel.empty()) columns.insert(columns.begin() + 5, codeColumn(ctx, lists, "КБК", "RAZDEL", 15));
   appendMissingEntries(lists);
   if (mode == 2) {
     columns.push_back(amountColumn("Утверждено по смете", "SUMMA2", 15));
