@@ -1,0 +1,32 @@
+# The Qt implementation's tests (offscreen platform) and the smoke test of the real
+# program under Xvfb. Only when the Qt program is built.
+if(NOT TARGET zatrax_mossui)
+  return()
+endif()
+
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+# Every Qt test runs on the offscreen platform: no display needed, same result anywhere.
+function(zatrax_offscreen_tests target)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+file(GLOB mossui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mossui/*.cpp)
+add_executable(test_mossui ${mossui_test_srcs})
+set_target_properties(test_mossui PROPERTIES AUTOMOC ON)
+target_link_libraries(test_mossui PRIVATE zatrax_mossui zatrax_test_support Qt6::Test GTest::gtest)
+zatrax_offscreen_tests(test_mossui)
+
+# The real binary on a real X server: the main window appears and Esc ends the program.
+find_program(XVFB Xvfb)
+find_program(XDOTOOL xdotool)
+if(XVFB AND XDOTOOL)
+  set(smoke_sample "")
+  if(TARGET zatrax-sample)
+    set(smoke_sample $<TARGET_FILE:zatrax-sample>)
+  endif()
+  add_test(NAME zatrax_xvfb_smoke
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_smoke.sh $<TARGET_FILE:zatrax> ${smoke_sample})
+  set_tests_properties(zatrax_xvfb_smoke PROPERTIES TIMEOUT 180)
+endif()

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <random>
+
+#include "mossui/browse/browse_view.h"
+#include "mossui/browse/browse_window.h"
+#include "mossui/browse/frozen_overlay.h"
+#include "mossui/browse/table_model.h"
+#include "mossui/dialogs/message_dialog.h"
+#include "mossui/qt_library.h"
+#include "platform/dbf_table.h"
+#include "qt_helpers.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax;
+using platform::ru;
+using test::whenModal;
+
+namespace {
+
+enum Column { NameColumn, SummaColumn, KodColumn };
+
+class BrowseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("zatrax-browse-" + std::to_string(rd()));
+    fs::create_directories(dir);
+    platform::Table::create(dir / "T.DB", {platform::charField("NAME", 10), platform::numField("SUMMA", 12, 2),
+                                           platform::charField("KOD", 3)});
+    table = platform::Table::open(dir / "T.DB", platform::OpenMode::Exclusive);
+    for (const char* n : {"Первая", "Вторая", "Третья"}) {
+      table->appendBlank();
+      table->setStr("NAME", ru(n));
+      table->setMoney("SUMMA", platform::Money(1000));
+    }
+    table->goTo(1);
+    spec.title = ru("Проба");
+    spec.columns = {{ru("Наименование"), "NAME", {}, true, 10},
+                    {ru("Сумма"), "SUMMA", {}, true, 12},
+                    {ru("Код"), "KOD", [](ui::Browse& b) { b.table().setStr("KOD", "ABC"); }, false, 3}};
+    spec.panel = [this] { return ru("ИМЯ: ") + platform::trim(table->str("NAME")) + "\r\nSUMMA: " + platform::trim(table->str("SUMMA")) + "\r\n"; };
+    spec.panelLines = 2;
+    spec.panelFont = "12.Courier";
+  }
+  void TearDown() override {
+    window.reset();
+    table.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  mossui::BrowseWindow& open() {
+    window = std::make_unique<mossui::BrowseWindow>(lib, *table, spec);
+    window->show();
+    return *window;
+  }
+  void select(int row, int column) {
+    window->view()->setCurrentIndex(window->model()->index(row, column));
+  }
+  std::string cell(std::uint32_t rec, const char* field) {
+    table->goTo(rec);
+    return platform::fromCp866(platform::trim(table->str(field)));
+  }
+  // The cell editor now open (a closed one may linger until it is deleted).
+  QLineEdit* openEditor() {
+    QList<QLineEdit*> all = window->view()->findChildren<QLineEdit*>();
+    if (window->view()->overlay()) all += window->view()->overlay()->findChildren<QLineEdit*>();
+    for (auto* e : all)
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  // Types into the current cell as a user does: the first key opens the editor.
+  void typeIntoCurrent(const QString& text) {
+    auto* view = window->view();
+    test::typeText(view, text.left(1));
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    test::typeText(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its value over once the key has been handled.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+  /// Runs `act` and returns the text of the error box it leads to (closed at once).
+  QString messageOf(const std::function<void()>& act) {
+    QString shown;
+    bool seen = false;
+    auto guard1 = whenModal<mossui::MessageDialog>([&](mossui::MessageDialog* d) {
+      shown = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+      seen = true;
+      d->reject();
+    });
+    act();
+    for (int i = 0; i < 100 && !seen; ++i) QTest::qWait(10);
+    return shown;
+  }
+
+  fs::path dir;
+  std::unique_ptr<platform::Table> table;
+  ui::BrowseSpec spec;
+  mossui::QtLibrary lib;
+  std::unique_ptr<mossui::BrowseWindow> window;
+};
+
+TEST_F(BrowseTest, TypedAmountIsWrittenAndThePanelFollows) {
+  open();
+  select(1, SummaColumn);
+  typeIntoCurrent(QStringLiteral("123.45"));
+  EXPECT_EQ(cell(2, "SUMMA"), "123.45");
+  EXPECT_EQ(window->model()->index(1, SummaColumn).data().toString(), QStringLiteral("123.45"));
+  EXPECT_EQ(window->panelText(), QStringLiteral("ИМЯ: Вторая\nSUMMA: 123.45"));
+  select(0, NameColumn);
+  typeIntoCurrent(QStringLiteral("Новая"));
+  EXPECT_EQ(cell(1, "NAME"), "Новая");
+}
+
+TEST_F(BrowseTest, BadAmountIsRefusedWithAMessageAndTheStoredValueStays) {
+  open();
+  for (const char* bad : {"abc", "12345678901", "1.2.3"}) {
+    select(2, SummaColumn);
+    QString message = messageOf([&] { typeIntoCurrent(QString::fromUtf8(bad)); });
+    EXPECT_FALSE(message.isEmpty()) << bad;
+    EXPECT_EQ(cell(3, "SUMMA"), "10.00") << bad;
+  }
+}
+
+TEST_F(BrowseTest, ActionColumnRunsItsActionOnEnterAndIsNotTypedInto) {
+  open();
+  select(1, KodColumn);
+  QTest::keyClick(window->view(), Qt::Key_X);
+  EXPECT_EQ(cell(2, "KOD"), "");
+  EXPECT_EQ(openEditor(), nullptr);
+  QTest::keyClick(window->view(), Qt::Key_Return);
+  EXPECT_EQ(cell(2, "KOD"), "ABC");
+  EXPECT_EQ(cell(1, "KOD"), "") << "only the current record";
+  EXPECT_EQ(window->model()->index(1, KodColumn).data().toString(), QStringLiteral("ABC"));
+}
+
+TEST_F(BrowseTest, PanelFollowsTheCurrentRow) {
+  open();
+  EXPECT_EQ(window->panelText(), QStringLiteral("ИМЯ: Первая\nSUMMA: 10.00"));
+  QTest::keyClick(window->view(), Qt::Key_Down);
+  QTest::keyClick(window->view(), Qt::Key_Down);
+  EXPECT_EQ(window->panelText(), QStringLiteral("ИМЯ: Третья\nSUMMA: 10.00"));
+  EXPECT_EQ(table->recNo(), 3u) << "the table stands on the current row for the routines";
+}
+
+TEST_F(BrowseTest, InsertAndDownOnTheLastRowAddBlankRows) {
+  open();
+  select(2, NameColumn);
+  QTest::keyClick(window->view(), Qt::Key_Down);
+  EXPECT_EQ(table->recCount(), 4u);
+  EXPECT_EQ(window->view()->currentIndex().row(), 3);
+  QTest::keyClick(window->view(), Qt::Key_Insert);
+  EXPECT_EQ(table->recCount(), 5u);
+  EXPECT_EQ(window->model()->rowCount(), 5);
+  EXPECT_EQ(cell(5, "NAME"), "");
+}
+
+TEST_F(BrowseTest, ReadOnlyRefusesEveryChange) {
+  spec.readOnly = true;
+  open();
+  select(0, SummaColumn);
+  QTest::keyClick(window->view(), Qt::Key_5);
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_EQ(messageOf([&] { QTest::keyClick(window->view(), Qt::Key_Delete); }),
+            QStringLiteral("Изменение данных в режиме просмотра невозможно!"));
+  EXPECT_EQ(messageOf([&] { QTest::keyClick(window->view(), Qt::Key_Insert); }),
+            QStringLiteral("Добавление записей в режиме просмотра невозможно!"));
+  select(2, NameColumn);
+  QTest::keyClick(window->view(), Qt::Key_Down);
+  select(0, KodColumn);
+  EXPECT_EQ(messageOf([&] { QTest::keyClick(window->view(), Qt::Key_Return); }),
+            QStringLiteral("Изменение данных в режиме просмотра невозможно!"));
+  EXPECT_EQ(table->recCount(), 3u);
+  EXPECT_EQ(cell(1, "SUMMA"), "10.00");
+  EXPECT_EQ(cell(1, "KOD"), "");
+}
+
+TEST_F(BrowseTest, DeleteRunsTheDeletionRoutineOnTheCurrentRecord) {
+  std::vector<std::uint32_t> asked;
+  spec.deleteRow = [&asked](ui::Browse& b) {
+    asked.push_back(b.table().recNo());
+    return true;
+  };
+  open();
+  select(1, NameColumn);
+  QTest::keyClick(window->view(), Qt::Key_Delete);
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{2}));
+}
+
+TEST_F(BrowseTest, DeleteWithoutARoutineAsksAndPacks) {
+  open();
+  select(1, NameColumn);
+  auto guard2 = whenModal<mossui::MessageDialog>([](mossui::MessageDialog* d) {
+    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Right);
+    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+  });
+  QTest::keyClick(window->view(), Qt::Key_Delete);
+  EXPECT_EQ(table->recCount(), 2u);
+  EXPECT_EQ(cell(1, "NAME"), "Первая");
+  EXPECT_EQ(cell(2, "NAME"), "Третья");
+  EXPECT_EQ(window->model()->rowCount(), 2);
+  EXPECT_EQ(window->view()->currentIndex().row(), 0) << "the cursor goes to the record before";
+}
+
+TEST_F(BrowseTest, CommandsRunOnTheCurrentRecord) {
+  std::uint32_t ranOn = 0;
+  spec.commands = {{ru("Внесение заключительной записи"), "AaddEndRec", [&ranOn](ui::Browse& b) {
+                      ranOn = b.table().recNo();
+                      b.table().setStr("KOD", "ZZZ");
+                      b.refreshAll();
+                    }}};
+  open();
+  select(2, NameColumn);
+  QPushButton* button = nullptr;
+  for (auto* b : window->findChildren<QPushButton*>())
+    if (b->text().contains(QStringLiteral("Внесение заключительной записи"))) button = b;
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(ranOn, 3u);
+  EXPECT_EQ(window->model()->index(2, KodColumn).data().toString(), QStringLiteral("ZZZ"));
+}
+
+TEST_F(BrowseTest, FrozenColumnsStayInTheOverlay) {
+  spec.frozenColumns = 2;
+  open();
+  auto* overlay = window->view()->overlay();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->isColumnHidden(NameColumn));
+  EXPECT_FALSE(overlay->isColumnHidden(SummaColumn));
+  EXPECT_TRUE(overlay->isColumnHidden(KodColumn));
+  EXPECT_EQ(overlay->columnWidth(SummaColumn), window->view()->columnWidth(SummaColumn));
+  // Typing into a frozen cell edits it where it is seen.
+  select(0, SummaColumn);
+  typeIntoCurrent(QStringLiteral("7"));
+  EXPECT_EQ(cell(1, "SUMMA"), "7.00");
+}
+
+TEST_F(BrowseTest, MbrowReturnsOnEscape) {
+  auto guard3 = whenModal<mossui::BrowseWindow>([](mossui::BrowseWindow* w) { QTest::keyClick(w->view(), Qt::Key_Escape); });
+  lib.MBROW(*table, spec);
+  SUCCEED();
+}
+
+}  // namespace

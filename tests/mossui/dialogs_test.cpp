@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "mossui/dialogs/choice_list_dialog.h"
+#include "mossui/dialogs/form_dialog.h"
+#include "mossui/dialogs/list_menu_dialog.h"
+#include "mossui/dialogs/message_dialog.h"
+#include "mossui/dialogs/picture.h"
+#include "mossui/dialogs/wait_window.h"
+#include "mossui/qt_library.h"
+#include "platform/progress.h"
+#include "qt_helpers.h"
+
+using namespace zatrax;
+using platform::ru;
+using test::focusOf;
+using test::whenModal;
+
+namespace {
+
+void keys(QWidget* w, const QString& text) { test::typeText(focusOf(w), text); }
+void key(QWidget* w, Qt::Key k) { QTest::keyClick(focusOf(w), k); }
+
+const ui::Lines kList = {ru("01 Первый"), ru("02 Второй"), ru("03 Третий"), ru("04 Четвертый")};
+
+struct SmenuCase {
+  int start;
+  std::vector<Qt::Key> keys;
+  int expected;
+};
+
+class SmenuTest : public ::testing::TestWithParam<SmenuCase> {};
+
+TEST_P(SmenuTest, ReturnsTheChosenLine) {
+  auto c = GetParam();
+  mossui::QtLibrary lib;
+  auto guard1 = whenModal<mossui::ListMenuDialog>([c](mossui::ListMenuDialog* d) {
+    for (auto k : c.keys) key(d, k);
+  });
+  EXPECT_EQ(lib.SMENU(kList, ru("Выбор"), c.start), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SmenuTest,
+    ::testing::Values(SmenuCase{0, {Qt::Key_Return}, 1}, SmenuCase{0, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 3},
+                      SmenuCase{4, {Qt::Key_Return}, 4}, SmenuCase{3, {Qt::Key_Up, Qt::Key_Enter}, 2},
+                      SmenuCase{9, {Qt::Key_Return}, 1}, SmenuCase{2, {Qt::Key_Escape}, 0},
+                      SmenuCase{1, {Qt::Key_End, Qt::Key_Return}, 4}));
+
+TEST(Xmenu, MarkedLinesInOrder) {
+  mossui::QtLibrary lib;
+  auto guard2 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+    key(d, Qt::Key_Down);
+    key(d, Qt::Key_Down);
+    key(d, Qt::Key_Space);  // line 3, the cursor goes on to 4
+    key(d, Qt::Key_Home);
+    key(d, Qt::Key_Space);  // line 1
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.XMENU(kList, ru("Источники")), (std::vector<int>{1, 3}));
+}
+
+TEST(Xmenu, ChooseAllAndUnmark) {
+  mossui::QtLibrary lib;
+  auto guard3 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+    d->findChild<QPushButton*>(QStringLiteral("chooseAll"))->click();
+    key(d, Qt::Key_Down);
+    key(d, Qt::Key_Space);  // unmarks line 2
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.XMENU(kList, ru("Все")), (std::vector<int>{1, 3, 4}));
+
+  auto guard4 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+    key(d, Qt::Key_Plus);
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.XMENU(kList, ru("Все")), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(Xmenu, EscapeChoosesNothingEvenWithLinesMarked) {
+  mossui::QtLibrary lib;
+  auto guard5 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+    key(d, Qt::Key_Plus);
+    key(d, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(lib.XMENU(kList, ru("Все")).empty());
+}
+
+TEST(Xmenu, EnterWithNothingMarkedChoosesTheCurrentLine) {
+  mossui::QtLibrary lib;
+  auto guard6 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+    key(d, Qt::Key_Down);
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.XMENU(kList, ru("Один")), (std::vector<int>{2}));
+}
+
+const std::vector<ui::FormField> kPeriod = {
+    {ru("Год"), "2024", "9999"}, {ru("от месяца"), "1", "99"}, {ru("до месяца"), "3", "99"}};
+
+TEST(Xget, TypedValuesComeBackInFieldOrder) {
+  mossui::QtLibrary lib;
+  auto guard7 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {
+    keys(d, QStringLiteral("2023"));  // the shown value is selected: typing replaces it
+    key(d, Qt::Key_Return);
+    keys(d, QStringLiteral("2"));
+    key(d, Qt::Key_Return);
+    keys(d, QStringLiteral("11"));
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.XGET(ru("Фактические расходы"), ru("Выбор периода"), kPeriod);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<platform::Text>{"2023", "2", "11"}));
+}
+
+TEST(Xget, DigitPicturesTakeOnlyDigitsUpToTheirLength) {
+  mossui::QtLibrary lib;
+  auto guard8 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {
+    keys(d, QStringLiteral("2a0b2x5"));
+    key(d, Qt::Key_Return);
+    keys(d, QStringLiteral("123"));
+    key(d, Qt::Key_Return);
+    d->field(2)->clear();
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.XGET(ru("Т"), ru("П"), kPeriod);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<platform::Text>{"2025", "12", "0"})) << "an emptied number reads as 0";
+}
+
+TEST(Xget, FreeTextAndOneCharacterPicture) {
+  mossui::QtLibrary lib;
+  std::vector<ui::FormField> fields = {{ru("ДИСК УСТАНОВКИ:"), "c", "X"},
+                                       {ru("ПАПКА УСТАНОВКИ:"), ru("ZATRAX24") + std::string(60, ' '), ""}};
+  auto guard9 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {
+    keys(d, QStringLiteral("de"));
+    key(d, Qt::Key_Return);
+    key(d, Qt::Key_End);
+    keys(d, QStringLiteral("_Новая"));
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.XGET(ru("Создание новой папки программы"), ru("ВОЗМОЖНЫЕ ДИСКИ: C,"), fields);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<platform::Text>{"d", ru("ZATRAX24_Новая")}));
+}
+
+TEST(Xget, EscapeCancels) {
+  mossui::QtLibrary lib;
+  auto guard10 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {
+    keys(d, QStringLiteral("1999"));
+    key(d, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(lib.XGET(ru("Т"), ru("П"), kPeriod));
+}
+
+TEST(Mget, RestoreCodeIsAtMostSixDigits) {
+  mossui::QtLibrary lib;
+  auto guard11 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {
+    keys(d, QStringLiteral("12345678"));
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.MGET(ru("Пароль для восстановления данных:"), "0", "999999");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, "123456");
+}
+
+TEST(Pictures, Rules) {
+  struct Case {
+    std::string picture, value;
+    bool digits;
+    int length;
+  };
+  for (const auto& c : std::vector<Case>{{"9999", "", true, 4},
+                                         {"99", " 3", true, 2},
+                                         {"999999", "0", true, 6},
+                                         {"X", "c", false, 1},
+                                         {"", "abc", false, 60},
+                                         {"", std::string(70, ' '), false, 70}}) {
+    auto p = mossui::parsePicture(c.picture, c.value);
+    EXPECT_EQ(p.digitsOnly, c.digits) << c.picture;
+    EXPECT_EQ(p.maxLength, c.length) << c.picture;
+  }
+  EXPECT_TRUE(mossui::fitsPicture(mossui::parsePicture("99", ""), "12"));
+  EXPECT_FALSE(mossui::fitsPicture(mossui::parsePicture("99", ""), "1a"));
+  EXPECT_TRUE(mossui::fitsPicture(mossui::parsePicture("X", ""), "z"));
+}
+
+TEST(Alertbox, ButtonsByArrowsAndEscapeGivesZero) {
+  mossui::QtLibrary lib;
+  std::vector<platform::Text> buttons = {ru("Не удалять запись"), ru("Удалить запись")};
+  QString shown;
+  auto guard12 = whenModal<mossui::MessageDialog>([&shown](mossui::MessageDialog* d) {
+    shown = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    key(d, Qt::Key_Right);
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.ALERTBOX(ru("Удаление записи"), {ru("Подтвердите удаление записи")}, buttons), 2);
+  EXPECT_EQ(shown, QStringLiteral("Подтвердите удаление записи"));
+
+  auto guard13 = whenModal<mossui::MessageDialog>([](mossui::MessageDialog* d) { key(d, Qt::Key_Return); });
+  EXPECT_EQ(lib.ALERTBOX(ru("Удаление записи"), {ru("Подтвердите")}, buttons), 1) << "the first button is the default";
+
+  auto guard14 = whenModal<mossui::MessageDialog>([](mossui::MessageDialog* d) { key(d, Qt::Key_Escape); });
+  EXPECT_EQ(lib.ALERTBOX(ru("Удаление записи"), {ru("Подтвердите")}, buttons), 0);
+
+  // No buttons given: the library's own one.
+  auto guard15 = whenModal<mossui::MessageDialog>([](mossui::MessageDialog* d) { key(d, Qt::Key_Return); });
+  EXPECT_EQ(lib.ALERTBOX(ru("Внимание!"), {ru("Вы уже более 5 дней")}, {}), 1);
+}
+
+TEST(ErrorBox, ShowsEveryLine) {
+  mossui::QtLibrary lib;
+  QString shown;
+  auto guard16 = whenModal<mossui::MessageDialog>([&shown](mossui::MessageDialog* d) {
+    shown = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    key(d, Qt::Key_Escape);
+  });
+  lib.ERRORBOX({"800 x 600", ru("Разрешение экрана не соответствует минимально допустимому!")});
+  EXPECT_EQ(shown, QStringLiteral("800 x 600\nРазрешение экрана не соответствует минимально допустимому!"));
+}
+
+TEST(Month, PickerNamesTheMonthsAndEscapeGivesZero) {
+  mossui::QtLibrary lib;
+  QString first;
+  auto guard17 = whenModal<mossui::ListMenuDialog>([&first](mossui::ListMenuDialog* d) {
+    first = d->list()->item(0)->text();
+    key(d, Qt::Key_Home);
+    key(d, Qt::Key_Down);
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.MES(), 2);
+  EXPECT_EQ(first, QStringLiteral("Январь"));
+  auto guard18 = whenModal<mossui::ListMenuDialog>([](mossui::ListMenuDialog* d) { key(d, Qt::Key_Escape); });
+  EXPECT_EQ(lib.MES(), 0);
+}
+
+TEST(WaitWindow, ShownWithItsTextAndPaintedOnTicks) {
+  mossui::QtLibrary lib;
+  lib.PROCESS(ru("Подождите, пожалуйста..."));
+  auto* w = [] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* ww = qobject_cast<mossui::WaitWindow*>(t); ww && ww->isVisible()) return ww;
+    return static_cast<mossui::WaitWindow*>(nullptr);
+  }();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->text(), QStringLiteral("Подождите, пожалуйста..."));
+  // A tick from long table work lets pending paint requests through.
+  bool painted = false;
+  QTimer::singleShot(0, [&painted] { painted = true; });
+  QTest::qWait(100);
+  painted = false;
+  QTimer::singleShot(0, [&painted] { painted = true; });
+  platform::progressTick();
+  EXPECT_TRUE(painted);
+  lib.PROCESS(ru("Закрытие БД..."));
+  EXPECT_EQ(w->text(), QStringLiteral("Закрытие БД..."));
+  lib.PROCESS_OFF();
+  EXPECT_FALSE(w->isVisible());
+  painted = false;
+  QTimer::singleShot(0, [&painted] { painted = true; });
+  platform::progressTick();
+  EXPECT_FALSE(painted) << "no events are handled behind the program's back once the window is gone";
+  QTest::qWait(10);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "mossui/viewer/print_settings.h"
+#include "mossui/viewer/report_pages.h"
+#include "mossui/viewer/report_printer.h"
+#include "mossui/viewer/report_viewer.h"
+#include "platform/cp866.h"
+#include "qt_helpers.h"
+
+using namespace zatrax;
+using mossui::PageLines;
+using mossui::ReportPages;
+
+namespace {
+
+struct SplitCase {
+  std::string text;
+  std::vector<PageLines> pages;
+};
+
+class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, MarksEndPagesAndAreNeverPrinted) { EXPECT_EQ(ReportPages::split(GetParam().text), GetParam().pages); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitTest,
+    ::testing::Values(SplitCase{"a\nb\n", {{"a", "b"}}},
+                      SplitCase{"a\n<<EJECT>>\nb\n", {{"a"}, {"b"}}},
+                      SplitCase{"ВСЕГО\n<<EJECT>>\nИТОГИ ПО СТАТЬЯМ\n\n001 x\n", {{"ВСЕГО"}, {"ИТОГИ ПО СТАТЬЯМ", "", "001 x"}}},
+                      SplitCase{"a\n<<EJECT>>\n", {{"a"}}},
+                      SplitCase{"a\n<<EJECT>>\n<<EJECT>>\nb", {{"a"}, {"b"}}},
+                      SplitCase{"a\r\n  <<EJECT>>  \r\nb\r\n", {{"a"}, {"b"}}},
+                      SplitCase{"x <<EJECT>> y\n", {{"x <<EJECT>> y"}}},
+                      SplitCase{"", {}}));
+
+TEST(Sheets, LongPagesGoOnOverFurtherSheets) {
+  std::vector<PageLines> pages = {{"1", "2", "3", "4", "5"}, {"6"}};
+  auto sheets = ReportPages::sheets(pages, 2);
+  EXPECT_EQ(sheets, (std::vector<PageLines>{{"1", "2"}, {"3", "4"}, {"5"}, {"6"}}));
+  EXPECT_EQ(ReportPages::widest({{"абв", "abcd"}}), 4u);
+}
+
+ui::Value sprint(const char* orientation, int size) {
+  std::vector<ui::Value> v(10);
+  v[4] = ui::Value::of(platform::Text(orientation));
+  v[5] = ui::Value::of(size);
+  return ui::Value::array(v);
+}
+
+TEST(PrintSettings, OrientationAndFontSizeFromSprint) {
+  ui::Settings s;
+  s.set("SPRINT", sprint("L", 6));
+  auto p = mossui::PrintSettings::from(&s);
+  EXPECT_TRUE(p.landscape);
+  EXPECT_EQ(p.fontPoints, 6);
+  s.set("sprint", sprint("P", 8));
+  p = mossui::PrintSettings::from(&s);
+  EXPECT_FALSE(p.landscape);
+  EXPECT_EQ(p.fontPoints, 8);
+  EXPECT_FALSE(mossui::PrintSettings::from(nullptr).landscape);
+}
+
+int pdfPages(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  QByteArray pdf = f.readAll();
+  return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page>") +
+                          pdf.count("/Type /Page/"));
+}
+
+TEST(ReportPdf, OneSheetPerMarkedPage) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QString text = QStringLiteral("ФАКТИЧЕСКИЕ РАСХОДЫ\n") + QString(224, QLatin1Char('-')) +
+                 QStringLiteral("\nВСЕГО\n<<EJECT>>\nИТОГИ ПО СТАТЬЯМ\n<<EJECT>>\nИТОГИ ПО КБК\n");
+  QString file = tmp.filePath(QStringLiteral("report.pdf"));
+  mossui::ReportPrinter printer(mossui::PrintSettings{true, 8});
+  EXPECT_EQ(printer.exportPdf(file, text), 3);
+  EXPECT_EQ(pdfPages(file), 3);
+  EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+
+  // A page longer than a sheet goes on over the next one.
+  QStringList many;
+  for (int i = 0; i < 300; ++i) many << QStringLiteral("строка %1").arg(i);
+  QString file2 = tmp.filePath(QStringLiteral("long.pdf"));
+  int sheets = mossui::ReportPrinter(mossui::PrintSettings{false, 8}).exportPdf(file2, many.join(QLatin1Char('\n')));
+  EXPECT_GT(sheets, 1);
+  EXPECT_EQ(pdfPages(file2), sheets);
+}
+
+TEST(ReportViewer, ReadsCp866AndCountsMarkedPages) {
+  QTemporaryDir tmp;
+  std::string path = tmp.filePath(QStringLiteral("R1.TXT")).toStdString();
+  {
+    std::string bytes = platform::ru("Отчет\n<<EJECT>>\nИтоги\n");
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  QString text;
+  ASSERT_TRUE(mossui::ReportViewer::readFile(path, text));
+  EXPECT_EQ(text, QStringLiteral("Отчет\n<<EJECT>>\nИтоги\n"));
+  mossui::ReportViewer viewer(text, QString(), mossui::ReportViewer::Mode::View, {});
+  EXPECT_EQ(viewer.pageCount(), 2);
+  viewer.searchField()->setText(QStringLiteral("итоги"));
+  EXPECT_TRUE(viewer.findNext());
+  EXPECT_EQ(viewer.editor()->textCursor().selectedText(), QStringLiteral("Итоги"));
+  EXPECT_FALSE(mossui::ReportViewer::readFile(tmp.filePath(QStringLiteral("none.txt")).toStdString(), text));
+}
+
+}  // namespace
