@@ -13,6 +13,7 @@
 
 #include "platform/dbf_io.h"
 #include "platform/file_names.h"
+#include "platform/progress.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +257,7 @@ void Table::readCurrent() {
       ioError(path_, "чтения");
     winFirst_ = recNo_;
     winCount_ = n;
+    progressTick();
   }
   std::memcpy(rec_.data(), &window_[static_cast<std::size_t>(recNo_ - winFirst_) * recLen_], recLen_);
 }
@@ -564,6 +566,7 @@ void Table::forEach(const std::function<void(const RecordView&)>& fn) {
       if (data[0] != '*') fn(RecordView(layout_, data));
     }
     first += static_cast<std::uint32_t>(n);
+    progressTick();
   }
 }
 

@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/dbf_io.h"
+
 namespace zatrax::platform {
+
+static_assert(kInUseLockByte == dbf::kOpenLockByte, "a work file in use carries the lock of an open table");
+
 namespace {
 
 struct flock inUseRange(short type) {
