@@ -17,6 +17,7 @@
 #include "mossui/dialogs/start_logo.h"
 #include "mossui/dialogs/wait_window.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/mainwin/desk.h"
 #include "mossui/mainwin/main_window.h"
 #include "mossui/text.h"
 #include "mossui/viewer/report_viewer.h"
@@ -48,6 +49,9 @@ void QtLibrary::closeLogo() {
 void QtLibrary::MADEMAINWIN(const Text& title, std::uint32_t background) {
   QColor bg((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF);
   main_ = std::make_unique<MainWindow>(toQ(title), bg);
+  if (settings_)
+    main_->desk()->setCaption(toQ(title), toQ(settings_->text("AVERSTHISPROG")) + QStringLiteral("   ") +
+                                              toQ(settings_->text("ADATETHISPROG")));
   if (QScreen* s = QApplication::primaryScreen()) main_->setGeometry(s->availableGeometry());
   main_->showMaximized();
   main_->activateWindow();

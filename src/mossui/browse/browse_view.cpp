@@ -26,6 +26,9 @@ BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
   verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
   verticalHeader()->hide();
   horizontalHeader()->setHighlightSections(true);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  // Room for headings broken into two lines.
+  horizontalHeader()->setMinimumHeight(2 * QFontMetrics(horizontalHeader()->font()).height() + 8);
   setWordWrap(false);
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
     if (i.isValid() && model_->column(i.column()).edit) emit actionRequested(i);

@@ -41,7 +41,7 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
 
   model_ = new TableModel(table_, spec_, this);
   view_ = new BrowseView(model_, spec.frozenColumns, this);
-  for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnChars(c, model_->column(c).width);
+  for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnChars(c, model_->displayChars(c));
   layout->addWidget(view_, 1);
 
   if (spec.panel && spec.panelLines > 0) {
@@ -99,7 +99,8 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
 
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
   int want = view_->horizontalHeader()->length() + 2 * view_->frameWidth() + 40;
-  resize(std::min(std::max(want, 640), screen.width() - 20), std::min(620, screen.height() - 40));
+  // Wide enough for every column where the screen allows, and most of its height.
+  resize(std::min(std::max(want, 640), screen.width() - 20), std::max(480, screen.height() * 4 / 5));
   followTable();
   view_->setFocus();
 }

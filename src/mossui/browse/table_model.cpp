@@ -1,5 +1,7 @@
 #include "mossui/browse/table_model.h"
 
+#include <cstdlib>
+
 #include "mossui/text.h"
 #include "ui/browse_rules.h"
 
@@ -56,8 +58,29 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
   if (section < 0 || section >= columnCount()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return toQ(column(section).header);
+  if (role == Qt::ToolTipRole) return toQ(column(section).header);
+  if (role == Qt::DisplayRole) return wrappedHeader(toQ(column(section).header), displayChars(section));
   return {};
+}
+
+int TableModel::displayChars(int c) const {
+  int chars = column(c).width;
+  // A code is never cut short: a text column is at least as wide as its field.
+  int f = fields_[static_cast<std::size_t>(c)];
+  if (f >= 0 && table_.layout()[static_cast<std::size_t>(f)].type == 'C')
+    chars = std::max(chars, table_.layout()[static_cast<std::size_t>(f)].length);
+  return std::max(chars, 2);
+}
+
+QString TableModel::wrappedHeader(const QString& header, int chars) {
+  if (header.size() <= chars) return header;
+  // Break at the blank nearest the middle, so a long heading takes two short lines.
+  int best = -1;
+  for (int i = 0; i < header.size(); ++i)
+    if (header.at(i) == QLatin1Char(' ') && (best < 0 || std::abs(i - header.size() / 2) < std::abs(best - header.size() / 2)))
+      best = i;
+  if (best < 0) return header;
+  return header.left(best) + QLatin1Char('\n') + header.mid(best + 1);
 }
 
 bool TableModel::directlyEditable(int c) const {

@@ -29,6 +29,11 @@ class TableModel : public QAbstractTableModel {
   void refreshRow(int row);
 
   const ui::BrowseColumn& column(int c) const { return spec_.columns[static_cast<std::size_t>(c)]; }
+  /// The width of column c in characters: its given width, never less than a text
+  /// field's length.
+  int displayChars(int c) const;
+  /// A heading longer than its column, broken into two lines at a blank.
+  static QString wrappedHeader(const QString& header, int chars);
   /// True when the cell is typed into directly (no action, direct editing on, writable).
   bool directlyEditable(int c) const;
   /// Moves the table to the record of `row` (the record the routines act on).

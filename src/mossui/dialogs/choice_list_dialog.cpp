@@ -18,6 +18,13 @@ ChoiceListDialog::ChoiceListDialog(const QString& title, const QStringList& line
   setObjectName(QStringLiteral("ChoiceListDialog"));
   setWindowTitle(title.isEmpty() ? tr8("Выбор") : title);
   auto* layout = new QVBoxLayout(this);
+  if (!title.isEmpty()) {
+    auto* caption = new QLabel(title);
+    QFont f = caption->font();
+    f.setBold(true);
+    caption->setFont(f);
+    layout->addWidget(caption);
+  }
   auto* head = new QLabel(tr8("Пробел — отметить строку, «+» — отметить все, «-» — снять все, Enter — готово"));
   layout->addWidget(head);
   list_->setFont(monoFont());

@@ -45,6 +45,8 @@ FormDialog::FormDialog(const QString& title, const QString& subtitle, const std:
     }
     int chars = std::clamp(pic.maxLength, 4, 60);
     e->setMinimumWidth(fm.horizontalAdvance(QString(chars + 2, QLatin1Char('0'))));
+    // A number field is as wide as its picture; text fields take the form's width.
+    if (pic.digitsOnly) e->setMaximumWidth(fm.horizontalAdvance(QString(chars + 3, QLatin1Char('0'))));
     e->installEventFilter(this);
     form->addRow(toQ(f.label), e);
     edits_ << e;

@@ -16,6 +16,20 @@ MessageDialog::MessageDialog(Kind kind, const QString& title, const QStringList&
     : QDialog(parent) {
   setWindowTitle(title.isEmpty() ? tr8("Сообщение") : title);
   setObjectName(QStringLiteral("MessageDialog"));
+  auto* layout = new QVBoxLayout(this);
+  // The title is also said inside the box: it is often the message's first words, and
+  // not every desktop draws window titles.
+  if (!title.isEmpty() && (kind == Kind::Question || kind == Kind::Warning)) {
+    auto* head = new QLabel(title);
+    head->setObjectName(QStringLiteral("title"));
+    head->setTextFormat(Qt::PlainText);
+    QFont hf = head->font();
+    hf.setBold(true);
+    hf.setPointSize(hf.pointSize() + 1);
+    head->setFont(hf);
+    head->setAlignment(Qt::AlignCenter);
+    layout->addWidget(head);
+  }
   auto* top = new QHBoxLayout;
   QStyle::StandardPixmap icon = QStyle::SP_MessageBoxInformation;
   switch (kind) {
@@ -51,7 +65,6 @@ MessageDialog::MessageDialog(Kind kind, const QString& title, const QStringList&
     row->addWidget(b);
   }
   row->addStretch(1);
-  auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addSpacing(8);
   layout->addLayout(row);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "mossui/dialogs/message_dialog.h"
+#include "mossui/mainwin/desk.h"
 #include "mossui/text.h"
 #include "mossui/window_parent.h"
 
@@ -27,13 +28,8 @@ QString menuText(const platform::Text& text) {
 MainWindow::MainWindow(const QString& title, QColor background, QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(title);
-  auto* desk = new QWidget;
-  desk->setObjectName(QStringLiteral("desk"));
-  desk->setAutoFillBackground(true);
-  QPalette pal = desk->palette();
-  pal.setColor(QPalette::Window, background);
-  desk->setPalette(pal);
-  setCentralWidget(desk);
+  desk_ = new Desk(background);
+  setCentralWidget(desk_);
   QFont f = font();
   f.setBold(true);
   menuBar()->setFont(f);

@@ -12,6 +12,8 @@ class QEventLoop;
 
 namespace zatrax::mossui {
 
+class Desk;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -22,6 +24,7 @@ class MainWindow : public QMainWindow {
   /// Runs the window's event loop until the window is closed.
   void runUntilClosed();
   bool closed() const { return closed_; }
+  Desk* desk() const { return desk_; }
 
   /// Runs a menu action; anything the action throws ends up in an error box.
   static void runAction(const std::function<void()>& action);
@@ -31,6 +34,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  Desk* desk_ = nullptr;
   QEventLoop* loop_ = nullptr;
   bool closed_ = false;
 };

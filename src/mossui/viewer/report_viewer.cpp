@@ -37,6 +37,14 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   setWindowTitle(title.isEmpty() ? tr8("Просмотр отчета") : title);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QVBoxLayout(this);
+  if (!title.isEmpty()) {
+    auto* head = new QLabel(title);
+    QFont hf = head->font();
+    hf.setBold(true);
+    hf.setPointSize(hf.pointSize() + 1);
+    head->setFont(hf);
+    layout->addWidget(head);
+  }
   auto* bar = new QToolBar;
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   layout->addWidget(bar);
@@ -84,7 +92,7 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   connect(edit_, &QPlainTextEdit::textChanged, this, &ReportViewer::updateStatus);
 
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  resize(std::min(1100, screen.width() - 20), std::min(760, screen.height() - 40));
+  resize(std::max(640, screen.width() * 9 / 10), std::max(480, screen.height() * 9 / 10));
   updateStatus();
   edit_->setFocus();
 }
