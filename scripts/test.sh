@@ -7,6 +7,8 @@ bash scripts/install-deps.sh
 BUILD=${ZATRAX_TEST_BUILD:-build-test}
 FUZZ_BUILD=${ZATRAX_FUZZ_BUILD:-build-fuzz}
 JOBS=$(nproc)
+# Compiler cache hits across clones in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
 
 # The libFuzzer target needs clang and a configure of its own.
 cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_FUZZ=ON \
