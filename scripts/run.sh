@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_WITH_QT=ON -DZATRAX_WITH_TESTS=OFF \
+  -DZATRAX_WITH_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 if [ ! -d sample/DB ]; then
   ./build/tools/zatrax-sample sample
