@@ -18,17 +18,23 @@ using namespace zatrax::platform;
 
 namespace {
 
-const fs::path& workDir() {
-  static const fs::path dir = [] {
-    // Memory-backed when there is such a folder: the engine flushes every new file.
+// A fresh folder per input, removed afterwards; memory-backed when there is such a
+// place, since the engine flushes every new file.
+class WorkDir {
+ public:
+  WorkDir() {
     std::error_code ec;
     fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string tmpl = (base / "zatrax-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) abort();
-    return fs::path(tmpl);
-  }();
-  return dir;
-}
+    path = tmpl;
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
 
 std::string contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -60,7 +66,8 @@ std::size_t readRecord(const Table& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path table = workDir() / "F.DB";
+  WorkDir work;
+  const fs::path table = work.path / "F.DB";
   const std::string input(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream out(table, std::ios::binary | std::ios::trunc);
@@ -81,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t seen = 0;
     t->forEach([&](const RecordView&) { ++seen; });
     check(seen == live);
-    check(t->copyTo(workDir() / "C.DB", [](const RecordView&) { return true; }) == live);
+    check(t->copyTo(work.path / "C.DB", [](const RecordView&) { return true; }) == live);
     std::vector<std::string> keys;
     for (const FieldDef& f : t->layout()) keys.push_back(f.name);
-    t->sortTo(workDir() / "S.DB", keys);
-    check(Table::open(workDir() / "S.DB", OpenMode::Shared)->recCount() == live);
+    t->sortTo(work.path / "S.DB", keys);
+    check(Table::open(work.path / "S.DB", OpenMode::Shared)->recCount() == live);
     if (sum == 1) check(true);  // keeps the reads from being optimised away
   } catch (const DbfError&) {
   }
