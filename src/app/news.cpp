@@ -109,7 +109,11 @@ void SALHLP(ui::Context& ctx) {
     ctx.ui.ERRORBOX({ru("Нет файла справки ..\\DB\\ZATRAX.MHT!")});
     return;
   }
-  ctx.ui.WINAPIOPEN(resolveFile(path));
+  // Help opens in the desktop's viewer; a desktop without one must not look like a
+  // help key that does nothing.
+  if (!ctx.ui.WINAPIOPEN(resolveFile(path)))
+    ctx.ui.ERRORBOX({ru("Не удалось открыть файл справки ..\\DB\\ZATRAX.MHT:"),
+                     ru("нет программы для просмотра веб-архивов (MHT).")});
 }
 
 }  // namespace zatrax::app

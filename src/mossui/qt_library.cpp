@@ -75,19 +75,23 @@ std::pair<int, int> QtLibrary::desktopSize() {
 void QtLibrary::TONE(int, int) { QApplication::beep(); }
 
 void QtLibrary::ERRORBOX(const ui::Lines& lines) {
+  beforeDialog();
   closeLogo();
   MessageDialog(Kind::Error, tr8("Ошибка"), toQ(lines), {}, dialogParent()).ask();
 }
 
 void QtLibrary::WIND_(const Text& text) {
+  beforeDialog();
   MessageDialog(Kind::Information, tr8("Сообщение"), {toQ(text)}, {}, dialogParent()).ask();
 }
 
 void QtLibrary::WIND_T(const ui::Lines& lines) {
+  beforeDialog();
   MessageDialog(Kind::Information, tr8("Сообщение"), toQ(lines), {}, dialogParent()).ask();
 }
 
 void QtLibrary::MADEINFORM(const ui::Lines& lines) {
+  beforeDialog();
   MessageDialog(Kind::Information, tr8("Информация"), toQ(lines), {}, dialogParent()).ask();
 }
 
@@ -98,6 +102,7 @@ void QtLibrary::WARNING() { QApplication::beep(); }
 void QtLibrary::KEY() {}
 
 int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::vector<Text>& buttons) {
+  beforeDialog();
   QStringList b;
   for (const auto& t : buttons) b << toQ(platform::trim(t));
   return MessageDialog(buttons.size() > 1 ? Kind::Question : Kind::Warning, toQ(title), toQ(lines), b,
@@ -107,24 +112,29 @@ int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::ve
 
 std::optional<std::vector<platform::Text>> QtLibrary::XGET(const Text& title, const Text& subtitle,
                                                      const std::vector<ui::FormField>& fields) {
+  beforeDialog();
   return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent()).edit();
 }
 
 std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {
+  beforeDialog();
   auto v = FormDialog(QString(), QString(), {{prompt, value, picture}}, dialogParent()).edit();
   if (!v || v->empty()) return std::nullopt;
   return v->front();
 }
 
 int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start) {
+  beforeDialog();
   return ListMenuDialog(toQ(title), toQ(list), start, dialogParent()).choose();
 }
 
 std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {
+  beforeDialog();
   return ChoiceListDialog(toQ(title), toQ(list), dialogParent()).choose();
 }
 
 int QtLibrary::GOD() {
+  beforeDialog();
   int year = QDate::currentDate().year();
   if (settings_ && settings_->get("YEARTHISPROGRAMM").kind == ui::Value::Kind::Number)
     year = static_cast<int>(settings_->number("YEARTHISPROGRAMM"));
@@ -132,9 +142,16 @@ int QtLibrary::GOD() {
 }
 
 int QtLibrary::MES() {
+  beforeDialog();
   ui::Lines months;
   for (int m = 1; m <= 12; ++m) months.push_back(ui::SMONTH(m));
   return ListMenuDialog(tr8("Выбор месяца"), toQ(months), QDate::currentDate().month(), dialogParent()).choose();
+}
+
+// A wait window stays on top of everything: a dialog that comes up while it is shown
+// would be hidden under it. The next PROCESS call shows it again.
+void QtLibrary::beforeDialog() {
+  if (wait_ && wait_->isVisible()) wait_->hideWindow();
 }
 
 void QtLibrary::PROCESS(const Text& text) {
@@ -147,17 +164,17 @@ void QtLibrary::PROCESS_OFF() {
 }
 
 void QtLibrary::BUTMENU(const std::vector<ui::Button>& buttons, const Text& title) {
+  beforeDialog();
   ButtonMenuDialog(toQ(title), buttons, dialogParent()).exec();
 }
 
 void QtLibrary::MBROW(platform::Table& table, const ui::BrowseSpec& spec) {
-  // A wait window left up by the routine would stand over the browse.
-  PROCESS_OFF();
+  beforeDialog();
   BrowseWindow(*this, table, spec, dialogParent()).exec();
 }
 
 void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool editable) {
-  PROCESS_OFF();
+  beforeDialog();
   // Held in use while shown, so that another workstation emptying TEMP leaves it alone.
   platform::FileInUse held(file);
   QString text;
@@ -175,10 +192,12 @@ void QtLibrary::TEXTEDIT(const std::filesystem::path& file, const Text& title) {
 void QtLibrary::EDITOR(const std::filesystem::path& file) { view(file, Text(), true); }
 
 bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) {
+  beforeDialog();
   return ArchiveDialog(QString::fromStdString(zip.string()), entries, dialogParent()).goOn();
 }
 
 std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title) {
+  beforeDialog();
   QString chosen = QFileDialog::getSaveFileName(dialogParent(), toQ(title), QString::fromStdString(path.string()));
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());

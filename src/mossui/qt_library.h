@@ -62,6 +62,7 @@ class QtLibrary : public ui::Library {
  private:
   void view(const std::filesystem::path& file, const Text& title, bool editable);
   void closeLogo();
+  void beforeDialog();
 
   const ui::Settings* settings_ = nullptr;
   std::unique_ptr<MainWindow> main_;

@@ -259,6 +259,17 @@ TEST(WaitWindow, ShownWithItsTextAndPaintedOnTicks) {
   EXPECT_TRUE(painted);
   lib.PROCESS(ru("Закрытие БД..."));
   EXPECT_EQ(w->text(), QStringLiteral("Закрытие БД..."));
+
+  // A box that comes up meanwhile is not hidden under the wait window.
+  bool waitShownWithBox = true;
+  auto box = whenModal<mossui::MessageDialog>([&waitShownWithBox, w](mossui::MessageDialog* d) {
+    waitShownWithBox = w->isVisible();
+    d->reject();
+  });
+  lib.ERRORBOX({ru("Таблица FACT.DB занята другим пользователем!")});
+  EXPECT_FALSE(waitShownWithBox);
+  lib.PROCESS(ru("Закрытие БД..."));
+  EXPECT_TRUE(w->isVisible());
   lib.PROCESS_OFF();
   EXPECT_FALSE(w->isVisible());
   painted = false;
