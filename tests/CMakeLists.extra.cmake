@@ -28,5 +28,6 @@ if(XVFB AND XDOTOOL)
   endif()
   add_test(NAME zatrax_xvfb_smoke
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_smoke.sh $<TARGET_FILE:zatrax> ${smoke_sample})
-  set_tests_properties(zatrax_xvfb_smoke PROPERTIES TIMEOUT 180)
+  set_tests_properties(zatrax_xvfb_smoke PROPERTIES TIMEOUT 180
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
 endif()
