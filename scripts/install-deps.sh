@@ -13,6 +13,8 @@ PKGS=(
   xvfb xdotool x11-utils imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
   gdal-bin python3-dbfread python3-dbf
+  libxlsxwriter-dev qt6-charts-dev python3-openpyxl
+  libreoffice-calc-nogui libreoffice-base-drivers
 )
 missing=()
 for p in "${PKGS[@]}"; do
