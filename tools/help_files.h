@@ -1,14 +1,11 @@
 #pragma once
-// The help page (DB/ZATRAX.mht) and the resource files of a sample program folder.
+// The resource files of a sample program folder (its help file is the program's own,
+// helpfile/help_file.h).
 #include <string>
 
 #include "platform/cp866.h"
 
 namespace zatrax::sample {
-
-/// A single-file web archive (MHTML, CRLF line ends) holding one Russian HTML page
-/// that describes the program; the page is UTF-8, carried as base64.
-std::string helpArchive();
 
 /// RESOURCE/README.TXT: what the program folder holds (CP866, CRLF line ends).
 platform::Text resourceReadme();

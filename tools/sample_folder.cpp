@@ -11,6 +11,7 @@
 #include "classification.h"
 #include "expense_records.h"
 #include "help_files.h"
+#include "helpfile/help_file.h"
 #include "platform/cp866.h"
 #include "store/catalogue.h"
 #include "table_builder.h"
@@ -116,6 +117,15 @@ void writeChangeNews(const fs::path& db) {
       {"Версия    4.00405", year(2019) / 7 / 24,
        "Добавлен отчет \"Фактические расходы (с учетом заключительной записи)\". Исправлена печать итогов по "
        "журналам операций."},
+      {"Версия    4.00405", year(2019) / 7 / 24,
+       "Справка открывается в окне самой программы: клавиша F1 в любом окне открывает ее сразу на разделе "
+       "об этом окне (ввод, отчет, справочник, архив). Отдельная программа просмотра не нужна."},
+      {"Версия    4.00405", year(2019) / 7 / 24,
+       "В справке - полное руководство пользователя с картинками: каждый пункт меню, ввод, отчеты с "
+       "образцами, архив, резервные копии, новая папка, сообщения программы и что делать."},
+      {"Версия    4.00405", year(2019) / 7 / 24,
+       "В окне справки есть оглавление и поиск (Ctrl+F, F3); кнопка \"Открыть в браузере\" передает справку "
+       "программе просмотра компьютера. Новая папка программы получает справку своей версии."},
   };
   TableBuilder t(db / "WILLDELT.DB");
   for (std::size_t i = 0; i < std::size(news); ++i)
@@ -159,7 +169,7 @@ void writeProgramFolder(const fs::path& folder, const Options& options) {
   store::createMissingTables(db);
   writeReferenceBooks(db, today);
   writeChangeNews(db);
-  writeFile(db / "ZATRAX.mht", helpArchive());
+  writeFile(db / "ZATRAX.mht", std::string(helpfile::helpFile()));
   writeFile(folder / "RESOURCE" / "README.TXT", resourceReadme());
   writeFile(folder / "RESOURCE" / "KLASSIF.TXT", resourceClassification());
   if (options.records) {

@@ -103,17 +103,4 @@ void WRITESVEDREAD(ui::Context& ctx) {
   ctx.db.closeAll();
 }
 
-void SALHLP(ui::Context& ctx) {
-  auto path = ctx.pathDb() / "ZATRAX.mht";
-  if (!fileExists(path)) {
-    ctx.ui.ERRORBOX({ru("Нет файла справки ..\\DB\\ZATRAX.MHT!")});
-    return;
-  }
-  // Help opens in the desktop's viewer; a desktop without one must not look like a
-  // help key that does nothing.
-  if (!ctx.ui.WINAPIOPEN(resolveFile(path)))
-    ctx.ui.ERRORBOX({ru("Не удалось открыть файл справки ..\\DB\\ZATRAX.MHT:"),
-                     ru("нет программы для просмотра веб-архивов (MHT).")});
-}
-
 }  // namespace zatrax::app

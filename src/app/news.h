@@ -1,5 +1,5 @@
 #pragma once
-// Change news (WILLDELT.DB with its read marker) and help (ZATRAX.mht).
+// Change news (WILLDELT.DB with its read marker). Help is app/help.h.
 #include "ui/context.h"
 
 namespace zatrax::app {
@@ -10,7 +10,5 @@ void PBEGIN(ui::Context& ctx);
 void NEWSPROGRAMM(ui::Context& ctx);
 /// Records the news of the installed version as read (at quit).
 void WRITESVEDREAD(ui::Context& ctx);
-/// Opens the help file with the desktop's viewer.
-void SALHLP(ui::Context& ctx);
 
 }  // namespace zatrax::app

@@ -17,6 +17,9 @@
 #include "mossui/dialogs/start_logo.h"
 #include "mossui/dialogs/wait_window.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/help/help_document.h"
+#include "mossui/help/help_key.h"
+#include "mossui/help/help_window.h"
 #include "mossui/mainwin/desk.h"
 #include "mossui/mainwin/main_window.h"
 #include "mossui/text.h"
@@ -63,7 +66,9 @@ void QtLibrary::MADEMAINWIN(const Text& title, std::uint32_t background) {
 void QtLibrary::MAKEMENU(const std::vector<ui::Menu>& menus, const ui::FileMenuHooks& hooks) {
   if (!main_) MADEMAINWIN(Text("Vetrol"), 0x007CB2);
   main_->setMenus(menus, hooks);
+  helpKey_ = std::make_unique<HelpKey>(hooks.help);
   main_->runUntilClosed();
+  helpKey_.reset();
 }
 
 std::pair<int, int> QtLibrary::desktopSize() {
@@ -201,6 +206,14 @@ std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesyste
   QString chosen = QFileDialog::getSaveFileName(dialogParent(), toQ(title), QString::fromStdString(path.string()));
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
+}
+
+bool QtLibrary::HELPVIEW(const std::filesystem::path& file, const std::string& section) {
+  beforeDialog();
+  HelpDocument document;
+  if (!document.load(file)) return false;
+  HelpWindow(document, QString::fromStdString(section), dialogParent()).exec();
+  return true;
 }
 
 bool QtLibrary::WINAPIOPEN(const std::filesystem::path& path) {

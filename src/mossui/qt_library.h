@@ -8,6 +8,7 @@
 
 namespace zatrax::mossui {
 
+class HelpKey;
 class MainWindow;
 class StartLogo;
 class WaitWindow;
@@ -58,6 +59,7 @@ class QtLibrary : public ui::Library {
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
+  bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 
  private:
   void view(const std::filesystem::path& file, const Text& title, bool editable);
@@ -68,6 +70,7 @@ class QtLibrary : public ui::Library {
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<StartLogo> logo_;
   std::unique_ptr<WaitWindow> wait_;
+  std::unique_ptr<HelpKey> helpKey_;
 };
 
 }  // namespace zatrax::mossui

@@ -4,6 +4,7 @@
 #include "newfolder/copy_rules.h"
 #include "newfolder/expense_tables.h"
 #include "newfolder/file_copying.h"
+#include "newfolder/help_file_copy.h"
 #include "newfolder/install_places.h"
 #include "newfolder/newfolder.h"
 #include "newfolder/target_folder.h"
@@ -92,6 +93,7 @@ void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
   if (!copyFolderFiles(ctx, ctx.pathDb(), target / "DB",
                        [](const fs::path& f) { return isDataFile(f.filename().string()); }))
     return;
+  if (!layHelpFile(ctx, target / "DB")) return;
   if (!copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
                        [](const fs::path&) { return true; }))
     return;

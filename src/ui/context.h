@@ -2,6 +2,7 @@
 // The program context: what every routine receives. Settings, the clock, the
 // library, the open work areas, and the list positions remembered for the whole run.
 #include <filesystem>
+#include <string>
 
 #include "platform/work_areas.h"
 #include "ui/clock.h"
@@ -33,6 +34,9 @@ class Context {
   Settings settings;
   platform::WorkAreas db;
   ListPositions positions;
+  /// The guide's section for what the user is doing now (the running menu routine's),
+  /// where help opens; empty on the main menu.
+  std::string helpSection;
   /// The folder the program was started from.
   std::filesystem::path programDir;
 

@@ -169,6 +169,13 @@ class Library {
                                                            const Text& title) = 0;
   /// Opens the file with the desktop's associated application; false when that failed.
   virtual bool WINAPIOPEN(const std::filesystem::path& path) = 0;
+
+  // --- help
+  /// Shows a help file (a single-file web archive, or an HTML file) in the library's
+  /// help window and returns when the user closes it. `section` names the anchor of
+  /// the part to open at ("vvod-fact"); empty, or an anchor the file lacks, opens at
+  /// its beginning. False when the file holds no page to show; nothing is shown then.
+  virtual bool HELPVIEW(const std::filesystem::path& file, const std::string& section) = 0;
 };
 
 }  // namespace zatrax::ui

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/file_names.h"
+#include "platform/web_archive.h"
 #include "ui/browse_rules.h"
 
 using json = nlohmann::ordered_json;
@@ -351,6 +352,17 @@ std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::fil
 bool ScriptedLibrary::WINAPIOPEN(const std::filesystem::path& path) {
   record({{"call", "WINAPIOPEN"}, {"path", path.filename().string()}});
   return true;
+}
+
+// The help window is not drawn here; what it would show is decided the same way: the
+// file's page, found by the same reader the Qt window uses.
+bool ScriptedLibrary::HELPVIEW(const std::filesystem::path& file, const std::string& section) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  bool shown = in.good() || in.eof() ? platform::readWebArchive(bytes.str()).page() != nullptr : false;
+  record({{"call", "HELPVIEW"}, {"file", file.filename().string()}, {"section", section}, {"shown", shown}});
+  return shown;
 }
 
 }  // namespace zatrax::ui

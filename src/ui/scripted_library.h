@@ -70,6 +70,7 @@ class ScriptedLibrary : public Library {
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
+  bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 
  private:
   void record(nlohmann::ordered_json call);

@@ -90,49 +90,5 @@ TEST_F(NewsTest, NoNewsSaysSo) {
   EXPECT_EQ(calls("WIND_")[0]["text"], "Сведений об изменениях нет.");
 }
 
-TEST_F(NewsTest, HelpWithoutItsFileSaysSo) {
-  run("SALHLP");
-  ASSERT_EQ(calls("ERRORBOX").size(), 1u);
-  EXPECT_EQ(calls("ERRORBOX")[0]["lines"], json({"Нет файла справки ..\\DB\\ZATRAX.MHT!"}));
-  EXPECT_TRUE(calls("WINAPIOPEN").empty());
-}
-
-TEST_F(NewsTest, HelpOpensItsFileWhateverTheCaseOfItsName) {
-  std::ofstream(db("zatrax.MHT")) << "MIME-Version: 1.0\r\n";
-  run("SALHLP");
-  EXPECT_TRUE(calls("ERRORBOX").empty());
-  ASSERT_EQ(calls("WINAPIOPEN").size(), 1u);
-  EXPECT_EQ(calls("WINAPIOPEN")[0]["path"], "zatrax.MHT");
-}
-
 }  // namespace
 
-namespace {
-
-// A desktop with no viewer for the help file.
-class NoViewerLibrary : public zatrax::ui::ScriptedLibrary {
- public:
-  bool WINAPIOPEN(const std::filesystem::path& path) override {
-    ScriptedLibrary::WINAPIOPEN(path);
-    return false;
-  }
-};
-
-TEST(HelpWithoutViewer, SaysWhyNothingOpened) {
-  NoViewerLibrary lib;
-  zatrax::ui::FixedClock clock{zatrax::ui::DateTime{std::chrono::year(2024) / 3 / 15, 10, 30, 0}};
-  auto dir = fs::temp_directory_path() / ("zatrax-help-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  {
-    zatrax::ui::Context ctx(lib, clock, dir);
-    zatrax::app::prepare(ctx);
-    std::ofstream(ctx.pathDb() / "ZATRAX.mht") << "MIME-Version: 1.0\r\n";
-    zatrax::app::SALHLP(ctx);
-  }
-  auto boxes = lib.calls("ERRORBOX");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0]["lines"][0], "Не удалось открыть файл справки ..\\DB\\ZATRAX.MHT:");
-  fs::remove_all(dir);
-}
-
-}  // namespace

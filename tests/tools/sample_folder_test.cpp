@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/help.h"
 #include "app/news.h"
 #include "app/routines.h"
 #include "app/startup.h"
@@ -234,7 +235,8 @@ TEST_F(SampleFolderTest, TheProgramStartsOnItWithTheNewVersionNoticeOnce) {
     EXPECT_EQ(lib.calls("ALERTBOX").size(), 1u);
     app::SALHLP(ctx);
     EXPECT_TRUE(lib.calls("ERRORBOX").empty());
-    EXPECT_EQ(lib.calls("WINAPIOPEN").size(), 1u);
+    ASSERT_EQ(lib.calls("HELPVIEW").size(), 1u);
+    EXPECT_EQ(lib.calls("HELPVIEW")[0]["shown"], true);
     app::WRITESVEDREAD(ctx);
   }
   ui::ScriptedLibrary lib;
@@ -253,7 +255,8 @@ TEST_F(SampleFolderTest, HelpFileIsASingleFileWebArchive) {
   ASSERT_NE(b, std::string::npos);
   std::string boundary = mht.substr(b + 10, mht.find('"', b + 10) - b - 10);
   auto part = mht.find("--" + boundary + "\r\n");
-  auto end = mht.find("--" + boundary + "--");
+  // The page is the first part; the pictures follow it.
+  auto end = mht.find("\r\n--" + boundary, part + 1);
   ASSERT_TRUE(part != std::string::npos && end != std::string::npos && part < end);
   std::string section = mht.substr(part, end - part);
   EXPECT_NE(section.find("Content-Type: text/html; charset=\"utf-8\""), std::string::npos);
