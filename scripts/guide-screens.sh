@@ -101,9 +101,11 @@ sleep 2
 keys Up Up Right Right Right Right Right Right
 shot vvod
 keys F1
-sleep 1
+sleep 2
 shot spravka
-keys Escape Escape
+keys Escape
+# Esc closed the help window; the entry is still open.
+if xdotool search --name "Ввод фактических расходов" >/dev/null 2>&1; then keys Escape; fi
 sleep 2
 alive "the entry"
 

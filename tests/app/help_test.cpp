@@ -5,6 +5,7 @@
 
 #include "app/help.h"
 #include "app/routines.h"
+#include "app/startup.h"
 #include "helpfile/help_file.h"
 #include "platform/web_archive.h"
 #include "support/program_folder.h"

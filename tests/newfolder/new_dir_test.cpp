@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "helpfile/help_file.h"
 #include "newfolder/copy_rules.h"
 #include "newfolder/install_places.h"
 #include "newfolder/newfolder.h"
@@ -117,6 +118,9 @@ TEST_F(NewDirTest, MakesTheNewFolderByTheCopyRules) {
   EXPECT_EQ(records(target / "DB" / "FACT.DBK"), 1u);
   EXPECT_EQ(readFile(target / "DB" / "KOD.DB"), readFile(db("KOD.DB")));
   EXPECT_EQ(readFile(target / "DB" / "UCH.DB"), readFile(db("UCH.DB")));
+  // The help file is the guide of this program, not the one the old folder had.
+  EXPECT_EQ(readFile(target / "DB" / "ZATRAX.MHT"), std::string(helpfile::helpFile()));
+  EXPECT_EQ(readFile(db("ZATRAX.mht")), "help");
   // The running program's own tables are not touched.
   EXPECT_EQ(readFile(db("FACT.DB")), sourceFact);
 
