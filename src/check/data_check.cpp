@@ -1,0 +1,68 @@
+#include "check/data_check.h"
+
+#include "check/code_books.h"
+#include "check/record_checker.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::check {
+namespace {
+
+// The wait window and the work areas, put right on every way out.
+class WaitGuard {
+ public:
+  explicit WaitGuard(ui::Context& ctx) : ctx_(ctx) { ctx_.ui.PROCESS(ru("Подождите, пожалуйста...")); }
+  ~WaitGuard() {
+    ctx_.db.closeAll();
+    try {
+      ctx_.ui.PROCESS_OFF();
+    } catch (...) {
+      // the library failing while the check unwinds must not end the program
+    }
+  }
+  WaitGuard(const WaitGuard&) = delete;
+  WaitGuard& operator=(const WaitGuard&) = delete;
+
+ private:
+  ui::Context& ctx_;
+};
+
+bool checkTable(ui::Context& ctx, const CodeBooks& books, CheckedTable which, std::uint32_t& records,
+                CheckResult& result) {
+  if (!ui::USESHARED(ctx, ctx.pathDb() / tableName(which))) return false;
+  Table& t = ctx.db.current();
+  RecordChecker checker(books, t);
+  records = 0;
+  t.forEachNumbered([&](std::uint32_t recno, const RecordView& r) {
+    ++records;
+    ProblemSet p = checker.check(r);
+    if (p.empty()) return;
+    RecordCodes c = checker.codes(r);
+    result.found.push_back({which, recno, checker.year(r), checker.month(r), c.bill, c.org, Text(c.mo),
+                            Text(c.razdel), Text(c.kod), Text(c.podkod), c.statn, p});
+    for (std::size_t k = 0; k < kProblemKinds; ++k)
+      if (p.has(allProblems()[k])) ++result.perKind[k];
+  });
+  ctx.db.closeAll();
+  return true;
+}
+
+}  // namespace
+
+const char* tableName(CheckedTable t) { return t == CheckedTable::Limit ? "LIMIT.DB" : "FACT.DB"; }
+int entryMode(CheckedTable t) { return t == CheckedTable::Limit ? 2 : 1; }
+
+std::optional<CheckResult> runDataCheck(ui::Context& ctx) {
+  auto books = CodeBooks::read(ctx);
+  if (!books) return std::nullopt;
+  WaitGuard wait(ctx);
+  CheckResult result;
+  result.kbkChecked = books->kbkChecked();
+  if (!checkTable(ctx, *books, CheckedTable::Fact, result.factRecords, result) ||
+      !checkTable(ctx, *books, CheckedTable::Limit, result.limitRecords, result))
+    return std::nullopt;
+  return result;
+}
+
+}  // namespace zatrax::check
