@@ -205,6 +205,20 @@ TEST_F(DataCheckTest, WithoutKbkCodesKbkIsNotCheckedAndTheHeadingSaysSo) {
   for (const auto& l : report) EXPECT_EQ(l.find("КБК в справочнике"), std::string::npos) << l;
 }
 
+TEST_F(DataCheckTest, RecordNumbersCountADeletedRecordAsTheEntryRunDoes) {
+  fill("FACT.DB", {clean(), with(clean(), {{"ORG", "9"}}), with(clean(), {{"SUMMA", "0"}})});
+  {
+    auto t = Table::open(db("FACT.DB"), OpenMode::Exclusive);
+    t->goTo(1);
+    t->deleteRecord();  // an entry run interrupted before its table was packed
+  }
+  answer({{{"SMENU", 0}}});
+  run("PROVERKA");
+  EXPECT_EQ(listed(reportLines()),
+            (std::vector<Listed>{{"FACT.DB", 2, "Нет учреждения в справочнике"}, {"FACT.DB", 3, "Нулевая сумма"}}));
+  EXPECT_NE(reportLines().at(3).find("FACT.DB (ЗАПИСЕЙ: 2)"), std::string::npos) << reportLines().at(3);
+}
+
 struct Held {
   const char* name;
   const char* file;
