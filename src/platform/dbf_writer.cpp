@@ -77,8 +77,11 @@ DbfWriter::~DbfWriter() {
 }
 
 void DbfWriter::flushBuffer() {
-  const char* p = buffer_.data();
-  std::size_t len = buffer_.size();
+  writeAll(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void DbfWriter::writeAll(const char* p, std::size_t len) {
   while (len > 0) {
     ssize_t n = ::write(fd_, p, len);
     if (n < 0 && errno == EINTR) continue;
@@ -86,7 +89,6 @@ void DbfWriter::flushBuffer() {
     p += n;
     len -= static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 void DbfWriter::add(const char* record) {
@@ -97,13 +99,28 @@ void DbfWriter::add(const char* record) {
   if (buffer_.size() >= kBufferBytes) flushBuffer();
 }
 
+void DbfWriter::add(const char* first, std::size_t n) {
+  if (n > UINT32_MAX - count_)
+    throw DbfError(DbfError::Kind::Value, ru("Слишком много записей для таблицы ") + tableName(target_) + "!");
+  const std::size_t len = n * recLen_;
+  // A long run is written from where it lies, without a copy into the buffer.
+  if (len >= kBufferBytes / 2) {
+    flushBuffer();
+    writeAll(first, len);
+  } else {
+    buffer_.insert(buffer_.end(), first, first + len);
+    if (buffer_.size() >= kBufferBytes) flushBuffer();
+  }
+  count_ += static_cast<std::uint32_t>(n);
+}
+
 int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   buffer_.push_back(static_cast<char>(kEndOfFile));
   flushBuffer();
   char cnt[4];
   putLe32(cnt, count_);
   if (!pwriteAll(fd_, cnt, 4, 4)) ioError(target_, "записи");
-  if (::fsync(fd_) != 0) ioError(target_, "записи");
+  if (flush_ && ::fsync(fd_) != 0) ioError(target_, "записи");
   if (keepOpen && !lockRange(fd_, lockMode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1))
     ioError(target_, "блокировки");
 
@@ -133,7 +150,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   }
   if (guard >= 0) ::close(guard);
   committed_ = true;
-  fsyncDir(target_);
+  if (flush_) fsyncDir(target_);
   if (keepOpen) return fd_;
   ::close(fd_);
   fd_ = -1;

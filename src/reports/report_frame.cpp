@@ -300,6 +300,7 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
   Table& t = ctx.db.current();
   RecordFields f(t);
   DbfWriter w(target, t.layout());
+  w.skipFlush();  // a work file, deleted when the report ends
   t.forEach([&](const RecordView& v) {
     FactRecord r(v, f);
     if (pass.everyRecord) pass.everyRecord(r);
