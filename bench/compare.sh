@@ -55,7 +55,7 @@ def benchmarks(program, pattern):
     """Median wall ms, processor ms and peak MB of each benchmark matching pattern."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run([os.path.join(bench, program), f"--benchmark_filter={pattern}",
-                        "--benchmark_repetitions=3", "--benchmark_min_time=0.5s",
+                        "--benchmark_repetitions=3", "--benchmark_min_time=0.5",
                         f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
                        check=True, stdout=subprocess.DEVNULL)
         data = json.load(open(out.name))

@@ -574,6 +574,7 @@ std::size_t Table::Scan::next() {
   if (done_ >= t_.count_) return 0;
   std::size_t n = std::min<std::size_t>(perChunk_, t_.count_ - done_);
   firstRecNo_ = done_ + 1;
+  if (buf_.size() < n * t_.recLen_) buf_.resize(n * t_.recLen_);  // the table grew meanwhile
   if (!preadAll(t_.fd_, buf_.data(), n * t_.recLen_, static_cast<off_t>(t_.recordOffset(done_ + 1))))
     ioError(t_.path_, "чтения");
   done_ += static_cast<std::uint32_t>(n);
