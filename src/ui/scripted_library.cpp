@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/file_names.h"
+#include "sheet/xlsx_writer.h"
 #include "ui/browse_rules.h"
 
 using json = nlohmann::ordered_json;
@@ -318,7 +319,20 @@ void ScriptedLibrary::viewer(const std::string& name, const std::filesystem::pat
   call["call"] = name;
   call["file"] = file.filename().string();
   call["text"] = fromCp866(ss.str());
+  // The spreadsheet travels with this call only; {"XLSX": path} saves it as "В Excel" would.
+  std::shared_ptr<const sheet::Sheet> sheet = takeSheet();
+  if (sheet) sheets_.push_back(sheet);
+  std::optional<Text> failure;
+  if (!steps_.empty() && steps_.front().is_object() && steps_.front().size() == 1 &&
+      steps_.front().contains("XLSX")) {
+    json target = take().at("XLSX");
+    if (!target.is_string()) throw ScriptError("XLSX: ожидался путь к файлу, а в сценарии " + target.dump());
+    if (!sheet) throw ScriptError("шаг {\"XLSX\"}: у отчета " + name + " нет таблицы");
+    call["xlsx"] = target;
+    failure = sheet::saveXlsx(*sheet, std::filesystem::path(target.get<std::string>()));
+  }
   record(call);
+  if (failure) ERRORBOX({*failure});
 }
 
 void ScriptedLibrary::TXTVIEW(const std::filesystem::path& file) { viewer("TXTVIEW", file, json::object()); }
