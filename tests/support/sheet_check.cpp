@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ std::string quoted(const std::string& s) {
 std::int64_t kopecks(double v) { return std::llround(v * 100.0); }
 
 bool isAmountWord(const std::string& w) {
+  if (w.empty()) return false;
   std::size_t i = w[0] == '-' ? 1 : 0;
   std::size_t dot = w.find('.');
   if (dot == std::string::npos || dot == i || w.size() != dot + 3) return false;
