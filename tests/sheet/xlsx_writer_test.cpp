@@ -59,7 +59,7 @@ TEST_F(XlsxWriterTest, CellsStylesOutlineAndPrintSetupAsOpenpyxlReadsThem) {
   EXPECT_TRUE(s["fitToPage"].get<bool>());
   EXPECT_EQ(s["fitToWidth"], 1);
   EXPECT_EQ(s["fitToHeight"], 0);
-  EXPECT_EQ(s["printTitleRows"], "4:4");
+  EXPECT_EQ(s["printTitleRows"], "$4:$4");
   EXPECT_EQ(s["freeze"], "A5");
   // Every column wide enough for its longest value.
   EXPECT_GE(s["widths"]["B"].get<double>(), 16.0);

@@ -42,8 +42,9 @@ def main(path):
             "title": ws.title,
             "orientation": ws.page_setup.orientation,
             "fitToPage": bool(props.pageSetUpPr is not None and props.pageSetUpPr.fitToPage),
-            "fitToWidth": ws.page_setup.fitToWidth,
-            "fitToHeight": ws.page_setup.fitToHeight,
+            # An absent fitToWidth / fitToHeight means 1 in the file format.
+            "fitToWidth": 1 if ws.page_setup.fitToWidth is None else int(ws.page_setup.fitToWidth),
+            "fitToHeight": 1 if ws.page_setup.fitToHeight is None else int(ws.page_setup.fitToHeight),
             "printTitleRows": ws.print_title_rows,
             "freeze": ws.freeze_panes,
             "widths": widths,
