@@ -128,7 +128,8 @@ bool Selection::sourcePasses(std::int64_t bill) const { return allSources() || a
 bool Selection::institutionPasses(std::int64_t org) const { return allInstitutions() || among(orgNumbers, org); }
 
 bool Selection::kbkPasses(std::string_view razdel) const {
-  if (LR == 0 || allKbk()) return true;
+  // All codes chosen still restricts: a blank or unknown RAZDEL is among none of them.
+  if (LR == 0) return true;
   for (const auto& k : NARAZDEL)
     if (razdel == k) return true;
   return false;

@@ -134,7 +134,9 @@ struct Period {
 /// The user's choice. Sources and institutions are held as 1-based positions in their
 /// lists, as the menus return them, but records are matched by the number written at
 /// the start of the chosen entry, so a book numbered with gaps still selects rightly.
-/// A selection as long as its list ("all chosen") imposes no condition.
+/// A source, institution or journal selection as long as its list ("all chosen")
+/// imposes no condition; a non-empty КБК list always does, so that a record with a
+/// blank or unknown RAZDEL is left out even when every code is chosen.
 struct Selection {
   std::vector<int> SC_;     ///< chosen sources (positions)
   std::vector<int> UAVIBOR; ///< chosen institutions (positions)
@@ -156,7 +158,8 @@ struct Selection {
 
   bool sourcePasses(std::int64_t bill) const;
   bool institutionPasses(std::int64_t org) const;
-  /// The КБК condition (none with an empty КБК list or all codes chosen).
+  /// The КБК condition: RAZDEL among the chosen codes whenever the КБК list is not
+  /// empty, also with every code chosen.
   bool kbkPasses(std::string_view razdel) const;
   /// MO is one of the chosen journal names (trailing blanks ignored).
   bool journalChosen(std::string_view mo) const;
