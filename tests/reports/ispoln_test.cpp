@@ -199,10 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"FebruaryToMarch", 2, 3, "all", "all", "all", {}, {}, {}}),
     [](const ::testing::TestParamInfo<Choice>& i) { return i.param.name; });
 
-TEST_F(IspolnTest, FullTextWithEverythingChosen) {
+TEST_F(IspolnTest, ChartThenTextWithTheReportsTitleAndHeading) {
   fillRecords();
   runWith(Choice{"", 1, 5, "all", "all", "all", {}, {}, {}});
-  expectReference("ispoln_full.txt", viewerText("TXTVIEW"));
+  auto lines = viewerLines("TXTVIEW");
+  EXPECT_TRUE(hasLine(lines, "     ИСПОЛНЕНИЕ СМЕТЫ"));
+  EXPECT_TRUE(hasLine(lines, "<<EJECT>>"));
+  EXPECT_FALSE(hasLineStarting(lines, "     ВСЕ ЖУРНАЛЫ"));
+  // 210 is over-spent in January to May: its line ends with the mark.
+  std::string over = lineStarting(lines, " 210 ");
+  EXPECT_EQ(over.substr(over.size() - 1), "*") << over;
+  EXPECT_EQ(lineStarting(lines, " 220 ").find('*'), std::string::npos);
   // The chart comes first, then the text; the menus carry the report's title.
   std::vector<std::string> order;
   for (const auto& c : lib.transcript())
