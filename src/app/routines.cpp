@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "backup/backup.h"
 #include "books/books.h"
+#include "check/check.h"
 #include "entry/entry.h"
 #include "newfolder/newfolder.h"
 #include "platform/dbf_error.h"
@@ -26,6 +27,7 @@ using Routine = std::function<void(ui::Context&, int)>;
 const std::map<std::string, Routine>& registry() {
   static const std::map<std::string, Routine> r = {
       {"VVOD", [](ui::Context& c, int a) { entry::VVOD(c, a); }},
+      {"PROVERKA", [](ui::Context& c, int) { check::PROVERKA(c); }},
       {"PRINT_FACTR", [](ui::Context& c, int) { reports::PRINT_FACTR(c); }},
       {"PRINT_FACTRI", [](ui::Context& c, int) { reports::PRINT_FACTRI(c); }},
       {"PRINT_FACTRMO", [](ui::Context& c, int) { reports::PRINT_FACTRMO(c); }},
@@ -68,7 +70,8 @@ const std::vector<MenuDef>& menuTable() {
   static const std::vector<MenuDef> t = {
       {"Данные",
        {{"Ввод фактических расходов", 59, "VVOD", 1},
-        {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2}}},
+        {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2},
+        {"Проверка данных", 59, "PROVERKA", 0}}},
       {"Отчеты",
        {{"Фактические расходы", 59, "PRINT_FACTR", 0},
         {"Фактические расходы (с дополнительными итогами)", 59, "PRINT_FACTRI", 0},

@@ -1,6 +1,7 @@
 #pragma once
 // Data entry: the entry run over FACT.DB (mode 1) or LIMIT.DB (mode 2), its selection
 // actions, information panel, closing entry and deletion.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -42,7 +43,9 @@ ui::Text missingRazdel();      ///< 18 blanks and "КБК отсутствует
 void appendMissingEntries(EntryLists& lists);
 
 /// One entry run: 1 = actual expenditures (FACT.DB), 2 = plan amounts (LIMIT.DB).
-void VVOD(ui::Context& ctx, int mode);
+/// The browse opens on the last existing row, or on record `startRecord` when that is
+/// one of the table's records (the data check sends the user to a record this way).
+void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord = 0);
 
 /// The closing of an entry run on the table open under `alias`: deletes every record
 /// with YEAR, MONTH or ORG 0, sorts the rest on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,

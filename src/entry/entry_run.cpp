@@ -81,7 +81,7 @@ bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   return false;
 }
 
-void VVOD(ui::Context& ctx, int mode) {
+void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   const Mode& m = mode == 2 ? kLimit : kFact;
   EntryLists lists = loadEntryLists(ctx);
   if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
@@ -110,6 +110,7 @@ void VVOD(ui::Context& ctx, int mode) {
   Table& t = ctx.db.current();
   t.goBottom();
   std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
+  if (startRecord >= 1 && startRecord <= t.recCount()) last = startRecord;
   for (int i = 0; i < kBlankRows; ++i) t.appendBlank();
   ctx.ui.PROCESS_OFF();
   t.goTo(last);
