@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "platform/dbf_table.h"
 #include "sheet/sheet.h"
+#include "ui/chart.h"
 
 namespace zatrax::ui {
 
@@ -168,6 +169,10 @@ class Library {
   /// the step {"XLSX": path}). That call takes it, so a later viewer offers none;
   /// nullptr withdraws a sheet not yet taken.
   void attachSheet(std::shared_ptr<const sheet::Sheet> s) { sheet_ = std::move(s); }
+
+  // --- chart window
+  /// Shows the chart with the table under it until the user closes the window.
+  virtual void CHARTVIEW(const Chart& chart) = 0;
 
   // --- files
   /// Shows the entries of an archive; true when the user goes on.
