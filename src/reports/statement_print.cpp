@@ -5,6 +5,7 @@
 #include "reports/report_frame.h"
 #include "reports/statement_amounts.h"
 #include "reports/statement_form.h"
+#include "reports/statement_sheet.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -145,15 +146,21 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   f.setPrintSettings("L", variant == 1 ? 6 : 5);
   writeStatementHeading(f, variant, *settings);
   writeStatementColumns(f, variant);
+  startStatementSheet(f, variant, *settings);
   ArticleMatrix m(keys.subArticles.size(), keys.expenses.size());
   Amounts grand;
   for (std::size_t a = 0; a < keys.articles.size(); ++a) {
     fillArticle(m, placed[a]);
     writeStatementArticle(f, variant, unpackCode(keys.articles[a]), keys, m);
+    sheetStatementArticle(f, variant, unpackCode(keys.articles[a]), keys, m);
     grand += m.total();
   }
   writeStatementTotal(f, variant, ru("ИТОГО"), grand);
-  if (sel.someJournals()) writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+  sheetStatementTotal(f, variant, ru("ИТОГО"), grand);
+  if (sel.someJournals()) {
+    writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+    sheetStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+  }
   f.writeDateTime();
   f.show(Viewer::Txtview);
 }
