@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,36 @@ struct Seconds {
   double cpu = 0;
 };
 
+/// A field of /proc/self/status in kB (VmRSS, VmHWM), 0 when unknown.
+inline double statusKb(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  std::size_t len = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, len) == 0 && line[len] == ':') kb = std::atof(line + len + 1);
+  std::fclose(f);
+  return kb;
+}
+
+/// Peak resident memory from here on, above what the process holds now: the peak
+/// mark is reset (clear_refs 5) and read back at the end.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    startKb_ = statusKb("VmRSS");
+  }
+  double aboveStartMb() const { return std::max(0.0, statusKb("VmHWM") - startKb_) / 1024; }
+
+ private:
+  double startKb_ = 0;
+};
+
 inline double cpuNow() {
   timespec ts{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -89,8 +121,10 @@ class IterationClock {
   void stop(benchmark::State& state) { state.SetIterationTime(stop()); }
   const Seconds& total() const { return total_; }
   std::int64_t count() const { return count_; }
+  const PeakMemory& memory() const { return memory_; }
 
  private:
+  PeakMemory memory_;
   std::chrono::steady_clock::time_point wall0_;
   double cpu0_ = 0;
   Seconds total_;
@@ -114,13 +148,16 @@ inline Seconds plainReadSeconds(const std::filesystem::path& file, int tries = 9
 
 /// Reports the plain read beside the measurement: read_ms (its wall-clock time) and
 /// the mean iteration as a multiple of it, x_read by wall clock and x_read_cpu by
-/// processor time.
+/// processor time; cpu_ms, the mean iteration's processor time, and peak_mb, the
+/// peak resident memory above the start of the measurement.
 inline void reportAgainstRead(benchmark::State& state, const IterationClock& clock, const Seconds& read) {
   if (clock.count() == 0) return;
   double n = static_cast<double>(clock.count());
   state.counters["read_ms"] = read.wall * 1e3;
   state.counters["x_read"] = read.wall > 0 ? clock.total().wall / n / read.wall : 0;
   state.counters["x_read_cpu"] = read.cpu > 0 ? clock.total().cpu / n / read.cpu : 0;
+  state.counters["cpu_ms"] = clock.total().cpu / n * 1e3;
+  state.counters["peak_mb"] = clock.memory().aboveStartMb();
 }
 
 }  // namespace zatrax::bench

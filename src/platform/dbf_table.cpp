@@ -39,7 +39,7 @@ bool isNumeric(const FieldDef& f) { return f.type == 'N' || f.type == 'F'; }
 class AppendLock {
  public:
   AppendLock(int fd, OpenMode mode, const fs::path& path) : fd_(mode == OpenMode::Shared ? fd : -1) {
-    if (fd_ >= 0 && !lockRangeWait(fd_, kAppendLockByte, 1)) ioError(path, "блокировки");
+    if (fd_ >= 0 && !lockRangeWait(fd_, kAppendLockByte, 1)) lockFailed(path, errno);
   }
   ~AppendLock() {
     if (fd_ >= 0) lockRange(fd_, F_UNLCK, kAppendLockByte, 1);
@@ -69,34 +69,9 @@ std::unique_ptr<T[]> workBuffer(std::size_t n) {
 
 // ---------------------------------------------------------------- RecordView
 
-std::string_view RecordView::raw(int field) const {
-  const FieldDef& f = (*layout_)[static_cast<std::size_t>(field)];
-  return std::string_view(data_ + 1 + f.offset, static_cast<std::size_t>(f.length));
-}
-
-std::int64_t RecordView::scaled(int field, int scale) const {
-  const FieldDef& f = (*layout_)[static_cast<std::size_t>(field)];
-  // Scans read millions of numbers, nearly all in the form we write: blanks, an
-  // optional minus, digits and, for a field with decimals, a point and exactly that
-  // many digits, asked for at the field's own scale. That form is read here in one
-  // pass (at most 18 digits, so it cannot overflow); anything else the general way.
-  if (f.decimals == scale && f.length <= 18) {
-    const char* p = data_ + 1 + f.offset;
-    const char* end = p + f.length;
-    while (p < end && *p == ' ') ++p;
-    bool neg = p < end && *p == '-';
-    if (neg) ++p;
-    std::int64_t v = 0;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
-    bool whole = scale == 0;
-    if (scale > 0 && end - p == scale + 1 && *p == '.') {
-      for (++p; p < end && static_cast<unsigned char>(*p - '0') < 10;) v = v * 10 + (*p++ - '0');
-      whole = true;
-    }
-    if (whole && p == end) return neg ? -v : v;
-  }
-  return readScaled(raw(field), scale);
-}
+// Numbers in any other form than the engine's own (a plus sign, a comma, more or
+// fewer decimals, more than 18 characters) are read the general way.
+std::int64_t RecordView::scaledSlow(int field, int scale) const { return readScaled(raw(field), scale); }
 
 std::optional<std::chrono::year_month_day> RecordView::date(int field) const {
   auto r = raw(field);
@@ -170,9 +145,8 @@ void Table::load(const fs::path& path, OpenMode mode) {
       int err = errno;
       ::close(fd_);
       fd_ = -1;
-      if (err == EAGAIN || err == EACCES) lockedError(path);
-      errno = err;
-      ioError(path, "блокировки");
+      // Never go on unlocked: on a share mounted without locking the user is told so.
+      lockFailed(path, err);
     }
     // A whole-table rewrite renames a new file over the name; the old file we may
     // have opened just before is no longer the table.
@@ -518,14 +492,37 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
   std::uint32_t keep = recNo_;
   bool keepEof = eof_;
   std::size_t n = 0;
-  for (std::uint32_t i = 1; i <= count_; ++i) {
-    goTo(i);
-    if (rec_[0] != '*' && pred(record())) {
-      rec_[0] = '*';
-      writeCurrent();
-      ++n;
+  // Marked in the read chunks; each run of neighbouring matches goes back in one
+  // write, and only the matched records are written, as one by one.
+  Scan scan(*this);
+  for (std::size_t got; (got = scan.next()) > 0;) {
+    char* chunk = scan.first();
+    std::size_t runStart = 0, runLen = 0;
+    auto writeRun = [&]() {
+      if (runLen == 0) return;
+      if (!pwriteAll(fd_, chunk + runStart * recLen_, runLen * recLen_,
+                     static_cast<off_t>(recordOffset(scan.firstRecNo() + static_cast<std::uint32_t>(runStart)))))
+        ioError(path_, "записи");
+      modified_ = true;
+      runLen = 0;
+    };
+    for (std::size_t i = 0; i < got; ++i) {
+      char* p = chunk + i * recLen_;
+      if (*p != '*' && pred(RecordView(layout_, p))) {
+        *p = '*';
+        ++n;
+        if (runLen > 0 && runStart + runLen == i) {
+          ++runLen;
+        } else {
+          writeRun();
+          runStart = i;
+          runLen = 1;
+        }
+      }
     }
+    writeRun();
   }
+  winCount_ = 0;
   if (keepEof) goTo(count_ + 1);
   else goTo(keep);
   return n;
@@ -546,29 +543,90 @@ void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fil
 }
 
 void Table::pack() {
-  rewrite("Сжатие", [this](DbfWriter& w) { forEach([&w](const RecordView& r) { w.add(r.data()); }); });
+  rewrite("Сжатие", [this](DbfWriter& w) {
+    // Runs of kept records go to the new file as they lie in the read chunks.
+    Scan scan(*this);
+    for (std::size_t got; (got = scan.next()) > 0;) {
+      const char* chunk = scan.first();
+      std::size_t i = 0;
+      while (i < got) {
+        while (i < got && chunk[i * recLen_] == '*') ++i;
+        std::size_t start = i;
+        while (i < got && chunk[i * recLen_] != '*') ++i;
+        if (i > start) w.add(chunk + start * recLen_, i - start);
+      }
+    }
+  });
 }
 
 void Table::zap() {
   rewrite("Очистка", [](DbfWriter&) {});
 }
 
-void Table::forEach(const std::function<void(const RecordView&)>& fn) {
-  refreshCount();
-  std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  std::vector<char> buf(std::min<std::size_t>(perChunk, std::max<std::uint32_t>(count_, 1)) * recLen_);
-  for (std::uint32_t first = 0; first < count_;) {
-    std::size_t n = std::min<std::size_t>(perChunk, count_ - first);
-    if (!preadAll(fd_, buf.data(), n * recLen_, static_cast<off_t>(recordOffset(first + 1))))
-      ioError(path_, "чтения");
-    for (std::size_t i = 0; i < n; ++i) {
-      const char* data = &buf[i * recLen_];
-      if (data[0] != '*') fn(RecordView(layout_, data));
-    }
-    first += static_cast<std::uint32_t>(n);
-    progressTick();
-  }
+Table::Scan::Scan(Table& t) : t_(t) {
+  t.refreshCount();
+  perChunk_ = std::max<std::size_t>(1, kScanBytes / t.recLen_);
+  buf_.resize(std::min<std::size_t>(perChunk_, std::max<std::uint32_t>(t.count_, 1)) * t.recLen_);
 }
+
+std::size_t Table::Scan::next() {
+  if (done_ >= t_.count_) return 0;
+  std::size_t n = std::min<std::size_t>(perChunk_, t_.count_ - done_);
+  firstRecNo_ = done_ + 1;
+  if (buf_.size() < n * t_.recLen_) buf_.resize(n * t_.recLen_);  // the table grew meanwhile
+  if (!preadAll(t_.fd_, buf_.data(), n * t_.recLen_, static_cast<off_t>(t_.recordOffset(done_ + 1))))
+    ioError(t_.path_, "чтения");
+  done_ += static_cast<std::uint32_t>(n);
+  progressTick();
+  return n;
+}
+
+namespace {
+
+// A sort entry: the first 24 key bytes as three big-endian words, so that most
+// comparisons are word comparisons on contiguous memory, and the record's position,
+// which breaks ties (equal keys keep their record order).
+constexpr std::size_t kHeadBytes = 24;
+struct SortEntry {
+  std::uint64_t head[3];
+  std::uint32_t index;
+};
+
+unsigned headByte(const SortEntry& e, std::size_t byte) {
+  return static_cast<unsigned>(e.head[byte >> 3] >> (56 - 8 * (byte & 7))) & 0xFF;
+}
+
+// In-place most-significant-digit radix sort on the head bytes; small buckets and
+// buckets whose head bytes are all equal finish with the full comparison, so the
+// result is exactly the order `less` defines. A byte that is the same in the whole
+// bucket (a field's leading zeros, trailing blanks) costs one counting pass.
+template <class Less>
+void radixSort(SortEntry* a, std::size_t n, std::size_t byte, const Less& less) {
+  constexpr std::size_t kSmall = 64;
+  for (; byte < kHeadBytes && n > kSmall; ++byte) {
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++count[headByte(a[i], byte)];
+    if (count[headByte(a[0], byte)] == n) continue;
+    std::size_t next[256], end[256];
+    for (std::size_t b = 0, sum = 0; b < 256; ++b) {
+      next[b] = sum;
+      sum += count[b];
+      end[b] = sum;
+    }
+    for (unsigned b = 0; b < 256; ++b)
+      while (next[b] < end[b]) {
+        SortEntry e = a[next[b]];
+        for (unsigned d = headByte(e, byte); d != b; d = headByte(e, byte)) std::swap(e, a[next[d]++]);
+        a[next[b]++] = e;
+      }
+    for (std::size_t b = 0, start = 0; b < 256; start += count[b], ++b)
+      if (count[b] > 1) radixSort(a + start, count[b], byte + 1, less);
+    return;
+  }
+  std::sort(a, a + n, less);
+}
+
+}  // namespace
 
 void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys) {
   // Each record's key is one byte string that compares like the fields: text as
@@ -579,6 +637,8 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
     int field;
     bool numeric;
     int decimals;
+    std::size_t offset;
+    int length;
     std::size_t bytes;
     std::uint64_t bias;
   };
@@ -587,7 +647,8 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
   for (const auto& k : keys) {
     int f = fieldOrThrow(k);
     const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-    Part p{f, isNumeric(d), d.decimals, static_cast<std::size_t>(d.length), 0};
+    Part p{f, isNumeric(d), d.decimals, 1 + static_cast<std::size_t>(d.offset), d.length,
+           static_cast<std::size_t>(d.length), 0};
     if (p.numeric) {
       p.bias = 1;
       for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
@@ -596,51 +657,67 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
     parts.push_back(p);
     keyLen += p.bytes;
   }
-  // The first 24 key bytes sit in the entry itself, so that most comparisons are three
-  // word comparisons on contiguous memory; longer keys keep the rest aside. The record
-  // number breaks ties, which keeps equal keys in record order.
-  constexpr std::size_t kHeadBytes = 24;
-  struct Entry {
-    std::uint64_t head[3];
-    std::uint32_t index;
-  };
   const std::size_t restLen = keyLen > kHeadBytes ? keyLen - kHeadBytes : 0;
+
+  // The whole table is read straight into one work buffer, and the keys are built
+  // from it: no record is copied on the way.
   refreshCount();  // the copy holds the records there are now
-  auto entries = workBuffer<Entry>(count_ + std::size_t{1});
-  auto records = workBuffer<char>(static_cast<std::size_t>(count_) * recLen_ + 1);
-  std::vector<unsigned char> rest;
-  rest.reserve(static_cast<std::size_t>(count_) * restLen);
-  std::vector<unsigned char> key(std::max(keyLen, kHeadBytes));
+  const std::uint32_t total = count_;
+  auto records = workBuffer<char>(static_cast<std::size_t>(total) * recLen_ + 1);
+  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+  for (std::uint32_t first = 0; first < total;) {
+    std::size_t n = std::min<std::size_t>(perChunk, total - first);
+    if (!preadAll(fd_, &records[static_cast<std::size_t>(first) * recLen_], n * recLen_,
+                  static_cast<off_t>(recordOffset(first + 1))))
+      ioError(path_, "чтения");
+    first += static_cast<std::uint32_t>(n);
+    progressTick();
+  }
+
+  auto entries = workBuffer<SortEntry>(total + std::size_t{1});
+  // Key bytes past the head, by record position (longer keys than the entry keeps).
+  std::vector<unsigned char> rest(static_cast<std::size_t>(total) * restLen);
+  std::vector<unsigned char> key(keyLen + kHeadBytes, 0);
   std::uint32_t n = 0;
-  forEach([&](const RecordView& r) {
-    if (n == count_) return;
-    std::memcpy(&records[static_cast<std::size_t>(n) * recLen_], r.data(), recLen_);
+  for (std::uint32_t i = 0; i < total; ++i) {
+    const char* rec = &records[static_cast<std::size_t>(i) * recLen_];
+    if (*rec == '*') continue;
     unsigned char* out = key.data();
     for (const Part& p : parts) {
+      const char* field = rec + p.offset;
       if (p.numeric) {
-        auto u = static_cast<std::uint64_t>(r.scaled(p.field, p.decimals) + static_cast<std::int64_t>(p.bias));
+        std::int64_t v;
+        if (!RecordView::readStoredForm(field, p.length, p.decimals, v))
+          v = readScaled(std::string_view(field, static_cast<std::size_t>(p.length)), p.decimals);
+        auto u = static_cast<std::uint64_t>(v + static_cast<std::int64_t>(p.bias));
         for (std::size_t b = p.bytes; b-- > 0;) *out++ = static_cast<unsigned char>(u >> (8 * b));
       } else {
-        std::memcpy(out, r.raw(p.field).data(), p.bytes);
+        std::memcpy(out, field, p.bytes);
         out += p.bytes;
       }
     }
-    Entry e{{0, 0, 0}, n++};
-    for (std::size_t w = 0; w < 3; ++w)
-      for (std::size_t b = 0; b < 8; ++b) e.head[w] = e.head[w] << 8 | key[w * 8 + b];
-    entries[e.index] = e;
-    rest.insert(rest.end(), key.begin() + kHeadBytes, key.begin() + static_cast<std::ptrdiff_t>(kHeadBytes + restLen));
-  });
+    SortEntry& e = entries[n++];
+    for (std::size_t w = 0; w < 3; ++w) {
+      std::uint64_t word;
+      std::memcpy(&word, key.data() + 8 * w, 8);
+      e.head[w] = __builtin_bswap64(word);
+    }
+    e.index = i;
+    if (restLen) std::memcpy(&rest[std::size_t{i} * restLen], key.data() + kHeadBytes, restLen);
+  }
   const unsigned char* restBytes = rest.data();
-  std::sort(entries.get(), entries.get() + n, [restBytes, restLen](const Entry& a, const Entry& b) {
+  auto less = [restBytes, restLen](const SortEntry& a, const SortEntry& b) {
     for (std::size_t w = 0; w < 3; ++w)
       if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
     if (restLen) {
-      int c = std::memcmp(restBytes + a.index * restLen, restBytes + b.index * restLen, restLen);
+      int c = std::memcmp(restBytes + std::size_t{a.index} * restLen, restBytes + std::size_t{b.index} * restLen,
+                          restLen);
       if (c != 0) return c < 0;
     }
     return a.index < b.index;
-  });
+  };
+  radixSort(entries.get(), n, 0, less);
+
   DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
   constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
   for (std::size_t i = 0; i < n; ++i) {

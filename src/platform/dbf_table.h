@@ -31,17 +31,46 @@ class RecordView {
   RecordView(const Layout& layout, const char* data) : layout_(&layout), data_(data) {}
   bool deleted() const { return data_[0] == '*'; }
   /// The field's bytes as stored (character fields blank-padded).
-  std::string_view raw(int field) const;
+  std::string_view raw(int field) const {
+    const FieldDef& f = (*layout_)[static_cast<std::size_t>(field)];
+    return std::string_view(data_ + 1 + f.offset, static_cast<std::size_t>(f.length));
+  }
   Text str(int field) const { return Text(raw(field)); }
   /// Numeric value scaled by 10^scale (num(f) is the whole part of an integer field).
-  std::int64_t scaled(int field, int scale) const;
+  std::int64_t scaled(int field, int scale) const {
+    const FieldDef& f = (*layout_)[static_cast<std::size_t>(field)];
+    std::int64_t v;
+    if (f.decimals == scale && readStoredForm(data_ + 1 + f.offset, f.length, scale, v)) return v;
+    return scaledSlow(field, scale);
+  }
   std::int64_t num(int field) const { return scaled(field, 0); }
   Money money(int field) const { return Money(scaled(field, 2)); }
   std::optional<std::chrono::year_month_day> date(int field) const;
   bool logical(int field) const;
   const char* data() const { return data_; }
 
+  /// Reads a number in the form the engine writes (blanks, an optional minus, digits
+  /// and, with decimals, a point and exactly `scale` digits; at most 18 characters);
+  /// false for any other text.
+  static bool readStoredForm(const char* p, int length, int scale, std::int64_t& out) {
+    if (length > 18) return false;
+    const char* end = p + length;
+    while (p < end && *p == ' ') ++p;
+    bool neg = p < end && *p == '-';
+    if (neg) ++p;
+    std::int64_t v = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
+    if (scale > 0) {
+      if (end - p != scale + 1 || *p != '.') return false;
+      for (++p; p < end && static_cast<unsigned char>(*p - '0') < 10;) v = v * 10 + (*p++ - '0');
+    }
+    if (p != end) return false;
+    out = neg ? -v : v;
+    return true;
+  }
+
  private:
+  std::int64_t scaledSlow(int field, int scale) const;
   const Layout* layout_;
   const char* data_;
 };
@@ -120,8 +149,15 @@ class Table {
   /// Drops every record (exclusive only).
   void zap();
 
-  /// Calls fn for every record in order, skipping deleted ones; fast sequential read.
-  void forEach(const std::function<void(const RecordView&)>& fn);
+  /// Calls fn for every record in order, skipping deleted ones; fast sequential read
+  /// in big chunks, the callback inlined.
+  template <class Fn>
+  void forEach(Fn&& fn) {
+    Scan scan(*this);
+    for (std::size_t n; (n = scan.next()) > 0;)
+      for (const char* p = scan.first(); n-- > 0; p += recLen_)
+        if (*p != '*') fn(RecordView(layout_, p));
+  }
   /// Writes a new table at `target` with the records sorted ascending on `keys`
   /// (numbers by value, text byte by byte); equal keys keep their record order.
   void sortTo(const std::filesystem::path& target, const std::vector<std::string>& keys);
@@ -136,6 +172,23 @@ class Table {
 
  private:
   Table() = default;
+  // Sequential reading of the whole table in big chunks of record images.
+  class Scan {
+   public:
+    explicit Scan(Table& t);
+    /// Reads the next chunk; the number of records in it, 0 at the end.
+    std::size_t next();
+    char* first() { return buf_.data(); }
+    /// Record number of the chunk's first record.
+    std::uint32_t firstRecNo() const { return firstRecNo_; }
+
+   private:
+    Table& t_;
+    std::uint32_t firstRecNo_ = 1;
+    std::vector<char> buf_;
+    std::size_t perChunk_;
+    std::uint32_t done_ = 0;
+  };
   void load(const std::filesystem::path& path, OpenMode mode);
   void readCurrent();
   void writeCurrent();
@@ -181,11 +234,16 @@ class DbfWriter {
   std::size_t recordLength() const { return recLen_; }
   /// Appends one record image (recordLength() bytes, deletion flag first).
   void add(const char* record);
+  /// Appends n consecutive record images.
+  void add(const char* first, std::size_t n);
   /// Flushes, closes and renames the file over `target`. Returns the open descriptor
   /// when keepOpen is set (the caller then owns it), else -1. Throws DbfError(Locked)
   /// and leaves the target as it was when another user has the target table open.
   int commit(bool keepOpen = false, OpenMode lockMode = OpenMode::Exclusive);
   std::uint32_t count() const { return count_; }
+  /// For a work file that is deleted after use: commit() renames it into place without
+  /// waiting for the disk.
+  void skipFlush() { flush_ = false; }
 
  private:
   friend class Table;
@@ -195,6 +253,7 @@ class DbfWriter {
             const std::vector<char>& headerTemplate, bool replacingOwnTable);
   void start(std::vector<char> header);
   void flushBuffer();
+  void writeAll(const char* p, std::size_t len);
   std::filesystem::path target_;
   std::filesystem::path temp_;
   Layout layout_;
@@ -204,6 +263,7 @@ class DbfWriter {
   std::vector<char> buffer_;
   bool committed_ = false;
   bool replacingOwnTable_ = false;
+  bool flush_ = true;
 };
 
 /// Builds the in-memory layout: normalises names and computes offsets. Throws

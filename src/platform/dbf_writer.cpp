@@ -8,6 +8,8 @@
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
+#include "platform/file_use.h"
+#include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +60,7 @@ DbfWriter::DbfWriter(const fs::path& target, const Layout& layout, std::size_t r
 }
 
 void DbfWriter::start(std::vector<char> header) {
-  std::string tmpl = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(tmpl.data());
-  if (fd_ < 0) ioError(target_, "создания");
-  temp_ = tmpl;
-  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  fd_ = createRewriteTemp(target_, temp_);
   ::fchmod(fd_, 0664);
   putToday(&header[1]);
   putLe32(&header[4], 0);
@@ -77,8 +75,11 @@ DbfWriter::~DbfWriter() {
 }
 
 void DbfWriter::flushBuffer() {
-  const char* p = buffer_.data();
-  std::size_t len = buffer_.size();
+  writeAll(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void DbfWriter::writeAll(const char* p, std::size_t len) {
   while (len > 0) {
     ssize_t n = ::write(fd_, p, len);
     if (n < 0 && errno == EINTR) continue;
@@ -86,7 +87,6 @@ void DbfWriter::flushBuffer() {
     p += n;
     len -= static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 void DbfWriter::add(const char* record) {
@@ -97,15 +97,30 @@ void DbfWriter::add(const char* record) {
   if (buffer_.size() >= kBufferBytes) flushBuffer();
 }
 
+void DbfWriter::add(const char* first, std::size_t n) {
+  if (n > UINT32_MAX - count_)
+    throw DbfError(DbfError::Kind::Value, ru("Слишком много записей для таблицы ") + tableName(target_) + "!");
+  const std::size_t len = n * recLen_;
+  // A long run is written from where it lies, without a copy into the buffer.
+  if (len >= kBufferBytes / 2) {
+    flushBuffer();
+    writeAll(first, len);
+  } else {
+    buffer_.insert(buffer_.end(), first, first + len);
+    if (buffer_.size() >= kBufferBytes) flushBuffer();
+  }
+  count_ += static_cast<std::uint32_t>(n);
+}
+
 int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   buffer_.push_back(static_cast<char>(kEndOfFile));
   flushBuffer();
   char cnt[4];
   putLe32(cnt, count_);
   if (!pwriteAll(fd_, cnt, 4, 4)) ioError(target_, "записи");
-  if (::fsync(fd_) != 0) ioError(target_, "записи");
+  if (flush_ && ::fsync(fd_) != 0) ioError(target_, "записи");
   if (keepOpen && !lockRange(fd_, lockMode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1))
-    ioError(target_, "блокировки");
+    lockFailed(target_, errno);
 
   // A table someone else has open is not replaced under them. The guard's lock is
   // held over the rename; whoever opens the old file meanwhile finds it locked, or
@@ -115,8 +130,9 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
     guard = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (guard >= 0) {
       if (!lockRange(guard, F_WRLCK, kOpenLockByte, 1)) {
+        int err = errno;
         ::close(guard);
-        lockedError(target_);
+        lockFailed(target_, err);
       }
     } else if (errno == EACCES || errno == EROFS) {
       int ro = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -125,15 +141,18 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
       if (busy) lockedError(target_);
     }
   }
+  // A work file keeps its hold through the rename (another copy emptying TEMP).
+  HoldMove hold(temp_, target_);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     if (guard >= 0) ::close(guard);
     errno = err;
     ioError(target_, "замены");
   }
+  hold.renamed();
   if (guard >= 0) ::close(guard);
   committed_ = true;
-  fsyncDir(target_);
+  if (flush_) fsyncDir(target_);
   if (keepOpen) return fd_;
   ::close(fd_);
   fd_ = -1;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/money.h"
@@ -32,13 +31,16 @@ struct CodeKey {
 
 struct CodeKeyHash {
   std::size_t operator()(const CodeKey& k) const {
-    std::uint64_t h = 1469598103934665603ULL;
-    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
-    for (char c : k.kod) mix(static_cast<unsigned char>(c));
-    for (char c : k.podkod) mix(static_cast<unsigned char>(c));
-    mix(static_cast<std::uint64_t>(k.statn));
-    mix(static_cast<std::uint64_t>(k.tag));
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    // The six code bytes in one word with the expense and the tag, then mixed so that
+    // every input bit reaches the low bits the table uses.
+    std::uint64_t h = 0;
+    std::memcpy(&h, k.kod.data(), 3);
+    std::memcpy(reinterpret_cast<char*>(&h) + 3, k.podkod.data(), 3);
+    h += static_cast<std::uint64_t>(k.statn) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(k.tag) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
   }
 };
 
@@ -57,10 +59,23 @@ class CodeTotals {
   Amounts& at(const CodeKey& key) {
     // Records of one key often follow one another in a sorted table.
     if (last_ < entries_.size() && entries_[last_].key == key) return entries_[last_].amounts;
-    auto [it, added] = index_.try_emplace(key, entries_.size());
-    if (added) entries_.push_back(Entry{key, {}});
-    last_ = it->second;
-    return entries_[last_].amounts;
+    // Open addressing over positions in entries_, at most half full: a report meets
+    // a few hundred keys, and every record of the table asks for one.
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = CodeKeyHash{}(key) & mask;; i = (i + 1) & mask) {
+      std::uint32_t s = slots_[i];
+      if (s == kEmpty) {
+        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back(Entry{key, {}});
+        last_ = entries_.size() - 1;
+        return entries_.back().amounts;
+      }
+      if (entries_[s].key == key) {
+        last_ = s;
+        return entries_[s].amounts;
+      }
+    }
   }
 
   /// Keys in the order first met.
@@ -81,7 +96,17 @@ class CodeTotals {
   }
 
  private:
-  std::unordered_map<CodeKey, std::size_t, CodeKeyHash> index_;
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  void grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      std::size_t i = CodeKeyHash{}(entries_[e].key) & mask;
+      while (slots_[i] != kEmpty) i = (i + 1) & mask;
+      slots_[i] = static_cast<std::uint32_t>(e);
+    }
+  }
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(64, kEmpty);
   std::vector<Entry> entries_;
   std::size_t last_ = static_cast<std::size_t>(-1);
 };

@@ -3,6 +3,7 @@
 
 #include "reports/actual_report.h"
 #include "reports/article_body.h"
+#include "reports/article_sheet.h"
 #include "reports/reports.h"
 #include "ui/tables.h"
 
@@ -81,6 +82,16 @@ void PRINT_FACTG(ui::Context& ctx) {
       ru("              Подстатья, группа, расход учреждения             │ Сумма за вы-  │     Сумма"));
   auto cells = [&](const Amounts2& a) { f.writeAmounts({a[0], a[1]}); };
 
+  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (ПО ГРУППАМ РАСХОДОВ УЧРЕЖДЕНИЯ)"), sheet::Orientation::Portrait);
+  f.sheet.add(sheet::RowKind::Header)
+      .text(ru("Подстатья"))
+      .text(ru("Группа"))
+      .text(ru("Расход"))
+      .text(ru("Наименование"))
+      .text(ru("Сумма за выбранный период"))
+      .text(ru("Сумма с начала года"));
+  auto sheetCells = [](sheet::Row& r, const Amounts2& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); };
+
   const auto sorted = totals.sorted();
   Amounts2 grand{};
   std::size_t s0 = 0;
@@ -114,11 +125,15 @@ void PRINT_FACTG(ui::Context& ctx) {
       const Text subText = subEntry ? *subEntry : code;
       w.down(1, 1);
       w.write(ru("ПОДСТАТЬЯ: ") + subText);
+      const Text subCode = codeCell(code);
+      f.sheet.add(sheet::RowKind::Body, 1).text(subCode).skip(2).text(entryName(subEntry, 3));
       int headings = 0;
       for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!anyPresent(groupTotal[g])) continue;
         w.down(2, 1);
         w.write(ru("ГРУППА:    ") + groups[g]);
+        const std::int64_t group = entryNumber(groups[g], 2);
+        f.sheet.add(sheet::RowKind::Body, 2).text(subCode).whole(group).skip().text(entryName(&groups[g], 2));
         ++headings;
         int lines = 0;
         for (const auto& [s, amounts] : cell[g]) {
@@ -126,18 +141,35 @@ void PRINT_FACTG(ui::Context& ctx) {
           w.down(1, 1);
           w.write(ru("РАСХОД:   ") + expenses[s]);
           cells(amounts);
+          sheetCells(f.sheet.add(sheet::RowKind::Body, 3)
+                         .text(subCode)
+                         .whole(group)
+                         .whole(entryNumber(expenses[s], 4))
+                         .text(entryName(&expenses[s], 4)),
+                     amounts);
           ++lines;
         }
         if (lines > 1) {
           w.down(1, 1);
           w.write(ru("ИТОГО ГРУППА:    ") + MUPPER(right(groups[g], 45)));
           cells(groupTotal[g]);
+          sheetCells(f.sheet.add(sheet::RowKind::Total, 2)
+                         .text(subCode)
+                         .whole(group)
+                         .skip()
+                         .text(ru("ИТОГО ГРУППА: ") + MUPPER(right(groups[g], 45))),
+                     groupTotal[g]);
         }
       }
       if (headings > 1) {
         w.down(2, 1);
         w.write(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subText, 45)));
         cells(subTotal);
+        sheetCells(f.sheet.add(sheet::RowKind::Total, 1)
+                       .text(subCode)
+                       .skip(2)
+                       .text(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subText, 45))),
+                   subTotal);
       }
       f.writeDashes(96);
       addTo(grand, subTotal);
@@ -150,6 +182,9 @@ void PRINT_FACTG(ui::Context& ctx) {
   f.writeDashes(96);
   if (counting) f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
   f.writeDateTime();
+  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ИТОГО")), grand);
+  if (counting)
+    sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
   f.show(Viewer::Txtview);
 }
 

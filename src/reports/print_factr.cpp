@@ -1,5 +1,6 @@
 #include "reports/actual_report.h"
 #include "reports/article_body.h"
+#include "reports/article_sheet.h"
 #include "reports/reports.h"
 
 using zatrax::platform::ru;
@@ -51,6 +52,16 @@ void PRINT_FACTR(ui::Context& ctx) {
   f.writeDashes(96);
   if (counting) f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
   f.writeDateTime();
+
+  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"), sheet::Orientation::Portrait);
+  sheet::Row& header = f.sheet.add(sheet::RowKind::Header);
+  articleHeader(header);
+  header.text(ru("Сумма за выбранный период")).text(ru("Сумма с начала года"));
+  auto sheetCells = [](sheet::Row& r, const std::array<Money, 2>& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); };
+  sheetArticleBody<2>(f, totals.sorted(), sheetCells);
+  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ИТОГО")), grand);
+  if (counting)
+    sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
   f.show(Viewer::Txtview);
 }
 

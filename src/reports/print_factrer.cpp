@@ -1,5 +1,6 @@
 #include "reports/actual_report.h"
 #include "reports/article_body.h"
+#include "reports/article_sheet.h"
 #include "reports/reports.h"
 
 using namespace zatrax::platform;
@@ -111,6 +112,21 @@ void PRINT_FACTRER(ui::Context& ctx) {
                                        allJournals[Opening] + allJournals[ToDate]},
                                       128);
   f.writeDateTime();
+
+  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ"), sheet::Orientation::Landscape, heading);
+  sheet::Row& header = f.sheet.add(sheet::RowKind::Header);
+  articleHeader(header);
+  header.text(ru("Остаток на начало года"))
+      .text(ru("Сумма за выбранный период"))
+      .text(ru("Сумма с начала года"))
+      .text(ru("Остаток на конец периода"));
+  auto sheetCells = [](sheet::Row& r, const Amounts3& a) {
+    r.amountOrBlank(a[Opening]).amountOrBlank(a[PeriodSum]).amountOrBlank(a[ToDate]).amountOrBlank(a[Opening] + a[ToDate]);
+  };
+  sheetArticleBody<3>(f, totals.sorted(), sheetCells);
+  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ИТОГО")), grand);
+  if (counting)
+    sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
   f.show(Viewer::Editor);
 }
 

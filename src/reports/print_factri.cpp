@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "reports/article_sheet.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
 #include "ui/tables.h"
@@ -136,6 +137,21 @@ void PRINT_FACTRI(ui::Context& ctx) {
   }
   w.down(2, 5);
   w.write(f.periodText());
+
+  // The spreadsheet: the heading lines as written, codes and names in cells of their own.
+  Lines heading = ReportFrame::textLines(w.text());
+  if (!heading.empty()) heading.erase(heading.begin());  // the title, a row of its own
+  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"), sheet::Orientation::Landscape, heading);
+  f.sheet.add(sheet::RowKind::Header)
+      .text(ru("Учреждение"))
+      .text(ru("КБК"))
+      .text(ru("Наименование КБК"))
+      .text(ru("Статья"))
+      .text(ru("Наименование статьи"))
+      .text(ru("Сумма"));
+  auto kbkCells = [&](sheet::Row& r, std::size_t k) { r.text(codeCell(std::string_view(kbk[k]).substr(0, 17))).text(entryName(&kbk[k], 17)); };
+  auto articleCells = [&](sheet::Row& r, std::size_t a) { r.text(codeCell(std::string_view(articles[a]).substr(0, 3))).text(entryName(&articles[a], 3)); };
+
   w.newLine("");
   w.newLine("");
   w.newLine(dashes(128));
@@ -146,6 +162,8 @@ void PRINT_FACTRI(ui::Context& ctx) {
     if (at(i, nk - 1, na - 1).isZero()) continue;
     w.down(1, 1);
     w.write(ru("УЧРЕЖДЕНИЕ: ") + right(institutions[i], 15));
+    const Text institution = entryName(&institutions[i], 3);
+    f.sheet.add(sheet::RowKind::Body, 1).text(institution).skip(3).text(ru("УЧРЕЖДЕНИЕ: ") + institution);
     for (std::size_t k = 0; k + 1 < nk; ++k) {
       if (at(i, k, na - 1).isZero()) continue;
       w.down(1, 1);
@@ -158,6 +176,10 @@ void PRINT_FACTRI(ui::Context& ctx) {
         w.write(articles[a]);
         w.col(115);
         w.write(amount12(at(i, k, a)));
+        sheet::Row& r = f.sheet.add(sheet::RowKind::Body, 3).text(institution);
+        kbkCells(r, k);
+        articleCells(r, a);
+        r.amount(at(i, k, a));
         ++lines;
       }
       if (lines > 1) {
@@ -165,6 +187,9 @@ void PRINT_FACTRI(ui::Context& ctx) {
         w.write(ru("*** ИТОГ ПО КБК ") + kbk[k]);
         w.col(115);
         w.write(amount12(at(i, k, na - 1)));
+        sheet::Row& r = f.sheet.add(sheet::RowKind::Total, 2).text(institution);
+        kbkCells(r, k);
+        r.skip().text(ru("*** ИТОГ ПО КБК ") + codeCell(std::string_view(kbk[k]).substr(0, 17))).amount(at(i, k, na - 1));
       }
     }
     w.down(1, 1);
@@ -172,6 +197,11 @@ void PRINT_FACTRI(ui::Context& ctx) {
     w.col(115);
     w.write(amount12(at(i, nk - 1, na - 1)));
     w.newLine("");
+    f.sheet.add(sheet::RowKind::Total, 1)
+        .text(institution)
+        .skip(3)
+        .text(ru("****** ИТОГ ПО УЧРЕЖДЕНИЮ"))
+        .amount(at(i, nk - 1, na - 1));
   }
   f.writeDashes(128);
   w.down(1, 1);
@@ -180,18 +210,33 @@ void PRINT_FACTRI(ui::Context& ctx) {
   w.write(amount12(at(ni - 1, nk - 1, na - 1)));
   f.writeDashes(128);
   w.newLine("<<EJECT>>");
+  f.sheet.add(sheet::RowKind::Total).skip(4).text(ru("ВСЕГО")).amount(at(ni - 1, nk - 1, na - 1));
 
   w.down(1, 0);
   w.write(ru("ИТОГИ ПО СТАТЬЯМ"));
   w.newLine("");
+  f.sheet.add(sheet::RowKind::Blank);
+  f.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО СТАТЬЯМ"));
   for (std::size_t a = 0; a < articles.size(); ++a)
-    if (!articleTotal[a].isZero()) w.newLine(articles[a] + " " + amount12(articleTotal[a]));
+    if (!articleTotal[a].isZero()) {
+      w.newLine(articles[a] + " " + amount12(articleTotal[a]));
+      sheet::Row& r = f.sheet.add(sheet::RowKind::Body).skip(3);
+      articleCells(r, a);
+      r.amount(articleTotal[a]);
+    }
   f.writeDashes(62);
   w.down(3, 0);
   w.write(ru("ИТОГИ ПО КБК"));
   w.newLine("");
+  f.sheet.add(sheet::RowKind::Blank);
+  f.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО КБК"));
   for (std::size_t k = 0; k < kbk.size(); ++k)
-    if (!kbkTotal[k].isZero()) w.newLine(kbk[k] + " " + amount12(kbkTotal[k]));
+    if (!kbkTotal[k].isZero()) {
+      w.newLine(kbk[k] + " " + amount12(kbkTotal[k]));
+      sheet::Row& r = f.sheet.add(sheet::RowKind::Body).skip();
+      kbkCells(r, k);
+      r.skip(2).amount(kbkTotal[k]);
+    }
   f.writeDashes(76);
   f.writeDateTime();
   f.show(Viewer::Textedit, title);

@@ -1,5 +1,6 @@
 #include "reports/actual_report.h"
 #include "reports/article_body.h"
+#include "reports/article_sheet.h"
 #include "reports/reports.h"
 
 using namespace zatrax::platform;
@@ -61,6 +62,14 @@ void PRINT_FACTRMO(ui::Context& ctx) {
   auto& w = f.out();
   auto cells = [&](const std::array<Money, 2>& a) { f.writeAmounts({a[0], a[1]}); };
   const auto sorted = totals.sorted();
+
+  // One worksheet: the journal in a column of its own, a section per journal.
+  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)"), sheet::Orientation::Portrait);
+  sheet::Row& header = f.sheet.add(sheet::RowKind::Header).text(ru("Журнал операций"));
+  articleHeader(header);
+  header.text(ru("Сумма за выбранный период")).text(ru("Сумма с начала года"));
+  auto sheetCells = [](sheet::Row& r, const std::array<Money, 2>& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); };
+
   for (std::size_t j = 0; j < journals.size(); ++j) {
     const int tag = tagOf(journals[j]);
     std::vector<CodeTotals<2>::Entry> section;
@@ -83,8 +92,15 @@ void PRINT_FACTRMO(ui::Context& ctx) {
     w.write(ru("ИТОГО"));
     cells(grand);
     f.writeDashes(96);
+
+    const Text journal = trimRight(journals[j]);
+    auto journalCell = [&journal](sheet::Row& r) { r.text(journal); };
+    f.sheet.add(sheet::RowKind::Body, 1).text(journal).skip(3).text(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(journal));
+    sheetArticleBody<2>(f, section, sheetCells, 2, journalCell);
+    sheetCells(f.sheet.add(sheet::RowKind::Total, 1).text(journal).skip(3).text(ru("ИТОГО")), grand);
   }
   f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
+  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(4).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
   f.writeDateTime();
   f.show(Viewer::Txtview);
 }

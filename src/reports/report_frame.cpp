@@ -301,6 +301,7 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
   Table& t = ctx.db.current();
   RecordFields f(t);
   DbfWriter w(target, t.layout());
+  w.skipFlush();  // a work file, deleted when the report ends
   t.forEach([&](const RecordView& v) {
     FactRecord r(v, f);
     if (pass.everyRecord) pass.everyRecord(r);
@@ -378,17 +379,19 @@ void ReportFrame::writeSelectionHeading(const HeadingOptions& o) {
       w.write(MUPPER(right(e, 15)));
     }
   }
-  // Journals.
-  w.down(1, 5);
-  if (o.journal) {
-    w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(*o.journal));
-  } else if (sel.allJournals() && sel.MO_.size() > 1) {
-    w.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
-  } else {
-    for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
-      if (i == 0) w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
-      else w.down(1, 22);
-      w.write(MUPPER(sel.MO_[i]));
+  // Journals (no line in a report that chooses none).
+  if (o.journals) {
+    w.down(1, 5);
+    if (o.journal) {
+      w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(*o.journal));
+    } else if (sel.allJournals() && sel.MO_.size() > 1) {
+      w.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
+    } else {
+      for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
+        if (i == 0) w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
+        else w.down(1, 22);
+        w.write(MUPPER(sel.MO_[i]));
+      }
     }
   }
   // КБК codes.
@@ -460,12 +463,50 @@ void ReportFrame::show(Viewer viewer, const Text& viewerTitle) {
     return;
   }
   hideWait();
+  if (!sheet.rows.empty()) ctx.ui.attachSheet(std::make_shared<const sheet::Sheet>(std::move(sheet)));
   switch (viewer) {
     case Viewer::Txtview: ctx.ui.TXTVIEW(reportFile); break;
     case Viewer::Textedit: ctx.ui.TEXTEDIT(reportFile, viewerTitle); break;
     case Viewer::Editor: ctx.ui.EDITOR(reportFile); break;
   }
   deleteWorkFiles();
+}
+
+Lines ReportFrame::textLines(const Text& all) {
+  Lines lines;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == Text::npos) end = all.size();
+    std::size_t a = all.find_first_not_of(' ', start);
+    if (a != Text::npos && a < end) {
+      std::size_t b = all.find_last_not_of(' ', end - 1);
+      lines.push_back(all.substr(a, b - a + 1));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+Lines ReportFrame::selectionLines(const HeadingOptions& options) {
+  // The heading is written once, by writeSelectionHeading; its lines are taken from a
+  // writer of their own so the two renderings cannot drift apart.
+  LineWriter report = std::move(out_);
+  out_ = LineWriter();
+  writeSelectionHeading(options);
+  Text all = out_.text();
+  out_ = std::move(report);
+  return textLines(all);
+}
+
+void ReportFrame::startSheet(const Text& printedTitle, sheet::Orientation orientation, const Lines& heading) {
+  sheet = sheet::Sheet();
+  sheet.title = title;
+  sheet.period = sheet::periodName(period.GDR, period.MS1, period.MS2);
+  sheet.orientation = orientation;
+  sheet.add(sheet::RowKind::Title).text(printedTitle);
+  for (const auto& line : heading) sheet.add(sheet::RowKind::Heading).text(line);
+  sheet.add(sheet::RowKind::Blank);
 }
 
 void ReportFrame::deleteWorkFiles() {

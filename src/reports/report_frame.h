@@ -27,6 +27,7 @@
 #include "platform/dbf_table.h"
 #include "platform/line_writer.h"
 #include "platform/money.h"
+#include "sheet/sheet.h"
 #include "ui/context.h"
 
 namespace zatrax::reports {
@@ -282,9 +283,10 @@ class ReportFrame {
   struct HeadingOptions {
     int furtherSourceColumn = 30;          ///< column of the second and later sources
     std::optional<Text> journal;           ///< a section of one journal: names it alone
+    bool journals = true;                  ///< false: no journal line (a report without journals)
   };
-  /// Sources (+2), institutions, journals and КБК (+1 each, КБК only with a non-empty
-  /// list), then the period line (+2), all at column 5.
+  /// Sources (+2), institutions, journals and КБК (+1 each, journals unless left out,
+  /// КБК only with a non-empty list), then the period line (+2), all at column 5.
   void writeSelectionHeading(const HeadingOptions& options);
   void writeSelectionHeading() { writeSelectionHeading(HeadingOptions{}); }
   /// The period line's text: "МАРТ - МАЙ 2024 г." or "МАРТ 2024 г.".
@@ -304,8 +306,28 @@ class ReportFrame {
   /// Row +1: today's date at column 0, the time at column 12.
   void writeDateTime();
 
+  // --- the spreadsheet, written beside the text from the same figures
+  /// The report's spreadsheet; show() hands it to the viewer when it has rows.
+  sheet::Sheet sheet;
+  /// Starts the spreadsheet: the file title (the frame's title) and the period, the
+  /// orientation, a Title row with `printedTitle`, one Heading row per line of
+  /// `heading`, and an empty row.
+  void startSheet(const Text& printedTitle, sheet::Orientation orientation, const Lines& heading);
+  /// The same with the lines of the selection heading (writeSelectionHeading's texts).
+  void startSheet(const Text& printedTitle, sheet::Orientation orientation, const HeadingOptions& options) {
+    startSheet(printedTitle, orientation, selectionLines(options));
+  }
+  void startSheet(const Text& printedTitle, sheet::Orientation orientation) {
+    startSheet(printedTitle, orientation, HeadingOptions{});
+  }
+  /// The lines of the selection heading, trimmed, empty lines left out.
+  Lines selectionLines(const HeadingOptions& options);
+  /// The lines of a text, trimmed, empty lines left out.
+  static Lines textLines(const Text& text);
+
   /// F15: saves the report file, closes all tables, removes the wait message, shows the
-  /// file in the viewer and, when it returns, deletes the work files.
+  /// file in the viewer (with the spreadsheet when one was built) and, when it returns,
+  /// deletes the work files.
   void show(Viewer viewer, const Text& viewerTitle = {});
 
   /// Deletes every work file named so far (also done on every exit).

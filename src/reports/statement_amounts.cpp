@@ -67,8 +67,8 @@ Text unpackCode(Code3 code) {
 
 // The lists stay sorted while they grow: text codes in byte order (the packing keeps
 // it), expense numbers by value.
-StatementKeys::Fresh StatementKeys::add(const StatementRecord& r) {
-  return {insertSorted(articles, r.kod), insertSorted(subArticles, r.podkod), insertSorted(expenses, r.statn)};
+StatementKeys::Fresh StatementKeys::add(Code3 kod, Code3 podkod, std::int64_t statn) {
+  return {insertSorted(articles, kod), insertSorted(subArticles, podkod), insertSorted(expenses, statn)};
 }
 
 void StatementKeys::finish() {
@@ -88,39 +88,27 @@ void ArticleMatrix::add(std::size_t j, std::size_t k, Kind kind, Money m) {
   cells_[(rows_ - 1) * cols_ + cols_ - 1][kind] += m;
 }
 
-void placeRecords(StatementRecords& records, const StatementKeys& keys) {
-  for (auto& r : records) {
-    r.article = keys.articleIndex(r.kod);
-    r.j = keys.subArticleIndex(r.podkod);
-    r.k = keys.expenseIndex(r.statn);
-  }
-}
-
-std::vector<std::vector<const StatementRecord*>> byArticle(const StatementRecords& records,
-                                                           std::size_t articles) {
-  std::vector<std::vector<const StatementRecord*>> out(articles);
-  for (const auto& r : records)
-    if (r.article >= 0) out[static_cast<std::size_t>(r.article)].push_back(&r);
+std::vector<std::vector<PlacedAmounts>> placeByArticle(const StatementTotals& fact, const StatementTotals& limit,
+                                                       const StatementKeys& keys) {
+  std::vector<std::vector<PlacedAmounts>> out(keys.articles.size());
+  for (const StatementTotals* t : {&fact, &limit})
+    for (const auto& e : t->entries()) {
+      int a = keys.articleIndex(packCode(e.key.kodText()));
+      int j = keys.subArticleIndex(packCode(e.key.podkodText()));
+      int k = keys.expenseIndex(e.key.statn);
+      if (a < 0 || j < 0 || k < 0) continue;
+      out[static_cast<std::size_t>(a)].push_back({static_cast<std::size_t>(j), static_cast<std::size_t>(k), &e.amounts});
+    }
   return out;
 }
 
-void fillArticle(ArticleMatrix& m, const std::vector<const StatementRecord*>& fact,
-                 const std::vector<const StatementRecord*>& limit, const Period& period, int variant) {
+void fillArticle(ArticleMatrix& m, const std::vector<PlacedAmounts>& placed) {
   m.clear();
-  auto place = [&](const StatementRecord& r, Kind year, Kind periodKind, Money amount) {
-    if (r.j < 0 || r.k < 0) return;
-    auto j = static_cast<std::size_t>(r.j), k = static_cast<std::size_t>(r.k);
-    m.add(j, k, year, amount);
-    if (period.inPeriod(r.month)) m.add(j, k, periodKind, amount);
-  };
-  for (const StatementRecord* r : fact) place(*r, ActualY, ActualP, r->summa);
-  for (const StatementRecord* r : limit) {
-    place(*r, ApprY, ApprP, r->summa);
-    if (variant != 1) {
-      place(*r, CashY, CashP, r->summa1);
-      place(*r, EstY, EstP, r->summa2);
+  for (const PlacedAmounts& p : placed)
+    for (int kind = 0; kind < KindCount; ++kind) {
+      Money v = (*p.amounts)[static_cast<std::size_t>(kind)];
+      if (!v.isZero()) m.add(p.j, p.k, static_cast<Kind>(kind), v);
     }
-  }
 }
 
 }  // namespace zatrax::reports

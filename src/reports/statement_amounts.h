@@ -2,13 +2,13 @@
 // The statement's amounts: the eight amount kinds, the key lists of the extracts and
 // the per-article matrices.
 #include <array>
-#include <deque>
 #include <string_view>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/money.h"
+#include "reports/code_totals.h"
 #include "reports/report_frame.h"
 
 namespace zatrax::reports {
@@ -38,20 +38,6 @@ using Code3 = std::uint32_t;
 Code3 packCode(std::string_view code);
 Text unpackCode(Code3 code);
 
-/// One extract record reduced to what the body needs.
-struct StatementRecord {
-  Code3 kod = 0;
-  Code3 podkod = 0;
-  std::int64_t statn = 0;
-  std::int64_t month = 0;
-  Money summa, summa1, summa2;
-  // Positions in the sorted key lists, set by placeRecords().
-  int article = -1, j = -1, k = -1;
-};
-
-/// An extract's records; a deque grows without moving what it holds.
-using StatementRecords = std::deque<StatementRecord>;
-
 /// The sorted key lists: articles and sub-articles as text (the blank sub-article
 /// first), expenses as numbers (0 included).
 struct StatementKeys {
@@ -63,7 +49,7 @@ struct StatementKeys {
   struct Fresh {
     bool article, subArticle, expense;
   };
-  Fresh add(const StatementRecord& r);
+  Fresh add(Code3 kod, Code3 podkod, std::int64_t statn);
   /// Adds the blank sub-article and expense 0 and sorts the lists.
   void finish();
   /// Positions in the sorted lists (after finish()), -1 when absent.
@@ -92,15 +78,21 @@ class ArticleMatrix {
   std::vector<Amounts> cells_;
 };
 
-/// Sets every record's article, sub-article and expense positions in the keys.
-void placeRecords(StatementRecords& records, const StatementKeys& keys);
+/// An extract's amounts summed per article, sub-article and expense as it is cut, keys
+/// in the order first met: the body and the checks need no more than that, so the
+/// extract's records are neither kept nor read back.
+using StatementTotals = CodeTotals<KindCount>;
 
-/// The records of each article (by article position), in their table order.
-std::vector<std::vector<const StatementRecord*>> byArticle(const StatementRecords& records,
-                                                           std::size_t articles);
+/// The totals of both extracts by article position: each with its sub-article (j) and
+/// expense (k) positions in the sorted key lists.
+struct PlacedAmounts {
+  std::size_t j, k;
+  const StatementTotals::Amounts* amounts;
+};
+std::vector<std::vector<PlacedAmounts>> placeByArticle(const StatementTotals& fact, const StatementTotals& limit,
+                                                       const StatementKeys& keys);
 
-/// Fills the matrix for one article from its records of both extracts.
-void fillArticle(ArticleMatrix& m, const std::vector<const StatementRecord*>& fact,
-                 const std::vector<const StatementRecord*>& limit, const Period& period, int variant);
+/// Fills the matrix for one article from its placed totals.
+void fillArticle(ArticleMatrix& m, const std::vector<PlacedAmounts>& placed);
 
 }  // namespace zatrax::reports

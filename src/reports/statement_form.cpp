@@ -208,3 +208,26 @@ void writeStatementTotal(ReportFrame& f, int variant, const Text& label, const A
 }
 
 }  // namespace zatrax::reports
+
+namespace zatrax::reports {
+
+std::vector<Text> statementColumnNames(int variant) {
+  std::vector<Text> names;
+  for (const auto& t : columnTitles(variant)) {
+    // The title's three lines as one: a hyphen at a line's end joins the word again.
+    Text name;
+    for (const char* part : t) {
+      Text p = trimRight(ru(part));
+      if (p.empty()) continue;
+      if (!name.empty() && name.back() == '-') name.pop_back();
+      else if (!name.empty()) name += ' ';
+      name += p;
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+Text statementDate(const Period& p) { return dateWords(p); }
+
+}  // namespace zatrax::reports

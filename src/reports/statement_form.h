@@ -23,6 +23,11 @@ void writeStatementColumns(ReportFrame& f, int variant);
 void writeStatementArticle(ReportFrame& f, int variant, const Text& article, const StatementKeys& keys,
                            const ArticleMatrix& m);
 
+/// The numbered columns' titles (2 ..) as single lines, e.g. "Ассигнования за выбранный период".
+std::vector<Text> statementColumnNames(int variant);
+/// The heading's date after "на 01": the month after the period and its year.
+Text statementDate(const Period& p);
+
 /// A total line ("ИТОГО", "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ") at column 1 with its amounts,
 /// then a dash line of the page width.
 void writeStatementTotal(ReportFrame& f, int variant, const Text& label, const Amounts& a);

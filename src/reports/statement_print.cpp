@@ -1,9 +1,11 @@
 // PRINT_VEDAN: the analytical accounting statement (form 309), variant 1 (appropriations
 // against actual expenditures) and variant 2 (with the estimate and cash expenditures).
+#include "reports/actual_report.h"
 #include "reports/reports.h"
 #include "reports/report_frame.h"
 #include "reports/statement_amounts.h"
 #include "reports/statement_form.h"
+#include "reports/statement_sheet.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -14,10 +16,6 @@ namespace {
 Text statementTitle(int variant) {
   return ru(variant == 1 ? "Ведомость аналитического учета"
                          : "Ведомость аналитического учета (с учетом кассовых расходов)");
-}
-
-StatementRecord reduce(const FactRecord& r) {
-  return {packCode(r.kod()), packCode(r.podkod()), r.statn(), r.month(), r.summa(), r.summa1(), r.summa2()};
 }
 
 // The first record of VEDOMOST.DB as its field values in field order; nullopt when the
@@ -33,20 +31,22 @@ std::optional<std::vector<Text>> readSettings(ui::Context& ctx) {
   return values;
 }
 
-// The reference check over one extract's records, in table order, gathering the
-// keys. False after the first record that fails (its message shown, the run ended).
-bool checkExtract(ReportFrame& f, bool factExtract, StatementKeys& keys, const StatementRecords& records) {
-  for (const StatementRecord& s : records) {
-    // A code met before has passed its check already: look up only new ones.
-    auto fresh = keys.add(s);
+// The reference check over one extract, in table order, gathering the keys. A record
+// can fail only with a code that no record before it had, and the totals hold the keys
+// in the order first met, so checking them in that order names the same first failure
+// as checking every record. False after a failure (its message shown, the run ended).
+bool checkExtract(ReportFrame& f, bool factExtract, StatementKeys& keys, const StatementTotals& totals) {
+  for (const auto& e : totals.entries()) {
+    Text kod(e.key.kodText()), podkod(e.key.podkodText());
+    auto fresh = keys.add(packCode(kod), packCode(podkod), e.key.statn);
     std::optional<Text> failure;
-    if (fresh.article && !entryByCode(f.books.articles, unpackCode(s.kod)))
-      failure = articleMissing(unpackCode(s.kod));
-    else if (fresh.subArticle && !entryByCode(f.books.subArticles, unpackCode(s.podkod)))
-      failure = factExtract ? ru("Подкод ") + trim(unpackCode(s.podkod)) + ru(" отсутствует в справочнике \"Подкоды\"!")
-                            : subArticleMissing(unpackCode(s.podkod));
-    else if (fresh.expense && !entryByCode(f.books.expenses, padLeft(std::to_string(s.statn), 4)))
-      failure = expenseMissing(s.statn);
+    if (fresh.article && !entryByCode(f.books.articles, kod))
+      failure = articleMissing(kod);
+    else if (fresh.subArticle && !entryByCode(f.books.subArticles, podkod))
+      failure = factExtract ? ru("Подкод ") + trim(podkod) + ru(" отсутствует в справочнике \"Подкоды\"!")
+                            : subArticleMissing(podkod);
+    else if (fresh.expense && !entryByCode(f.books.expenses, padLeft(std::to_string(e.key.statn), 4)))
+      failure = expenseMissing(e.key.statn);
     if (failure) {
       f.fail(*failure, ReportFrame::WaitOff::AfterMessage);
       return false;
@@ -80,43 +80,57 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
   Amounts allJournals;
-  // The records copied into each extract are kept as they are written, so the checks
-  // and the body work on exactly the extract's records without reading it back.
-  StatementRecords factRecords, limitRecords;
-  auto fact = f.cutExtract(
-      "FACT.DB", f.extractFile,
-      [&](const FactRecord& r) {
-        if (!sel.factExtract(r, p)) return false;
-        factRecords.push_back(reduce(r));
-        return true;
-      },
-      [&](const FactRecord& r) {
-        if (!sel.someJournals() || !sel.allJournalCounts(r, p.GDR)) return;
-        if (p.inPeriod(r.month())) allJournals[ActualP] += r.summa();
-        if (p.toDate(r.month())) allJournals[ActualY] += r.summa();
-      });
+  StatementTotals factTotals, limitTotals;
+  ReportFrame::ExtractPass factPass;
+  factPass.condition = [&](const FactRecord& r) { return sel.factExtract(r, p); };
+  if (sel.someJournals())
+    factPass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.allJournalCounts(r, p.GDR)) return;
+      if (p.inPeriod(r.month())) allJournals[ActualP] += r.summa();
+      if (p.toDate(r.month())) allJournals[ActualY] += r.summa();
+    };
+  factPass.extracted = [&](const FactRecord& r) {
+    auto& a = factTotals.at(keyOf(r));
+    Money s = r.summa();
+    a[ActualY] += s;
+    if (p.inPeriod(r.month())) a[ActualP] += s;
+  };
+  auto fact = f.cutExtract("FACT.DB", f.extractFile, factPass);
   if (!fact) return;
-  auto limit = f.cutExtract(
-      "LIMIT.DB", limitExtract,
-      [&](const FactRecord& r) {
-        if (!(sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()))))
-          return false;
-        limitRecords.push_back(reduce(r));
-        return true;
-      },
-      [&](const FactRecord& r) {
-        if (!sel.someJournals() || !sel.common(r, p.GDR)) return;
-        if (p.inPeriod(r.month())) {
-          allJournals[ApprP] += r.summa();
-          allJournals[CashP] += r.summa1();
-          allJournals[EstP] += r.summa2();
-        }
-        if (p.toDate(r.month())) {
-          allJournals[ApprY] += r.summa();
-          allJournals[CashY] += r.summa1();
-          allJournals[EstY] += r.summa2();
-        }
-      });
+  ReportFrame::ExtractPass limitPass;
+  limitPass.condition = [&](const FactRecord& r) {
+    return sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()));
+  };
+  if (sel.someJournals())
+    limitPass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.common(r, p.GDR)) return;
+      if (p.inPeriod(r.month())) {
+        allJournals[ApprP] += r.summa();
+        allJournals[CashP] += r.summa1();
+        allJournals[EstP] += r.summa2();
+      }
+      if (p.toDate(r.month())) {
+        allJournals[ApprY] += r.summa();
+        allJournals[CashY] += r.summa1();
+        allJournals[EstY] += r.summa2();
+      }
+    };
+  limitPass.extracted = [&](const FactRecord& r) {
+    auto& a = limitTotals.at(keyOf(r));
+    const bool inPeriod = p.inPeriod(r.month());
+    Money s = r.summa();
+    a[ApprY] += s;
+    if (inPeriod) a[ApprP] += s;
+    if (variant == 1) return;  // variant 1 shows no cash or estimate amounts
+    Money s1 = r.summa1(), s2 = r.summa2();
+    a[CashY] += s1;
+    a[EstY] += s2;
+    if (inPeriod) {
+      a[CashP] += s1;
+      a[EstP] += s2;
+    }
+  };
+  auto limit = f.cutExtract("LIMIT.DB", limitExtract, limitPass);
   if (!limit) return;
   if (*fact == 0 && *limit == 0) {
     f.fail(ru("Данные отсутствуют!"), ReportFrame::WaitOff::AfterMessage);
@@ -124,26 +138,29 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   }
 
   StatementKeys keys;
-  if (!checkExtract(f, true, keys, factRecords)) return;
-  if (!checkExtract(f, false, keys, limitRecords)) return;
+  if (!checkExtract(f, true, keys, factTotals)) return;
+  if (!checkExtract(f, false, keys, limitTotals)) return;
   keys.finish();
-  placeRecords(factRecords, keys);
-  placeRecords(limitRecords, keys);
-  auto factByArticle = byArticle(factRecords, keys.articles.size());
-  auto limitByArticle = byArticle(limitRecords, keys.articles.size());
+  auto placed = placeByArticle(factTotals, limitTotals, keys);
 
   f.setPrintSettings("L", variant == 1 ? 6 : 5);
   writeStatementHeading(f, variant, *settings);
   writeStatementColumns(f, variant);
+  startStatementSheet(f, variant, *settings);
   ArticleMatrix m(keys.subArticles.size(), keys.expenses.size());
   Amounts grand;
   for (std::size_t a = 0; a < keys.articles.size(); ++a) {
-    fillArticle(m, factByArticle[a], limitByArticle[a], p, variant);
+    fillArticle(m, placed[a]);
     writeStatementArticle(f, variant, unpackCode(keys.articles[a]), keys, m);
+    sheetStatementArticle(f, variant, unpackCode(keys.articles[a]), keys, m);
     grand += m.total();
   }
   writeStatementTotal(f, variant, ru("ИТОГО"), grand);
-  if (sel.someJournals()) writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+  sheetStatementTotal(f, variant, ru("ИТОГО"), grand);
+  if (sel.someJournals()) {
+    writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+    sheetStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
+  }
   f.writeDateTime();
   f.show(Viewer::Txtview);
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -18,12 +19,21 @@ namespace zatrax::store {
 
 void atomicCopy(const fs::path& from, const fs::path& to) {
   fs::path target = resolveFile(to);
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int out = ::mkstemp(tmpl.data());
-  if (out < 0) throw std::system_error(errno, std::generic_category(), "copy " + target.string());
+  fs::path tmpl;
+  int out = createRewriteTemp(target, tmpl);
   int in = ::open(resolveFile(from).c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = in >= 0;
-  std::vector<char> buf(1 << 20);
+  // The kernel copies between the two files itself where it can, without a trip
+  // through this process; where it cannot (another file system, an old kernel) the
+  // copy goes on by reading and writing from where it stopped.
+  bool kernelCopy = ok;
+  while (kernelCopy) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ok = false;
+    if (n <= 0) kernelCopy = false;
+  }
+  std::vector<char> buf(ok ? 1 << 20 : 0);
   while (ok) {
     ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp866.h"
 #include "platform/dbf_table.h"
+#include "sheet/sheet.h"
+#include "ui/chart.h"
 
 namespace zatrax::ui {
 
@@ -160,6 +164,16 @@ class Library {
   virtual void TEXTEDIT(const std::filesystem::path& file, const Text& title) = 0;
   virtual void EDITOR(const std::filesystem::path& file) = 0;
 
+  /// Hands the spreadsheet of the report about to be shown to the NEXT viewer call
+  /// (TXTVIEW, TEXTEDIT or EDITOR), which offers it as "В Excel" (the scripted library:
+  /// the step {"XLSX": path}). That call takes it, so a later viewer offers none;
+  /// nullptr withdraws a sheet not yet taken.
+  void attachSheet(std::shared_ptr<const sheet::Sheet> s) { sheet_ = std::move(s); }
+
+  // --- chart window
+  /// Shows the chart with the table under it until the user closes the window.
+  virtual void CHARTVIEW(const Chart& chart) = 0;
+
   // --- files
   /// Shows the entries of an archive; true when the user goes on.
   virtual bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip,
@@ -176,6 +190,13 @@ class Library {
   /// the part to open at ("vvod-fact"); empty, or an anchor the file lacks, opens at
   /// its beginning. False when the file holds no page to show; nothing is shown then.
   virtual bool HELPVIEW(const std::filesystem::path& file, const std::string& section) = 0;
+
+ protected:
+  /// The viewer calls take the attached sheet (nullptr when none).
+  std::shared_ptr<const sheet::Sheet> takeSheet() { return std::exchange(sheet_, nullptr); }
+
+ private:
+  std::shared_ptr<const sheet::Sheet> sheet_;
 };
 
 }  // namespace zatrax::ui

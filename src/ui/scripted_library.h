@@ -36,6 +36,8 @@ class ScriptedLibrary : public Library {
   /// The recorded calls with this name.
   std::vector<nlohmann::ordered_json> calls(const std::string& name) const;
   void clearTranscript() { transcript_ = nlohmann::ordered_json::array(); }
+  /// The spreadsheets the viewer calls took, in order (a viewer without one adds none).
+  const std::vector<std::shared_ptr<const sheet::Sheet>>& sheets() const { return sheets_; }
   /// Called with every record as it is made (the runner prints it).
   std::function<void(const nlohmann::ordered_json&)> onRecord;
 
@@ -67,6 +69,7 @@ class ScriptedLibrary : public Library {
   void TXTVIEW(const std::filesystem::path& file) override;
   void TEXTEDIT(const std::filesystem::path& file, const Text& title) override;
   void EDITOR(const std::filesystem::path& file) override;
+  void CHARTVIEW(const Chart& chart) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
@@ -79,6 +82,7 @@ class ScriptedLibrary : public Library {
   void viewer(const std::string& name, const std::filesystem::path& file, nlohmann::ordered_json call);
 
   std::deque<nlohmann::ordered_json> steps_;
+  std::vector<std::shared_ptr<const sheet::Sheet>> sheets_;
   nlohmann::ordered_json transcript_ = nlohmann::ordered_json::array();
 };
 

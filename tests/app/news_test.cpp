@@ -37,11 +37,18 @@ TEST_P(WriteMarkerTest, OnlyTheLastRecordIsMarked) {
   EXPECT_TRUE(lib.transcript().empty()) << "no message in any case";
 }
 
+std::string markerCaseName(const ::testing::TestParamInfo<MarkerCase>& info) {
+  static const char* const names[] = {"AlreadyMarked",       "OneUnread",         "ThreeUnread",
+                                      "LastMarkedOtherwise", "LastAlreadyMarked", "NoRecords"};
+  return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Markers, WriteMarkerTest,
     ::testing::Values(MarkerCase{{"+"}, {"+"}, true}, MarkerCase{{" "}, {"+"}, false},
                       MarkerCase{{" ", " ", " "}, {"", "", "+"}, false}, MarkerCase{{"+", "-"}, {"+", "+"}, false},
-                      MarkerCase{{" ", "+"}, {"", "+"}, true}, MarkerCase{{}, {}, true}));
+                      MarkerCase{{" ", "+"}, {"", "+"}, true}, MarkerCase{{}, {}, true}),
+    markerCaseName);
 
 TEST_F(NewsTest, WithoutTheNewsTableNothingHappens) {
   fs::remove(db("WILLDELT.DB"));

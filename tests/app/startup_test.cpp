@@ -138,7 +138,10 @@ TEST_P(ScreenCheckTest, OnlyTheWidthIsChecked) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenCheckTest,
                          ::testing::Values(ScreenCase{800, 600, true}, ScreenCase{1023, 768, true},
-                                           ScreenCase{1024, 600, false}, ScreenCase{1920, 1080, false}));
+                                           ScreenCase{1024, 600, false}, ScreenCase{1920, 1080, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(StartupTest, StartUpRunsInItsOrder) {
   backupMadeToday();

@@ -139,7 +139,8 @@ TEST_P(FailedCopyTest, FailedCopyLeavesNoFolderAndTheOldDate) {
   EXPECT_TRUE(calls("GETFILENAME").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(UnreadableFileAndFullDisk, FailedCopyTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(UnreadableFileAndFullDisk, FailedCopyTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param ? "FullDisk" : "UnreadableFile"); });
 
 TEST_F(BackupTest, FailedSecondCopyKeepsTheEarlierCopyOfTheDay) {
   copyOn(2010, 2, 1);

@@ -45,12 +45,19 @@ TEST_P(SmenuTest, ReturnsTheChosenLine) {
   EXPECT_EQ(lib.SMENU(kList, ru("Выбор"), c.start), c.expected);
 }
 
+std::string smenuCaseName(const ::testing::TestParamInfo<SmenuCase>& info) {
+  static const char* const names[] = {"EnterOnTheDefault", "DownTwice", "StartAtTheFourth", "UpFromTheThird",
+                                      "StartBeyondTheList", "Escape",   "End"};
+  return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, SmenuTest,
     ::testing::Values(SmenuCase{0, {Qt::Key_Return}, 1}, SmenuCase{0, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 3},
                       SmenuCase{4, {Qt::Key_Return}, 4}, SmenuCase{3, {Qt::Key_Up, Qt::Key_Enter}, 2},
                       SmenuCase{9, {Qt::Key_Return}, 1}, SmenuCase{2, {Qt::Key_Escape}, 0},
-                      SmenuCase{1, {Qt::Key_End, Qt::Key_Return}, 4}));
+                      SmenuCase{1, {Qt::Key_End, Qt::Key_Return}, 4}),
+    smenuCaseName);
 
 TEST(Xmenu, MarkedLinesInOrder) {
   mossui::QtLibrary lib;

@@ -261,6 +261,51 @@ TEST_F(DbfTableTest, DeleteWherePackAndZap) {
   EXPECT_EQ(rows(p, {"ID"}), (std::vector<Values>{{"9"}}));
 }
 
+// The table is read, marked and copied in chunks of about a megabyte: matches that
+// straddle a chunk's end, stand alone or fill whole runs are all marked on disk and
+// left out by the pack, which keeps every other record byte for byte and in order.
+TEST_F(DbfTableTest, DeleteWhereAndPackAcrossReadChunks) {
+  fs::path p = file("BIG.DB");
+  const int kRecords = 12000;  // about 2.4 MB of 201-byte records
+  auto image = [](int i) {
+    std::string r(201, ' ');
+    std::string id = std::to_string(i);
+    r.replace(1 + 6 - id.size(), id.size(), id);
+    r.replace(7, 3, i % 3 == 0 ? "ODD" : "ALL");
+    r[200] = static_cast<char>('A' + i % 26);
+    return r;
+  };
+  // Matched: every third record, and one long run over the first chunk's end.
+  auto matched = [](int i) { return i % 3 == 0 || (i >= 5000 && i < 5500); };
+  {
+    DbfWriter w(p, {numField("ID", 6), charField("NAME", 194)});
+    for (int i = 0; i < kRecords; ++i) w.add(image(i).data());
+    w.commit();
+  }
+  auto t = Table::open(p, OpenMode::Exclusive);
+  int id = t->fieldOrThrow("ID");
+  std::size_t n = t->deleteWhere([&](const RecordView& r) { return matched(static_cast<int>(r.num(id))); });
+  std::size_t expected = 0;
+  for (int i = 0; i < kRecords; ++i) expected += matched(i) ? 1 : 0;
+  EXPECT_EQ(n, expected);
+  t.reset();
+  const std::string marked = bytes(p);
+  std::size_t header = marked.size() - 1 - static_cast<std::size_t>(kRecords) * 201;
+  for (int i = 0; i < kRecords; ++i) {
+    std::string want = image(i);
+    if (matched(i)) want[0] = '*';
+    ASSERT_EQ(marked.substr(header + static_cast<std::size_t>(i) * 201, 201), want) << "record " << i;
+  }
+  t = Table::open(p, OpenMode::Exclusive);
+  t->pack();
+  EXPECT_EQ(t->recCount(), kRecords - expected);
+  t.reset();
+  std::string packed = bytes(p), want;
+  for (int i = 0; i < kRecords; ++i)
+    if (!matched(i)) want += image(i);
+  EXPECT_EQ(packed.substr(header, packed.size() - header), want + "\x1A");
+}
+
 TEST_F(DbfTableTest, CopyToWritesTheMatchingRecords) {
   fs::path p = makeTable("T.DB", {{"1", "a", "1"}, {"2", "b", "2"}, {"3", "c", "3"}});
   auto t = Table::open(p, OpenMode::Shared);

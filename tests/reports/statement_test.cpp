@@ -190,6 +190,41 @@ TEST_F(StatementTest, UnknownSubArticleNamesItsDictionaryByExtract) {
   }
 }
 
+// The check names the first record, in table order and the FACT extract before the
+// LIMIT one, that has a code missing from its book, whatever kind the code is.
+TEST_F(StatementTest, FirstFailingRecordNamesTheMessage) {
+  struct Case {
+    std::vector<Row> factRows, limitRows;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{fact("1", "ЖО 1", "210", "211", "1", "1.00"), fact("1", "ЖО 1", "210", "211", "777", "2.00"),
+        fact("1", "ЖО 1", "998", "211", "1", "3.00")},
+       {},
+       "Расход 777 отсутствует в справочнике \"Расходы учреждения по подстатьям\"!"},
+      {{fact("1", "ЖО 1", "210", "211", "1", "1.00"), fact("1", "ЖО 1", "210", "996", "1", "2.00")},
+       {limit("1", "ЖО 1", "997", "211", "1", "1", "2", "3")},
+       "Подкод 996 отсутствует в справочнике \"Подкоды\"!"},
+      {{fact("1", "ЖО 1", "210", "211", "1", "1.00")},
+       {limit("1", "ЖО 1", "210", "211", "1", "1", "2", "3"), limit("1", "ЖО 1", "997", "996", "1", "1", "2", "3")},
+       "Статья 997 отсутствует в справочнике \"Статьи\"!"},
+  };
+  for (const Case& c : cases) {
+    replaceRows("FACT.DB", {});
+    replaceRows("LIMIT.DB", {});
+    fill("FACT.DB", c.factRows);
+    fill("LIMIT.DB", c.limitRows);
+    lib.clearTranscript();
+    answer({{{"XGET", {"2024", "1", "1"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}});
+    run("PRINT_VEDAN", 2);
+    auto errors = calls("ERRORBOX");
+    ASSERT_EQ(errors.size(), 1u) << c.message;
+    EXPECT_EQ(errors[0]["lines"][0], c.message);
+    EXPECT_TRUE(calls("TXTVIEW").empty());
+    EXPECT_TRUE(tempFiles().empty());
+  }
+}
+
 TEST_F(StatementTest, ZeroRemainderPrintsBlank) {
   fill("FACT.DB", {fact("2", "ЖО 1", "210", "211", "1", "250.00")});
   fill("LIMIT.DB", {limit("2", "ЖО 1", "210", "211", "1", "0", "250.00", "0")});

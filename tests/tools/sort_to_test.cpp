@@ -133,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}},
                       TableCase{{"SUMMA"}}, TableCase{{"KOD"}}, TableCase{{"TINY", "WIDE", "BIG"}},
                       TableCase{{"LONGTEXT", "RATE", "MO"}}, TableCase{{"RATE", "SUMMA"}},
-                      TableCase{{"MO", "SUMMA", "LONGTEXT", "STATN"}}));
+                      TableCase{{"MO", "SUMMA", "LONGTEXT", "STATN"}}),
+    [](const auto& info) {
+      // YEAR_MONTH_…: the key fields in their order.
+      std::string n;
+      for (const auto& k : info.param.keys) n += (n.empty() ? "" : "_") + std::string(k);
+      return n;
+    });
 
 TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
   Table::create(dir / "E.DB", kLayout);

@@ -1,0 +1,128 @@
+#!/bin/sh
+# Builds a Release of the benchmarks and zatrax-script in its own build folder, runs
+# every benchmark on 1,000,000 records and zatrax-script end to end for each report on
+# the same folder, and prints one table: each figure beside `cat` of the same files
+# into /dev/null, run as a process and timed the same way in the same run, and the
+# ratio, by wall clock and by processor time (user + system).
+#
+#   bench/compare.sh                 build folder: build-compare
+#   ZATRAX_COMPARE_BUILD=dir bench/compare.sh
+#   ZATRAX_COMPARE_RUNS=n            process runs per figure (median; 5)
+#   ZATRAX_COMPARE_OUT=dir           keeps each report's transcript there
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
+  -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
+cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench zatrax-script >/dev/null
+export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
+
+exec python3 - "$build" <<'EOF'
+import json, os, statistics, subprocess, sys, tempfile, time
+
+build = sys.argv[1]
+runs = int(os.environ.get("ZATRAX_COMPARE_RUNS", "5"))
+keep = os.environ.get("ZATRAX_COMPARE_OUT")
+bench = os.path.join(build, "bench")
+
+
+def timed(argv, cwd=None, stdout=subprocess.DEVNULL):
+    """Wall-clock and processor milliseconds (user + system) of one process."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(argv, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = (time.perf_counter() - t0) * 1e3
+    err = p.stderr.read().decode(errors="replace")
+    p.stderr.close()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit(f"{' '.join(argv)} failed ({p.returncode}): {err}")
+    return wall, (usage.ru_utime + usage.ru_stime) * 1e3, usage.ru_maxrss / 1024
+
+
+def median_of(argv, cwd=None):
+    """Medians of wall ms, processor ms and peak resident MB over the runs."""
+    timed(argv, cwd)  # warm
+    got = [timed(argv, cwd) for _ in range(runs)]
+    return tuple(statistics.median(g[i] for g in got) for i in range(3))
+
+
+def cat(files):
+    return median_of(["cat", *files])[:2]
+
+
+def benchmarks(program, pattern):
+    """Median wall ms, processor ms and peak MB of each benchmark matching pattern."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([os.path.join(bench, program), f"--benchmark_filter={pattern}",
+                        "--benchmark_repetitions=3", "--benchmark_min_time=0.5",
+                        f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
+                       check=True, stdout=subprocess.DEVNULL)
+        data = json.load(open(out.name))
+    rows = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].split("/")[0].removeprefix("BM_")
+        rows[name] = (b["real_time"], b["cpu_ms"], b.get("peak_mb", 0))
+    return rows
+
+
+# The benchmarks generate the large folders on their first run.
+results = []
+folder = None
+for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNewFile|DeleteMatchingAndPack)/1000000"),
+                         ("entry_bench", "EntryClosing/1000000"),
+                         ("reports_bench", "/1000000"),
+                         ("statement_bench", "/1000000")]:
+    rows = benchmarks(program, pattern)
+    if folder is None:
+        cache = os.environ["ZATRAX_BENCH_CACHE"]
+        folder = next(os.path.join(cache, d) for d in sorted(os.listdir(cache))
+                      if d.startswith("large-1000000-") and ".tmp" not in d)
+    db = os.path.join(folder, "DB")
+    files = [os.path.join(db, "FACT.DB")] + ([os.path.join(db, "LIMIT.DB")] if program == "statement_bench" else [])
+    base = cat(files)
+    for name, (wall, cpu, peak) in rows.items():
+        results.append((f"{program.removesuffix('_bench')}: {name}", wall, cpu, peak, base, files))
+
+# zatrax-script end to end: a whole year, every source, institution, journal and КБК.
+menus = {"PRINT_FACTRMO": 3}
+reports = [("PRINT_FACTR", None), ("PRINT_FACTRI", None), ("PRINT_FACTRMO", None), ("PRINT_FACTRER", None),
+           ("PRINT_FACTG", None), ("PRINT_VEDAN", 1), ("PRINT_VEDAN", 2)]
+db = os.path.join(folder, "DB")
+fact, limit = os.path.join(db, "FACT.DB"), os.path.join(db, "LIMIT.DB")
+script_bin = os.path.join(build, "src", "zatrax-script")
+base_fact, base_both = cat([fact]), cat([fact, limit])
+with tempfile.TemporaryDirectory() as tmp:
+    for name, arg in reports:
+        step = {"run": name} | ({"arg": arg} if arg else {})
+        steps = [step, {"XGET": ["2024", "1", "12"]}] + [{"XMENU": "all"}] * menus.get(name, 4)
+        script = os.path.join(tmp, f"{name}{arg or ''}.json")
+        with open(script, "w") as f:
+            json.dump({"today": "2024-12-20 10:00:00", "steps": steps}, f)
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            with open(os.path.join(keep, f"{name}{arg or ''}.jsonl"), "w") as out:
+                timed([script_bin, script], cwd=folder, stdout=out)
+        wall, cpu, rss = median_of([script_bin, script], cwd=folder)
+        both = name == "PRINT_VEDAN"
+        results.append((f"zatrax-script {name}{' ' + str(arg) if arg else ''}", wall, cpu, rss,
+                        base_both if both else base_fact, [fact, limit] if both else [fact]))
+
+try:
+    load = open("/proc/loadavg").read().split()[:3]
+except OSError:
+    load = ["?"] * 3
+print(f"1,000,000 records; medians; load average {' '.join(load)}; {os.cpu_count()} processors")
+print()
+print("peak MB: a benchmark's peak resident memory above its start; a script's whole peak")
+print()
+print("| figure | wall ms | CPU ms | peak MB | cat of | cat wall ms | cat CPU ms | x wall | x CPU |")
+print("|---|---|---|---|---|---|---|---|---|")
+for name, wall, cpu, peak, (cwall, ccpu), files in results:
+    names = " + ".join(os.path.basename(f) for f in files)
+    peak_text = f"{peak:.0f}"
+    print(f"| {name} | {wall:.1f} | {cpu:.1f} | {peak_text} | {names} | {cwall:.1f} | {ccpu:.1f} | "
+          f"{wall / cwall:.1f} | {cpu / max(ccpu, 0.1):.1f} |")
+EOF
