@@ -245,14 +245,23 @@ t.close()
   expectSamples(file("py.dbf"), false);
 }
 
-TEST_F(DbfInteropTest, WeReadATableWrittenByLibreOffice) {
-  std::string soffice;
+// LibreOffice, or "" when it is not installed.
+std::string soffice() {
   for (const char* name : {"soffice", "libreoffice"})
-    if (runTool(std::string("command -v ") + name).status == 0) soffice = name;
-  if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (runTool(std::string("command -v ") + name).status == 0) return name;
+  return "";
+}
+
+// The dBase filter names the character set by LibreOffice's encoding number, not by
+// its name: 30 is IBM 866 (a name is ignored and the file comes out in another set).
+constexpr const char* kDbaseCp866 = "dBase:30";
+
+TEST_F(DbfInteropTest, WeReadATableWrittenByLibreOffice) {
+  std::string lo = soffice();
+  if (lo.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   writeCsv("lo.csv", "-");
-  ToolResult r = runTool("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + soffice +
-                         " --headless --infilter=CSV:44,34,76,1 --convert-to dbf:dBase:IBM_866 --outdir " +
+  ToolResult r = runTool("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo +
+                         " --headless --infilter=CSV:44,34,76,1 --convert-to dbf:" + kDbaseCp866 + " --outdir " +
                          quoted(dir) + " lo.csv");
   ASSERT_TRUE(fs::exists(file("lo.dbf"))) << r.output;
   auto t = Table::open(file("lo.dbf"), OpenMode::Shared);
@@ -264,6 +273,22 @@ TEST_F(DbfInteropTest, WeReadATableWrittenByLibreOffice) {
     EXPECT_EQ(t->money("SUMMA"), parseMoney(s.summa).value());
     t->skip();
   }
+}
+
+TEST_F(DbfInteropTest, LibreOfficeReadsOurTableAsIbm866) {
+  std::string lo = soffice();
+  if (lo.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  fs::path ours = writeOurs();
+  fs::copy_file(ours, file("ours.dbf"));  // LibreOffice knows the dBase filter by the extension
+  fs::create_directories(file("csv"));
+  ToolResult r = runTool("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo + " --headless --infilter=" +
+                         kDbaseCp866 + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
+                         quoted(file("csv")) + " ours.dbf");
+  std::ifstream in(file("csv") / "ours.csv", std::ios::binary);
+  ASSERT_TRUE(in) << r.output;
+  std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const Sample& s : kSamples) EXPECT_NE(csv.find(s.name), std::string::npos) << s.name << " not in\n" << csv;
+  EXPECT_EQ(csv.find("Удалённая"), std::string::npos) << "a deleted record was shown";
 }
 
 }  // namespace
