@@ -36,7 +36,7 @@ TITLE = "ZATRAX — Фактические расходы. Руководств�
 BOUNDARY = "----=_NextPart_ZATRAX_GUIDE_0001"
 BASE = "file:///ZATRAX/DB/"
 PAGE_NAME = "ZATRAX.htm"
-PICTURE_WIDTH = 760  # pictures wider than this are shown scaled down to it
+PICTURE_WIDTH = 640  # pictures wider than this are shown scaled down to it
 
 STYLE = """
 body { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 11pt; }

@@ -110,7 +110,8 @@ TEST_F(HelpWindowTest, FindsAWordAndSaysWhenThereIsNone) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QTest::keyClick(window->browser(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(window->searchField()->hasFocus()) << "Ctrl+F goes to the search field";
-  QTest::keyClicks(window->searchField(), QStringLiteral("ЗАК/ЗП"));
+  // QTest types only ASCII keys; the word goes in as the field's text.
+  window->searchField()->setText(QStringLiteral("ЗАК/ЗП"));
   QTest::keyClick(window->searchField(), Qt::Key_Return);
   QTextCursor first = window->browser()->textCursor();
   EXPECT_EQ(first.selectedText(), QStringLiteral("ЗАК/ЗП"));
