@@ -18,6 +18,7 @@
 #include "mossui/text.h"
 #include "mossui/viewer/report_pages.h"
 #include "mossui/viewer/report_printer.h"
+#include "sheet/xlsx_writer.h"
 
 namespace zatrax::mossui {
 
@@ -70,6 +71,10 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   };
   add("Печать", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printReport(); });
   add("В PDF", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { exportPdf(); });
+  xlsx_ = add("В Excel", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportXlsx(); });
+  xlsx_->setObjectName(QStringLiteral("toXlsx"));
+  xlsx_->setVisible(false);
+  xlsx_->setEnabled(false);
   bar->addSeparator();
   add("Крупнее", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { edit_->zoomIn(1); });
   add("Мельче", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { edit_->zoomOut(1); });
@@ -144,6 +149,33 @@ void ReportViewer::exportPdf() {
     MessageDialog(MessageDialog::Kind::Error, tr8("PDF"), {tr8("Не удалось записать файл"), name}, {}, this).ask();
   else
     MessageDialog(MessageDialog::Kind::Information, tr8("PDF"), {tr8("Отчет сохранен в файл"), name}, {}, this).ask();
+}
+
+void ReportViewer::offerSheet(std::shared_ptr<const sheet::Sheet> sheet, const std::filesystem::path& folder) {
+  sheet_ = std::move(sheet);
+  sheetFolder_ = folder;
+  xlsx_->setVisible(sheet_ != nullptr);
+  xlsx_->setEnabled(sheet_ != nullptr);
+}
+
+void ReportViewer::exportXlsx() {
+  if (!sheet_) return;
+  QString start = QString::fromStdString((sheetFolder_ / platform::fromCp866(sheet_->fileName())).string());
+  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в Excel"), start,
+                                              tr8("Книга Excel (*.xlsx)"));
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
+  saveXlsx(name);
+}
+
+bool ReportViewer::saveXlsx(const QString& file) {
+  if (!sheet_) return false;
+  std::optional<platform::Text> failure = sheet::saveXlsx(*sheet_, std::filesystem::path(file.toStdString()));
+  if (failure)
+    MessageDialog(MessageDialog::Kind::Error, tr8("Excel"), {toQ(*failure), file}, {}, this).ask();
+  else
+    MessageDialog(MessageDialog::Kind::Information, tr8("Excel"), {tr8("Отчет сохранен в файл"), file}, {}, this).ask();
+  return !failure;
 }
 
 }  // namespace zatrax::mossui
