@@ -1,8 +1,15 @@
 // PRINT_ISPOLN: budget execution, the plan of LIMIT.DB against the actual expenditures
-// of FACT.DB by month and by article, as a chart window and as a text report.
+// of FACT.DB by month and by article, as a chart window and as a text report, both
+// offering the spreadsheet.
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
 #include "reports/execution_chart.h"
+#include "reports/execution_sheet.h"
 #include "reports/execution_text.h"
 #include "reports/reports.h"
+#include "sheet/xlsx_writer.h"
 
 using namespace zatrax::platform;
 
@@ -63,7 +70,13 @@ void PRINT_ISPOLN(ui::Context& ctx) {
   writeExecutionHeading(f);
   Lines heading = headingLines(f.out().text());
   writeExecutionBody(f, fig);
+  sheetExecution(f, fig);
   ui::Chart chart = executionChart(fig, f.books.articles, f.title, heading);
+  Text name = f.sheet.fileName();
+  chart.fileName = name.substr(0, name.size() - std::string_view(".xlsx").size());
+  chart.writeSpreadsheet = [table = std::make_shared<const sheet::Sheet>(f.sheet)](const std::filesystem::path& file) {
+    if (auto failure = sheet::saveXlsx(*table, file)) throw std::runtime_error(*failure);
+  };
   f.hideWait();
   ctx.ui.CHARTVIEW(chart);
   f.show(Viewer::Txtview);

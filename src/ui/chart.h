@@ -46,6 +46,9 @@ struct Chart {
   std::array<platform::Text, 12> months;
   std::vector<ChartSeries> series;
   ChartTable table;
+  /// The proposed name of a saved file, without its extension: the title and the
+  /// period ("Исполнение сметы 2025-01..06"). Empty: "chart".
+  platform::Text fileName;
   /// Writes the table as a spreadsheet file (the button "to spreadsheet"); throws
   /// std::exception with a CP866 message on failure. Empty: no such button.
   std::function<void(const std::filesystem::path&)> writeSpreadsheet;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
@@ -114,9 +116,29 @@ TEST(ChartWindow, WithoutAWriterTheSpreadsheetButtonIsOff) {
   ChartWindow w(sampleChart());
   QPushButton* sheet = nullptr;
   for (auto* b : w.findChildren<QPushButton*>())
-    if (b->text().contains(QStringLiteral("таблицу"))) sheet = b;
+    if (b->text().contains(QStringLiteral("Excel"))) sheet = b;
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->isEnabled());
+}
+
+TEST(ChartWindow, CtrlEOffersTheSpreadsheetInTheProgramFolderByTitleAndPeriod) {
+  ui::Chart c = sampleChart();
+  c.fileName = ru("Исполнение сметы 2024-01..05");
+  bool written = false;
+  c.writeSpreadsheet = [&](const std::filesystem::path&) { written = true; };
+  ChartWindow w(c);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QString proposed;
+  auto dialog = test::whenModal<QFileDialog>([&](QFileDialog* d) {
+    proposed = d->selectedFiles().value(0);
+    d->reject();
+  });
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(proposed, QDir::current().filePath(QStringLiteral("Исполнение сметы 2024-01..05.xlsx")));
+  EXPECT_FALSE(written);  // cancelled
+  w.close();
 }
 
 TEST(ChartWindow, TheLibraryCallOpensTheWindowAndEscClosesIt) {

@@ -3,7 +3,9 @@
 // text; the empty year and the error paths; the per cent rounding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +13,8 @@
 #include <set>
 
 #include "report_fixture.h"
+#include "report_sheet.h"
+#include "support/sheet_check.h"
 #include "reports/execution_figures.h"
 
 namespace zatrax::test {
@@ -219,6 +223,66 @@ TEST_F(IspolnTest, ChartThenTextWithTheReportsTitleAndHeading) {
   EXPECT_EQ(calls("XGET")[0]["title"], "Исполнение сметы");
   EXPECT_EQ(chart()["heading"], json({"ВСЕ ИСТОЧНИКИ ФИНАНСИРОВАНИЯ", "ВСЕ УЧРЕЖДЕНИЯ", "ВСЕ КБК",
                                       "ЯНВАРЬ - МАЙ 2024 г."}));
+}
+
+TEST_F(IspolnTest, ChartWindowAndViewerSaveTheSameSpreadsheetOfTheTextsFigures) {
+  fillRecords();
+  const auto fromChart = dir / "chart.xlsx";
+  const auto fromViewer = dir / "viewer.xlsx";
+  answer({{{"XGET", {"2024", "1", "5"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}},
+          {{"CHARTVIEW", {{"spreadsheet", fromChart.string()}}}}, xlsxStep(fromViewer)});
+  run("PRINT_ISPOLN");
+  EXPECT_EQ(chart()["spreadsheet"], true);
+  ASSERT_EQ(calls("TXTVIEW").size(), 1u);
+  EXPECT_EQ(calls("TXTVIEW")[0]["xlsx"], fromViewer.string());
+  json book = readXlsx(fromViewer);
+  ASSERT_FALSE(book.is_null());
+  EXPECT_EQ(book["title"], "Исполнение сметы 2024-01..05");
+  EXPECT_EQ(book["sheets"][0]["orientation"], "landscape");
+  // Every amount and per cent of the text as a numeric cell (the text's over-spent mark
+  // "*" touches the last per cent).
+  std::string text = calls("TXTVIEW")[0]["text"].get<std::string>();
+  for (auto& ch : text)
+    if (ch == '*') ch = ' ';
+  auto fromText = textAmounts(text);
+  auto inSheet = sheetAmounts(book);
+  std::sort(fromText.begin(), fromText.end());
+  std::sort(inSheet.begin(), inSheet.end());
+  EXPECT_FALSE(fromText.empty());
+  EXPECT_EQ(inSheet, fromText);
+  auto texts = sheetTexts(book);
+  for (const char* t : {"ИСПОЛНЕНИЕ СМЕТЫ", "ЯНВАРЬ - МАЙ 2024 г.", "Статья", "Фактические расходы", "ИТОГО",
+                        "ИСПОЛНЕНИЕ СМЕТЫ ПО МЕСЯЦАМ 2024 г.", "Январь", "ИТОГО ЗА ГОД",
+                        "НАРАСТАЮЩИМ ИТОГОМ С НАЧАЛА ГОДА", "*"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+  // The article total is bold and adds up its articles' four amounts.
+  const json& rows = book["sheets"][0]["rows"];
+  std::map<int, std::int64_t> articleSums, total;
+  bool inArticles = false;
+  for (const auto& r : rows) {
+    const auto& cells = r["cells"];
+    if (cells.empty()) continue;
+    std::string first = cells[0]["numeric"].get<bool>() ? "" : cells[0]["value"].get<std::string>();
+    if (first == "Статья") inArticles = true;
+    else if (first == "ИТОГО") {
+      EXPECT_TRUE(cells[0]["bold"].get<bool>());
+      for (const auto& c : cells)
+        if (c["numeric"].get<bool>() && c["col"].get<int>() <= 4)  // the four amounts; per cents are no sums
+          total[c["col"].get<int>()] = static_cast<std::int64_t>(std::llround(c["value"].get<double>() * 100));
+      break;
+    } else if (inArticles)
+      for (const auto& c : cells)
+        if (c["numeric"].get<bool>() && c["col"].get<int>() <= 4)  // the four amounts; per cents are no sums
+          articleSums[c["col"].get<int>()] += static_cast<std::int64_t>(std::llround(c["value"].get<double>() * 100));
+  }
+  EXPECT_FALSE(total.empty());
+  EXPECT_EQ(total, articleSums);
+  expectLibreOfficeAgrees(fromViewer, book, dir / "ispoln-lo");
+  // The chart window's button writes the same sheet.
+  json chartBook = readXlsx(fromChart);
+  ASSERT_FALSE(chartBook.is_null());
+  EXPECT_EQ(chartBook["sheets"][0]["rows"], book["sheets"][0]["rows"]);
+  EXPECT_TRUE(tempFiles().empty());
 }
 
 TEST_F(IspolnTest, AnEmptyYearHasNoData) {

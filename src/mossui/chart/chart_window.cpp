@@ -22,7 +22,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
+#include <QDir>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -182,16 +182,16 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   connect(toggle, &QShortcut::activated, this,
           [this] { setMode(mode_ == Mode::ByMonth ? Mode::Cumulative : Mode::ByMonth); });
   button("Сохранить &PNG", QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
-    QString f = askFile(tr8("Сохранить график в PNG"), QStringLiteral("chart.png"), tr8("Рисунок PNG (*.png)"));
+    QString f = askFile(tr8("Сохранить график в PNG"), QStringLiteral(".png"), tr8("Рисунок PNG (*.png)"));
     if (!f.isEmpty()) tell(savePng(f), tr8("График"), f);
   });
   button("Сохранить P&DF", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-    QString f = askFile(tr8("Сохранить в PDF"), QStringLiteral("chart.pdf"), tr8("Документ PDF (*.pdf)"));
+    QString f = askFile(tr8("Сохранить в PDF"), QStringLiteral(".pdf"), tr8("Документ PDF (*.pdf)"));
     if (!f.isEmpty()) tell(savePdf(f), tr8("График с таблицей"), f);
   });
   button("&Печать", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printAll(); });
-  QPushButton* sheet = button("В &электронную таблицу", QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
-    QString f = askFile(tr8("Сохранить таблицу"), QStringLiteral("table.xlsx"), tr8("Электронная таблица (*.xlsx)"));
+  QPushButton* sheet = button("В &Excel", QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+    QString f = askFile(tr8("Сохранить таблицу"), QStringLiteral(".xlsx"), tr8("Книга Excel (*.xlsx)"));
     if (!f.isEmpty() && saveSpreadsheet(f)) tell(true, tr8("Таблица"), f);
   });
   sheet->setEnabled(static_cast<bool>(chart_.writeSpreadsheet));
@@ -330,9 +330,11 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-QString ChartWindow::askFile(const QString& title, const QString& name, const QString& filter) {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QFileDialog::getSaveFileName(this, title, dir + QLatin1Char('/') + name, filter);
+// The dialog starts in the program folder, as the report viewer's, with the chart's
+// file name and `extension`.
+QString ChartWindow::askFile(const QString& title, const QString& extension, const QString& filter) {
+  QString base = chart_.fileName.empty() ? QStringLiteral("chart") : toQ(chart_.fileName);
+  return QFileDialog::getSaveFileName(this, title, QDir::current().filePath(base + extension), filter);
 }
 
 void ChartWindow::tell(bool ok, const QString& what, const QString& file) {

@@ -3,7 +3,7 @@
 // the amounts of each month and the amounts from January, with the table under it.
 // Keyboard: F2 (or Alt+М / Alt+Н) switches the mode, Left/Right/Home/End on the chart
 // step through the months and show their exact figures, the table scrolls with the
-// arrows, Ctrl+G PNG, Ctrl+S PDF, Ctrl+P print, Ctrl+T spreadsheet, Esc closes.
+// arrows, Ctrl+G PNG, Ctrl+S PDF, Ctrl+P print, Ctrl+E spreadsheet ("В Excel"), Esc closes.
 #include <QDialog>
 
 #include "ui/chart.h"
@@ -52,7 +52,7 @@ class ChartWindow : public QDialog {
 
  private:
   void rebuildChart();
-  QString askFile(const QString& title, const QString& name, const QString& filter);
+  QString askFile(const QString& title, const QString& extension, const QString& filter);
   void tell(bool ok, const QString& what, const QString& file);
 
   const ui::Chart chart_;
