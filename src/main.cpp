@@ -43,7 +43,8 @@ void fatal(const QString& what) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zatrax"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vetrol"));
+  // No application display name: the window system would append it to every title,
+  // and each window already says exactly what it is ("Vetrol: Фактические расходы").
   // The main window closing ends the menu loop, not the application: the quit action
   // still has its reminder to show.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,98 @@
+# Shared by the Xvfb tests: a private X server, the program started on a sample program
+# folder, its windows found by their exact titles, and everything ended afterwards.
+# Source it, then call start_xvfb and start_program.
+set -uo pipefail
+work=$(mktemp -d)
+xpid=""
+ppid_=""
+cleanup() {
+  [ -n "$ppid_" ] && kill "$ppid_" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "${test_name:-xvfb}: $*" >&2
+  exit 1
+}
+
+# A sample program folder when the sample tool is there, else an empty one.
+make_folder() {
+  local sample=$1
+  folder=$work/program
+  if [ -n "$sample" ] && [ -x "$sample" ]; then
+    "$sample" "$folder" >/dev/null || fail "the sample folder could not be made"
+  else
+    mkdir -p "$folder"
+  fi
+}
+
+# A free display number: no lock file, and Xvfb must come up on it.
+start_xvfb() {
+  for n in $(seq 91 160); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill "$xpid" 2>/dev/null
+    xpid=""
+  done
+  fail "no X server"
+}
+
+start_program() {
+  local bin
+  bin=$(realpath "$1")
+  unset QT_QPA_PLATFORM
+  export QT_QPA_PLATFORM=xcb
+  (cd "$folder" && exec "$bin") >"$work/out.log" 2>&1 &
+  ppid_=$!
+}
+
+# The id of the visible window whose title is exactly $1 (waits up to $2 tenths of a
+# second); empty when none came.
+window_titled() {
+  local title=$1 tries=${2:-150} id name
+  for _ in $(seq 1 "$tries"); do
+    for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+      name=$(xdotool getwindowname "$id" 2>/dev/null)
+      if [ "$name" = "$title" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    kill -0 "$ppid_" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The titles of all visible top-level windows, one a line.
+visible_titles() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+    xdotool getwindowname "$id" 2>/dev/null
+  done
+}
+
+# Esc until the program ends (the quit action's reminder is answered too).
+end_with_escape() {
+  for _ in $(seq 1 40); do
+    kill -0 "$ppid_" 2>/dev/null || break
+    xdotool key --clearmodifiers Escape 2>/dev/null
+    sleep 0.5
+  done
+  if kill -0 "$ppid_" 2>/dev/null; then
+    fail "the program did not end on Esc"
+  fi
+  wait "$ppid_"
+  local rc=$?
+  ppid_=""
+  [ "$rc" -eq 0 ] || { cat "$work/out.log" >&2; fail "exit code $rc"; }
+}
