@@ -13,7 +13,7 @@ PKGS=(
   xvfb xdotool x11-utils imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
   gdal-bin python3-dbfread python3-dbf
-  libxlsxwriter-dev qt6-charts-dev python3-openpyxl
+  libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl
   libreoffice-calc-nogui libreoffice-base-drivers
 )
 missing=()

@@ -2,15 +2,43 @@
 // the scripted library, printing every library call as one JSON line.
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/routines.h"
 #include "app/startup.h"
+#include "platform/dbf_error.h"
 #include "ui/scripted_library.h"
 
 using json = nlohmann::ordered_json;
 using namespace zatrax;
+
+namespace {
+
+bool validUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Everything the runner writes is UTF-8. The program's own messages are CP866 (a table
+// that could not be opened at start); others may carry a file name in CP866.
+std::string utf8Message(const std::exception& e) {
+  if (dynamic_cast<const platform::DbfError*>(&e)) return platform::fromCp866(e.what());
+  std::string s = e.what();
+  return validUtf8(s) ? s : platform::fromCp866(s);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,7 +53,7 @@ int main(int argc, char** argv) {
     if (!script.is_object() || !script.contains("steps") || !script["steps"].is_array())
       throw std::runtime_error("the script must be an object with a \"steps\" list");
   } catch (const std::exception& e) {
-    std::cerr << "zatrax-script: " << e.what() << "\n";
+    std::cerr << "zatrax-script: " << utf8Message(e) << "\n";
     return 2;
   }
 
@@ -41,7 +69,9 @@ int main(int argc, char** argv) {
   ui::FixedClock clock(today);
   ui::ScriptedLibrary lib(script["steps"]);
   if (script.contains("screen")) lib.screen = {script["screen"].at(0).get<int>(), script["screen"].at(1).get<int>()};
-  lib.onRecord = [](const json& call) { std::cout << call.dump() << std::endl; };
+  lib.onRecord = [](const json& call) {
+    std::cout << call.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
+  };
 
   ui::Context ctx(lib, clock, std::filesystem::current_path());
   try {
@@ -55,11 +85,8 @@ int main(int argc, char** argv) {
       if (!app::runRoutine(ctx, name, arg)) throw ui::ScriptError("нет процедуры " + name);
       ctx.db.closeAll();
     }
-  } catch (const ui::ScriptError& e) {
-    std::cerr << "zatrax-script: " << e.what() << "\n";
-    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "zatrax-script: " << e.what() << "\n";
+    std::cerr << "zatrax-script: " << utf8Message(e) << "\n";
     return 1;
   }
   return 0;

@@ -8,7 +8,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 
 # Every Qt test runs on the offscreen platform: no display needed, same result anywhere.
 function(zatrax_offscreen_tests target)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "backup/backup.h"
 #include "books/books.h"
+#include "check/check.h"
 #include "entry/entry.h"
 #include "newfolder/newfolder.h"
 #include "platform/dbf_error.h"
@@ -26,12 +27,14 @@ using Routine = std::function<void(ui::Context&, int)>;
 const std::map<std::string, Routine>& registry() {
   static const std::map<std::string, Routine> r = {
       {"VVOD", [](ui::Context& c, int a) { entry::VVOD(c, a); }},
+      {"PROVERKA", [](ui::Context& c, int) { check::PROVERKA(c); }},
       {"PRINT_FACTR", [](ui::Context& c, int) { reports::PRINT_FACTR(c); }},
       {"PRINT_FACTRI", [](ui::Context& c, int) { reports::PRINT_FACTRI(c); }},
       {"PRINT_FACTRMO", [](ui::Context& c, int) { reports::PRINT_FACTRMO(c); }},
       {"PRINT_FACTRER", [](ui::Context& c, int) { reports::PRINT_FACTRER(c); }},
       {"PRINT_FACTG", [](ui::Context& c, int) { reports::PRINT_FACTG(c); }},
       {"PRINT_VEDAN", [](ui::Context& c, int a) { reports::PRINT_VEDAN(c, a); }},
+      {"PRINT_ISPOLN", [](ui::Context& c, int) { reports::PRINT_ISPOLN(c); }},
       {"S__UCH", [](ui::Context& c, int) { books::S__UCH(c); }},
       {"S__ISTFIN", [](ui::Context& c, int) { books::S__ISTFIN(c); }},
       {"S__MO", [](ui::Context& c, int) { books::S__MO(c); }},
@@ -67,7 +70,8 @@ const std::vector<MenuDef>& menuTable() {
   static const std::vector<MenuDef> t = {
       {"Данные",
        {{"Ввод фактических расходов", 59, "VVOD", 1},
-        {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2}}},
+        {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2},
+        {"Проверка данных", 59, "PROVERKA", 0}}},
       {"Отчеты",
        {{"Фактические расходы", 59, "PRINT_FACTR", 0},
         {"Фактические расходы (с дополнительными итогами)", 59, "PRINT_FACTRI", 0},
@@ -75,7 +79,8 @@ const std::vector<MenuDef>& menuTable() {
         {"Фактические расходы (с учетом заключительной записи)", 59, "PRINT_FACTRER", 0},
         {"Фактические расходы (по группам расходов учреждения)", 59, "PRINT_FACTG", 0},
         {"Ведомость аналитического учета", 59, "PRINT_VEDAN", 1},
-        {"Ведомость аналитического учета (с учетом кассовых расходов)", 59, "PRINT_VEDAN", 2}}},
+        {"Ведомость аналитического учета (с учетом кассовых расходов)", 59, "PRINT_VEDAN", 2},
+        {"Исполнение сметы", 59, "PRINT_ISPOLN", 0}}},
       {"Справочники",
        {{"Учреждения", 42, "S__UCH", 0},
         {"Источники финансирования", 42, "S__ISTFIN", 0},

@@ -5,10 +5,13 @@
 #include "app/news.h"
 #include "app/routines.h"
 #include "backup/backup.h"
+#include "platform/file_names.h"
 #include "platform/file_use.h"
+#include "platform/rewrite_temp.h"
 #include "store/catalogue.h"
 
 namespace fs = std::filesystem;
+using zatrax::platform::resolveFile;
 using zatrax::platform::ru;
 using zatrax::platform::Text;
 using zatrax::ui::Value;
@@ -96,7 +99,8 @@ void createSettings(ui::Context& ctx) {
 
 void setPaths(ui::Context& ctx) {
   auto& s = ctx.settings;
-  Text db = folderPath(ctx, "DB");
+  // The data folder is found whatever its letter case ("Db", "db"), as every table is.
+  Text db = resolveFile(ctx.programDir / "DB").string() + std::string(1, fs::path::preferred_separator);
   s.set("PATHDB", Value::of(db));
   s.set("PATHNEWS", Value::of(db));
   s.set("PATHHELP", Value::of(db));
@@ -124,14 +128,39 @@ void emptyFolder(const fs::path& folder) {
     std::error_code e2;
     if (!it->is_regular_file(e2) && !it->is_symlink(e2)) continue;
     // TEMP may be shared by several workstations: a work file another copy of the
-    // program still writes or shows is held in use and stays.
-    if (platform::fileInUse(it->path())) continue;
-    fs::remove(it->path(), e2);
+    // program has named and not yet deleted, or still shows, is held and stays.
+    platform::removeUnlessHeld(it->path());
   }
+}
+
+std::vector<std::string> prepareDataFolder(const fs::path& pathDb) {
+  std::error_code ec;
+  fs::create_directories(pathDb, ec);
+  // What a rewrite killed midway left behind; a rewrite still running holds its file.
+  platform::removeRewriteLeftovers(pathDb);
+  bool anyTable = false;
+  for (const auto& t : store::catalogue()) anyTable = anyTable || platform::fileExists(pathDb / t.file);
+  auto created = store::createMissingTables(pathDb);
+  // A fresh folder is set up silently; a folder that holds tables and lacks some of them
+  // (a lost or renamed FACT.DB) must not pass unnoticed.
+  if (!anyTable) created.clear();
+  return created;
+}
+
+void tellMissingTables(ui::Context& ctx, const std::vector<std::string>& created) {
+  if (created.empty()) return;
+  Text names;
+  for (const auto& n : created) names += (names.empty() ? "" : ", ") + n;
+  ctx.ui.ERRORBOX({ru("В папке данных не найдены таблицы программы:"), names, ru("Они созданы заново пустыми."),
+                   ru("Если в них были данные - восстановите их из архивной копии"),
+                   ru("(меню \"Утилиты\", \"Архивация данных\")!")});
 }
 
 void quitAction(ui::Context& ctx) {
   if (ctx.settings.logical("SVEDREAD")) WRITESVEDREAD(ctx);
+  // Our own work files are all deleted by now; a hold left by an action that ended
+  // abruptly must not keep its file in TEMP.
+  platform::releaseAllWorkFiles();
   emptyFolder(ctx.pathTmp());
   backup::DATEZIPCONTROL(ctx);
 }
@@ -147,9 +176,7 @@ void environment(ui::Context& ctx) {
 void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
-  std::error_code ec;
-  fs::create_directories(ctx.pathDb(), ec);
-  store::createMissingTables(ctx.pathDb());
+  tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
   PBEGIN(ctx);
   ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
                                       "Служба сопровождения программы \"Фактические расходы\""}));

@@ -1,5 +1,8 @@
 #pragma once
 // Start-up and quit: APPSYS, DBESYS, MAIN and the quit action.
+#include <string>
+#include <vector>
+
 #include "ui/context.h"
 
 namespace zatrax::app {
@@ -44,5 +47,12 @@ void quitAction(ui::Context& ctx);
 /// Deletes every file in `folder` (not sub-folders); files that cannot go, and files
 /// another process holds in use (an open table, a report being shown), are left.
 void emptyFolder(const std::filesystem::path& folder);
+
+/// Makes the data folder ready: creates it when missing, removes what interrupted
+/// rewrites left, creates the missing tables. The names of the tables created when the
+/// folder already held some (nothing for a fresh folder).
+std::vector<std::string> prepareDataFolder(const std::filesystem::path& pathDb);
+/// Tells the user, in one box, which tables were missing and made anew.
+void tellMissingTables(ui::Context& ctx, const std::vector<std::string>& created);
 
 }  // namespace zatrax::app

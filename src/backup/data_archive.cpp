@@ -4,6 +4,7 @@
 
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/rewrite_temp.h"
 #include "platform/zip_archive.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,8 @@ const std::vector<std::string>& dataMasks() {
 }
 
 bool isDataFileName(const std::string& name) {
+  // Hidden files are never data: the leftovers of interrupted rewrites among them.
+  if (isHiddenName(name)) return false;
   return std::any_of(dataMasks().begin(), dataMasks().end(),
                      [&](const std::string& mask) { return matchesMask(name, mask); });
 }
@@ -26,7 +29,7 @@ std::vector<std::string> dataFiles(const fs::path& pathDb) {
   for (const auto& mask : dataMasks())
     for (auto& name : filesByMask(pathDb, mask))
       // A name matching both masks goes in once, with the first.
-      if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+      if (!isHiddenName(name) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
   return out;
 }
 

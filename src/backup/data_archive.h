@@ -1,6 +1,6 @@
 #pragma once
 // The archive of the data folder: every "*.DB*" file, then every "*.LOG*" file, each
-// stored under its bare file name.
+// stored under its bare file name. Hidden files are never taken.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "backup/data_archive.h"
 #include "platform/cp866.h"
+#include "platform/rewrite_temp.h"
 
 namespace zatrax::backup {
 namespace {
@@ -54,6 +55,8 @@ EntryName checkEntryName(std::string_view stored) {
     if (part.empty() || part == "." || part == "..") return {};
   if (folder) return {EntryName::Kind::Folder, {}};
   std::string file(parts.back());
+  if (platform::isHiddenName(file))
+    return isDataFileName(file.substr(1)) ? EntryName{EntryName::Kind::Hidden, {}} : EntryName{};
   if (!isDataFileName(file)) return {};
   return {EntryName::Kind::File, file};
 }

@@ -8,13 +8,14 @@
 namespace zatrax::backup {
 
 struct EntryName {
-  enum class Kind { File, Folder, Refused };
+  enum class Kind { File, Folder, Hidden, Refused };
   Kind kind = Kind::Refused;
   std::string file;  ///< the data file's name (UTF-8) for Kind::File
 };
 
 /// Sorts an entry name as stored in the archive: a data file (its bare name), a folder
-/// entry (nothing to restore), or a refused shape: an absolute path or a drive, a "." or
+/// entry or a hidden data file that older copies took in (the leftovers of interrupted
+/// table rewrites; nothing to restore), or a refused shape: an absolute path or a drive, a "." or
 /// ".." step, an empty step, control characters, or a file that is no data file.
 EntryName checkEntryName(std::string_view stored);
 

@@ -11,6 +11,7 @@
 #include "backup/entry_names.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/file_use.h"
 #include "platform/zip_archive.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ std::optional<std::vector<Planned>> plan(ui::Context& ctx, const ZipReader& read
   const auto& entries = reader.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EntryName e = checkEntryName(entries[i].name);
-    if (e.kind == EntryName::Kind::Folder) continue;
+    if (e.kind == EntryName::Kind::Folder || e.kind == EntryName::Kind::Hidden) continue;
     fs::path target = resolveFile(ctx.pathDb() / e.file);
     std::error_code ec;
     if (e.kind == EntryName::Kind::Refused || !seen.insert(upperAscii(e.file)).second ||
@@ -80,6 +81,26 @@ struct WorkFolder {
     fs::remove_all(path, ec);
   }
 };
+
+bool holdTargets(ui::Context& ctx, const std::vector<Planned>& files, std::vector<ExclusiveHold>& held) {
+  Text busy;
+  bool noLocks = false;
+  for (const auto& f : files) {
+    held.emplace_back(f.target);
+    if (held.back().probe() == LockProbe::NoLocks) noLocks = true;
+    if (held.back().probe() == LockProbe::InUse)
+      busy += (busy.empty() ? "" : ", ") + toCp866(f.target.filename().string());
+  }
+  if (noLocks) {
+    ctx.ui.ERRORBOX({ru("Восстановление невозможно: папка данных не поддерживает блокировку файлов!"), unchanged()});
+    return false;
+  }
+  if (busy.empty()) return true;
+  ctx.ui.ERRORBOX({ru("Восстановление невозможно: с данными работают другие рабочие станции."),
+                   ru("Заняты: ") + busy + ".", ru("Все рабочие станции (кроме вашей) должны выйти из программы"),
+                   ru("и не работать с ней во время восстановления данных!"), unchanged()});
+  return false;
+}
 
 }  // namespace
 
@@ -113,6 +134,11 @@ bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& sho
     ctx.ui.ERRORBOX({ru("Ошибка извлечения данных из архивной копии!"), unchanged()});
     return false;
   }
+  // A table another workstation has open would be replaced under it, and its later work
+  // would go into a removed file. Every file to be replaced is held as an exclusively
+  // opened table is, from this check until it has been replaced.
+  std::vector<ExclusiveHold> held;
+  if (!holdTargets(ctx, *files, held)) return false;
   for (const auto& f : *files) {
     if (!renameOver(work.path / f.file, f.target)) {
       ctx.ui.ERRORBOX({ru("Ошибка восстановления данных!"), ru("Не удалось заменить файл ") + toCp866(f.file)});

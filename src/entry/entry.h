@@ -1,8 +1,11 @@
 #pragma once
 // Data entry: the entry run over FACT.DB (mode 1) or LIMIT.DB (mode 2), its selection
 // actions, information panel, closing entry and deletion.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/work_areas.h"
@@ -42,13 +45,23 @@ ui::Text missingRazdel();      ///< 18 blanks and "КБК отсутствует
 void appendMissingEntries(EntryLists& lists);
 
 /// One entry run: 1 = actual expenditures (FACT.DB), 2 = plan amounts (LIMIT.DB).
-void VVOD(ui::Context& ctx, int mode);
+/// The browse opens on the last existing row, or on record `startRecord` when that is
+/// one of the table's records (the data check sends the user to a record this way).
+void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord = 0);
+
+/// What is wrong with the structure of the entry run's table (FACT.DB or LIMIT.DB, by
+/// its name): a missing YEAR, MONTH, ORG or one of `fields` (the browse's columns), or
+/// one of them numeric where the table's layout has text or the other way round.
+/// Nothing when the table can take the entry run.
+std::optional<ui::Text> tableFault(const platform::Table& table, const std::vector<std::string>& fields);
 
 /// The closing of an entry run on the table open under `alias`: deletes every record
 /// with YEAR, MONTH or ORG 0, sorts the rest on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,
 /// STATN into `sorted` (kept afterwards), closes all tables and copies the sorted file
 /// over the table when it holds every kept record; otherwise the table is packed and
-/// left unsorted. True when it was copied back.
+/// left unsorted. When the sort or the copy back fails, the table is packed all the same
+/// (the incomplete rows never stay) and the failure is passed on. True when it was
+/// copied back.
 bool closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
 
 /// Rows that the closing of an entry run would delete (YEAR, MONTH or ORG 0) although

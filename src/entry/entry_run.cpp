@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -49,6 +50,20 @@ std::vector<ui::BrowseColumn> codeColumns(ui::Context& ctx, const EntryLists& li
           codeColumn(ctx, lists, "Расход учреждения по подстатье", "STATN", 23)};
 }
 
+// The pack after a failed sort or copy back; the first failure is the one to report.
+void packAfterFailure(const std::function<void()>& pack) {
+  try {
+    pack();
+  } catch (const std::exception&) {
+  }
+}
+
+std::vector<std::string> fieldsOf(const std::vector<ui::BrowseColumn>& columns) {
+  std::vector<std::string> out;
+  for (const auto& c : columns) out.push_back(c.field);
+  return out;
+}
+
 }  // namespace
 
 bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
@@ -66,7 +81,14 @@ bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   // more. It is copied back when it holds every kept record (what a size equal to the
   // packed table's means); otherwise the table is packed and stays unsorted.
   fs::path table = t.path();
-  t.sortTo(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+  try {
+    t.sortTo(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+  } catch (...) {
+    // A sort that fails (a full disk, FACT.DBK in use) still must not leave the blank rows.
+    packAfterFailure([&] { t.pack(); });
+    db.closeAll();
+    throw;
+  }
   db.closeAll();
   bool complete = false;
   try {
@@ -74,14 +96,19 @@ bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   } catch (const DbfError&) {
   }
   if (complete) {
-    store::atomicCopy(sorted, table);
+    try {
+      store::atomicCopy(sorted, table);
+    } catch (...) {
+      packAfterFailure([&] { Table::open(table, OpenMode::Exclusive)->pack(); });
+      throw;
+    }
     return true;
   }
   Table::open(table, OpenMode::Exclusive)->pack();
   return false;
 }
 
-void VVOD(ui::Context& ctx, int mode) {
+void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   const Mode& m = mode == 2 ? kLimit : kFact;
   EntryLists lists = loadEntryLists(ctx);
   if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
@@ -108,8 +135,16 @@ void VVOD(ui::Context& ctx, int mode) {
     return;
   }
   Table& t = ctx.db.current();
+  // A damaged table gets no blank rows: they could not be told from data afterwards.
+  if (auto fault = tableFault(t, fieldsOf(columns))) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({*fault, ru("Ввод данных невозможен. Таблица не изменена.")});
+    return;
+  }
   t.goBottom();
   std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
+  if (startRecord >= 1 && startRecord <= t.recCount()) last = startRecord;
   for (int i = 0; i < kBlankRows; ++i) t.appendBlank();
   ctx.ui.PROCESS_OFF();
   t.goTo(last);

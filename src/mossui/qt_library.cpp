@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "mossui/browse/browse_window.h"
+#include "mossui/chart/chart_window.h"
 #include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/button_menu_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
@@ -194,6 +195,11 @@ void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool 
 void QtLibrary::TXTVIEW(const std::filesystem::path& file) { view(file, Text(), false); }
 void QtLibrary::TEXTEDIT(const std::filesystem::path& file, const Text& title) { view(file, title, true); }
 void QtLibrary::EDITOR(const std::filesystem::path& file) { view(file, Text(), true); }
+
+void QtLibrary::CHARTVIEW(const ui::Chart& chart) {
+  beforeDialog();
+  ChartWindow(chart, dialogParent()).exec();
+}
 
 bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) {
   FocusReturn back = beforeDialog();

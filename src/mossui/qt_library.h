@@ -55,6 +55,7 @@ class QtLibrary : public ui::Library {
   void TXTVIEW(const std::filesystem::path& file) override;
   void TEXTEDIT(const std::filesystem::path& file, const Text& title) override;
   void EDITOR(const std::filesystem::path& file) override;
+  void CHARTVIEW(const ui::Chart& chart) override;
 
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;

@@ -4,6 +4,7 @@
 
 #include "newfolder/copy_rules.h"
 #include "platform/disk_tools.h"
+#include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -23,7 +24,9 @@ bool copyFolderFiles(ui::Context& ctx, const fs::path& folder, const fs::path& i
                      const std::function<bool(const fs::path&)>& take) {
   for (const auto& name : filesByMask(folder, "*")) {
     const fs::path from = folder / name;
-    if (!take(from)) continue;
+    // Hidden files are no part of the program: among them the leftovers of table
+    // rewrites that a killed process left in the data folder.
+    if (isHiddenName(name) || !take(from)) continue;
     if (!copyChecked(ctx, from, into / destinationName(name))) return false;
   }
   return true;

@@ -13,7 +13,7 @@ namespace zatrax::newfolder {
 /// "ОШИБКА СОЗДАНИЯ <to>" is shown and the result is false.
 bool copyChecked(ui::Context& ctx, const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// Copies every file of `folder` (sub-folders not) that `take` accepts into `into`,
+/// Copies every file of `folder` (sub-folders and hidden files not) that `take` accepts into `into`,
 /// under its destination name, in name order; stops at the first failure (false).
 bool copyFolderFiles(ui::Context& ctx, const std::filesystem::path& folder, const std::filesystem::path& into,
                      const std::function<bool(const std::filesystem::path&)>& take);

@@ -1,14 +1,18 @@
 #include "newfolder/install_places.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <exception>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
-#include "platform/dbf_table.h"
-#include "platform/file_names.h"
+#include "platform/cp866.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -16,36 +20,39 @@ using namespace zatrax::platform;
 namespace zatrax::newfolder {
 namespace {
 
+void addPlace(std::vector<fs::path>& out, const fs::path& folder) {
+  if (!folder.empty() && std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(folder);
+}
+
+// The parent of the program folder and the home folder are local: taken as they really are.
 void addFolder(std::vector<fs::path>& out, const fs::path& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return;
   fs::path canonical = fs::canonical(folder, ec);
-  if (ec) return;
-  if (std::find(out.begin(), out.end(), canonical) == out.end()) out.push_back(canonical);
+  if (!ec) addPlace(out, canonical);
 }
 
+// Reading a folder of mount points asks only the local file system; the kind of each
+// entry comes with the listing.
 void addSubfolders(std::vector<fs::path>& out, const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) found.push_back(it->path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_directory(e2) || it->is_symlink(e2)) found.push_back(it->path());
+  }
   std::sort(found.begin(), found.end());
-  for (const auto& f : found) addFolder(out, f);
+  for (const auto& f : found) addPlace(out, f);
 }
 
-bool probe(const fs::path& place) {
-  const fs::path test = place / "proba.db";
-  // Someone's own file of that name is never replaced or removed.
-  if (fileExists(test)) return ::access(place.c_str(), W_OK) == 0;
-  try {
-    Table::create(test, {numField("NAME", 1)});
-  } catch (const std::exception&) {  // a folder that cannot take the table is no place
-    return false;
-  }
-  if (!fileExists(test)) return false;
-  std::error_code ec;
-  fs::remove(resolveFile(test), ec);
-  return !ec;
-}
+// The answers of one round of probes. Shared with the probing threads, which may outlive
+// the round when a mount never answers.
+struct Round {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<char> usable;
+  std::size_t answered = 0;
+};
 
 }  // namespace
 
@@ -69,10 +76,51 @@ std::vector<fs::path> usualPlaces(const fs::path& programDir) {
   return out;
 }
 
-std::vector<fs::path> usablePlaces(const std::vector<fs::path>& candidates) {
+PlaceProbe systemProbe() {
+  PlaceProbe p;
+  p.writable = [](const fs::path& place) {
+    struct stat st {};
+    return ::stat(place.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(place.c_str(), W_OK | X_OK) == 0;
+  };
+  p.readOnly = [](const fs::path& place) {
+    struct statvfs vfs {};
+    return ::statvfs(place.c_str(), &vfs) != 0 || (vfs.f_flag & ST_RDONLY) != 0;
+  };
+  return p;
+}
+
+std::vector<fs::path> usablePlaces(const std::vector<fs::path>& candidates, const PlaceProbe& probe) {
+  auto round = std::make_shared<Round>();
+  round->usable.assign(candidates.size(), 0);
+  auto answer = [round](std::size_t i, bool ok) {
+    std::lock_guard lock(round->mutex);
+    round->usable[i] = ok;
+    ++round->answered;
+    round->done.notify_all();
+  };
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    try {
+      std::thread([answer, i, place = candidates[i], writable = probe.writable, readOnly = probe.readOnly] {
+        bool ok = false;
+        try {
+          ok = writable(place) && !readOnly(place);
+        } catch (...) {
+        }
+        answer(i, ok);
+      }).detach();
+    } catch (const std::system_error&) {
+      answer(i, false);  // no thread to ask it in: the place is not offered
+    }
+  }
+  std::vector<char> usable;
+  {
+    std::unique_lock lock(round->mutex);
+    round->done.wait_for(lock, probe.limit, [&] { return round->answered == candidates.size(); });
+    usable = round->usable;
+  }
   std::vector<fs::path> out;
-  for (const auto& c : candidates)
-    if (probe(c)) out.push_back(c);
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (usable[i]) out.push_back(candidates[i]);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -16,7 +17,25 @@ namespace fs = std::filesystem;
 
 namespace zatrax::platform::dbf {
 
+namespace {
+std::atomic<int> injectedLockError{0};
+
+bool injectedFailure() {
+  int err = injectedLockError.load();
+  if (err == 0) return false;
+  errno = err;
+  return true;
+}
+}  // namespace
+
+void failLocksForTesting(int err) { injectedLockError.store(err); }
+
+bool locksRefused(int err) {
+  return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
+}
+
 bool lockRange(int fd, short type, off_t start, off_t len) {
+  if (injectedFailure()) return false;
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -26,6 +45,7 @@ bool lockRange(int fd, short type, off_t start, off_t len) {
 }
 
 bool lockRangeWait(int fd, off_t start, off_t len) {
+  if (injectedFailure()) return false;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
@@ -142,6 +162,15 @@ void ioError(const fs::path& p, std::string_view what) {
 void lockedError(const fs::path& p) {
   throw DbfError(DbfError::Kind::Locked,
                  ru("Таблица ") + tableName(p) + ru(" занята другим пользователем!"));
+}
+
+void lockFailed(const fs::path& p, int err) {
+  if (err == EAGAIN || err == EACCES) lockedError(p);
+  if (locksRefused(err))
+    throw DbfError(DbfError::Kind::Io, ru("Таблица ") + tableName(p) +
+                                           ru(" не может быть открыта: папка не поддерживает блокировку файлов!"));
+  errno = err;
+  ioError(p, "блокировки");
 }
 
 namespace {

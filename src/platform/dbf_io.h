@@ -28,6 +28,12 @@ constexpr unsigned char kEndOfFile = 0x1A;
 /// Non-blocking lock or unlock of a byte range; false when another holds it (errno
 /// tells which failure it was).
 bool lockRange(int fd, short type, off_t start, off_t len);
+/// True when a failed lock call means the file system refuses locks altogether (a share
+/// mounted without locking), not that another holds the range.
+bool locksRefused(int err);
+/// Makes every lock call fail with `err` as a file system without locks does; 0 gives
+/// the system's answers back. For tests of that failure.
+void failLocksForTesting(int err);
 /// Blocking write lock of a byte range (short critical sections only).
 bool lockRangeWait(int fd, off_t start, off_t len);
 /// True when another open file holds a lock on the range that conflicts with `type`.
@@ -50,6 +56,10 @@ Text tableName(const std::filesystem::path& p);
 /// Throws DbfError(Io) naming the action and the system's reason (errno).
 [[noreturn]] void ioError(const std::filesystem::path& p, std::string_view what);
 [[noreturn]] void lockedError(const std::filesystem::path& p);
+/// Throws for a failed lock call with error `err`: Locked when another holds the table,
+/// Io naming the table and the folder's missing lock support when the system refuses
+/// locks, Io otherwise.
+[[noreturn]] void lockFailed(const std::filesystem::path& p, int err);
 
 /// What the header of an open table says, checked against the file's size.
 struct Header {

@@ -39,7 +39,7 @@ bool isNumeric(const FieldDef& f) { return f.type == 'N' || f.type == 'F'; }
 class AppendLock {
  public:
   AppendLock(int fd, OpenMode mode, const fs::path& path) : fd_(mode == OpenMode::Shared ? fd : -1) {
-    if (fd_ >= 0 && !lockRangeWait(fd_, kAppendLockByte, 1)) ioError(path, "блокировки");
+    if (fd_ >= 0 && !lockRangeWait(fd_, kAppendLockByte, 1)) lockFailed(path, errno);
   }
   ~AppendLock() {
     if (fd_ >= 0) lockRange(fd_, F_UNLCK, kAppendLockByte, 1);
@@ -170,9 +170,8 @@ void Table::load(const fs::path& path, OpenMode mode) {
       int err = errno;
       ::close(fd_);
       fd_ = -1;
-      if (err == EAGAIN || err == EACCES) lockedError(path);
-      errno = err;
-      ioError(path, "блокировки");
+      // Never go on unlocked: on a share mounted without locking the user is told so.
+      lockFailed(path, err);
     }
     // A whole-table rewrite renames a new file over the name; the old file we may
     // have opened just before is no longer the table.

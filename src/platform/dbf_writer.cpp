@@ -8,6 +8,8 @@
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
+#include "platform/file_use.h"
+#include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +60,7 @@ DbfWriter::DbfWriter(const fs::path& target, const Layout& layout, std::size_t r
 }
 
 void DbfWriter::start(std::vector<char> header) {
-  std::string tmpl = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(tmpl.data());
-  if (fd_ < 0) ioError(target_, "создания");
-  temp_ = tmpl;
-  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  fd_ = createRewriteTemp(target_, temp_);
   ::fchmod(fd_, 0664);
   putToday(&header[1]);
   putLe32(&header[4], 0);
@@ -105,7 +103,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   if (!pwriteAll(fd_, cnt, 4, 4)) ioError(target_, "записи");
   if (::fsync(fd_) != 0) ioError(target_, "записи");
   if (keepOpen && !lockRange(fd_, lockMode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1))
-    ioError(target_, "блокировки");
+    lockFailed(target_, errno);
 
   // A table someone else has open is not replaced under them. The guard's lock is
   // held over the rename; whoever opens the old file meanwhile finds it locked, or
@@ -115,8 +113,9 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
     guard = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (guard >= 0) {
       if (!lockRange(guard, F_WRLCK, kOpenLockByte, 1)) {
+        int err = errno;
         ::close(guard);
-        lockedError(target_);
+        lockFailed(target_, err);
       }
     } else if (errno == EACCES || errno == EROFS) {
       int ro = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -125,12 +124,15 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
       if (busy) lockedError(target_);
     }
   }
+  // A work file keeps its hold through the rename (another copy emptying TEMP).
+  HoldMove hold(temp_, target_);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     if (guard >= 0) ::close(guard);
     errno = err;
     ioError(target_, "замены");
   }
+  hold.renamed();
   if (guard >= 0) ::close(guard);
   committed_ = true;
   fsyncDir(target_);

@@ -378,17 +378,19 @@ void ReportFrame::writeSelectionHeading(const HeadingOptions& o) {
       w.write(MUPPER(right(e, 15)));
     }
   }
-  // Journals.
-  w.down(1, 5);
-  if (o.journal) {
-    w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(*o.journal));
-  } else if (sel.allJournals() && sel.MO_.size() > 1) {
-    w.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
-  } else {
-    for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
-      if (i == 0) w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
-      else w.down(1, 22);
-      w.write(MUPPER(sel.MO_[i]));
+  // Journals (no line in a report that chooses none).
+  if (o.journals) {
+    w.down(1, 5);
+    if (o.journal) {
+      w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(*o.journal));
+    } else if (sel.allJournals() && sel.MO_.size() > 1) {
+      w.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
+    } else {
+      for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
+        if (i == 0) w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
+        else w.down(1, 22);
+        w.write(MUPPER(sel.MO_[i]));
+      }
     }
   }
   // КБК codes.

@@ -282,9 +282,10 @@ class ReportFrame {
   struct HeadingOptions {
     int furtherSourceColumn = 30;          ///< column of the second and later sources
     std::optional<Text> journal;           ///< a section of one journal: names it alone
+    bool journals = true;                  ///< false: no journal line (a report without journals)
   };
-  /// Sources (+2), institutions, journals and КБК (+1 each, КБК only with a non-empty
-  /// list), then the period line (+2), all at column 5.
+  /// Sources (+2), institutions, journals and КБК (+1 each, journals unless left out,
+  /// КБК only with a non-empty list), then the period line (+2), all at column 5.
   void writeSelectionHeading(const HeadingOptions& options);
   void writeSelectionHeading() { writeSelectionHeading(HeadingOptions{}); }
   /// The period line's text: "МАРТ - МАЙ 2024 г." or "МАРТ 2024 г.".

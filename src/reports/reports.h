@@ -11,5 +11,8 @@ void PRINT_FACTRER(ui::Context& ctx);
 void PRINT_FACTG(ui::Context& ctx);
 /// 1: the statement; 2: the statement with cash expenditures.
 void PRINT_VEDAN(ui::Context& ctx, int variant);
+/// Budget execution: the plan against the actual expenditures by month and by article,
+/// a chart window and a text report.
+void PRINT_ISPOLN(ui::Context& ctx);
 
 }  // namespace zatrax::reports

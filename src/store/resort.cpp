@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -18,9 +19,8 @@ namespace zatrax::store {
 
 void atomicCopy(const fs::path& from, const fs::path& to) {
   fs::path target = resolveFile(to);
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int out = ::mkstemp(tmpl.data());
-  if (out < 0) throw std::system_error(errno, std::generic_category(), "copy " + target.string());
+  fs::path tmpl;
+  int out = createRewriteTemp(target, tmpl);
   int in = ::open(resolveFile(from).c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = in >= 0;
   std::vector<char> buf(1 << 20);

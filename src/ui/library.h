@@ -14,6 +14,7 @@
 
 #include "platform/cp866.h"
 #include "platform/dbf_table.h"
+#include "ui/chart.h"
 
 namespace zatrax::ui {
 
@@ -159,6 +160,10 @@ class Library {
   virtual void TXTVIEW(const std::filesystem::path& file) = 0;
   virtual void TEXTEDIT(const std::filesystem::path& file, const Text& title) = 0;
   virtual void EDITOR(const std::filesystem::path& file) = 0;
+
+  // --- chart window
+  /// Shows the chart with the table under it until the user closes the window.
+  virtual void CHARTVIEW(const Chart& chart) = 0;
 
   // --- files
   /// Shows the entries of an archive; true when the user goes on.

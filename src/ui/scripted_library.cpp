@@ -327,6 +327,50 @@ void ScriptedLibrary::TEXTEDIT(const std::filesystem::path& file, const Text& ti
 }
 void ScriptedLibrary::EDITOR(const std::filesystem::path& file) { viewer("EDITOR", file, json::object()); }
 
+namespace {
+
+// Amounts as exact decimal text ("1234.50"), blanks as null.
+json cellJson(const std::optional<Money>& m) { return m ? json(formatMoney(*m)) : json(nullptr); }
+
+json rowJson(const ChartRow& r) {
+  json cells = json::array();
+  for (const auto& c : r.cells) cells.push_back(cellJson(c));
+  return {{"label", utf8(r.label)}, {"cells", cells}, {"marked", r.marked}};
+}
+
+}  // namespace
+
+void ScriptedLibrary::CHARTVIEW(const Chart& chart) {
+  json months = json::array();
+  for (const auto& m : chart.months) months.push_back(utf8(m));
+  json series = json::array();
+  for (const auto& s : chart.series) {
+    json values = json::array();
+    for (Money v : s.values) values.push_back(formatMoney(v));
+    series.push_back({{"name", utf8(s.name)}, {"values", values}});
+  }
+  json columns = json::array();
+  for (const auto& c : chart.table.columns) columns.push_back({{"header", utf8(c.header)}, {"percent", c.percent}});
+  json rows = json::array();
+  for (const auto& r : chart.table.rows) rows.push_back(rowJson(r));
+  json table = {{"labelHeader", utf8(chart.table.labelHeader)}, {"columns", columns}, {"rows", rows},
+                {"total", chart.table.total ? rowJson(*chart.table.total) : json(nullptr)}};
+  json call = {{"call", "CHARTVIEW"}, {"title", utf8(chart.title)}, {"heading", utf8List(chart.heading)},
+               {"months", months}, {"series", series}, {"table", table},
+               {"spreadsheet", static_cast<bool>(chart.writeSpreadsheet)}};
+  // The window needs no answer; an optional step presses its spreadsheet button.
+  json press;
+  if (hasSteps() && peek().is_object() && peek().contains("CHARTVIEW")) {
+    press = take().at("CHARTVIEW");
+    call["answer"] = press;
+  }
+  record(call);
+  if (press.is_object() && press.contains("spreadsheet")) {
+    if (!chart.writeSpreadsheet) throw ScriptError("CHARTVIEW: у окна нет кнопки таблицы");
+    chart.writeSpreadsheet(std::filesystem::path(press.at("spreadsheet").get<std::string>()));
+  }
+}
+
 bool ScriptedLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) {
   json e = json::array();
   for (const auto& x : entries) e.push_back({{"name", x.name}, {"size", x.size}, {"modified", x.modified}});

@@ -1,10 +1,12 @@
 #include "ui/tables.h"
 
 #include <array>
+#include <cerrno>
 #include <random>
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/file_use.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -57,7 +59,11 @@ std::string RFILE(Context& ctx, bool textFile) {
     auto v = rng();
     for (int i = 0; i < 7; ++i) name += hex[(v >> (4 * i)) & 0xF];
     name += textFile ? ".TXT" : ".DB";
-    if (!fileExists(ctx.pathTmp() / name)) return name;
+    const fs::path file = ctx.pathTmp() / name;
+    if (fileExists(file)) continue;
+    // Held from now until removeFile, so that another copy emptying the shared TEMP at
+    // its start never takes a work file between its writing and its showing.
+    if (holdNewWorkFile(file) || errno != EEXIST) return name;
   }
 }
 
@@ -72,6 +78,7 @@ Text SMONTH(int month) {
 void removeFile(const fs::path& path) {
   std::error_code ec;
   fs::remove(resolveFile(path), ec);
+  releaseWorkFile(path);
 }
 
 }  // namespace zatrax::ui

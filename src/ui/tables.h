@@ -32,13 +32,14 @@ Text fieldNumber(const platform::RecordView& r, const platform::Table& t, std::s
 
 /// A fresh work-file name in PATHTMP (the name only): a text file for RFILE(1)
 /// (textFile true), a table otherwise. Random, so two workstations sharing TEMP do
-/// not collide; a name already present is never returned.
+/// not collide; a name already present is never returned. The file is created empty
+/// and held in use until removeFile deletes it.
 std::string RFILE(Context& ctx, bool textFile);
 
 /// Russian month name, 1..12 ("Январь"); empty for other numbers.
 Text SMONTH(int month);
 
-/// Deletes a file if it exists; never throws.
+/// Deletes a file if it exists and drops its work-file hold; never throws.
 void removeFile(const std::filesystem::path& path);
 
 }  // namespace zatrax::ui

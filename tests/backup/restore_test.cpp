@@ -1,11 +1,13 @@
 // Restoring a copy: the list, the fences, the automatic copy, and archives that must not
 // touch the data.
 #include <fstream>
+#include <memory>
 
 #include "backup/backup_fixture.h"
 #include "backup/restore_code.h"
 #include "platform/disk_tools.h"
 #include "platform/zip_archive.h"
+#include "platform/peer_process.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -343,6 +345,87 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
     EXPECT_TRUE(fs::exists(archive("01-02-2010"))) << "today's automatic copy stands";
     EXPECT_FALSE(workFoldersLeft());
   }
+}
+
+}  // namespace
+}  // namespace zatrax::test
+
+namespace zatrax::test {
+namespace {
+
+// ---------------------------------------------------------------- shared program folder
+
+struct HolderCase {
+  const char* label;
+  std::vector<std::string> tables;  // held by another workstation
+  const char* mode;
+  std::string named;                // as the message names them
+};
+
+class RestoreWhileInUseTest : public RestoreTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
+  copyOfAThenB();
+  fill("LIMIT.DB", {{{"YEAR", "2010"}, {"MONTH", "2"}, {"ORG", "1"}, {"SUMMA1", "5.00"}}});
+  std::string fact = factBytes(), limit = readFile(db("LIMIT.DB"));
+  std::vector<std::unique_ptr<PeerProcess>> holders;
+  for (const auto& t : GetParam().tables) {
+    holders.push_back(std::make_unique<PeerProcess>(std::vector<std::string>{"hold", db(t).string(), GetParam().mode}));
+    ASSERT_EQ(holders.back()->readLine(), "ready");
+  }
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["lines"],
+            ordered_json::array({"Восстановление невозможно: с данными работают другие рабочие станции.",
+                                 "Заняты: " + GetParam().named + ".",
+                                 "Все рабочие станции (кроме вашей) должны выйти из программы",
+                                 "и не работать с ней во время восстановления данных!",
+                                 "Данные программы не изменены."}));
+  EXPECT_EQ(factBytes(), fact);
+  EXPECT_EQ(readFile(db("LIMIT.DB")), limit);
+  EXPECT_FALSE(workFoldersLeft());
+  for (auto& h : holders) EXPECT_EQ(h->wait(), 0) << "the other workstation's table stayed usable";
+
+  // Once every other workstation has left, the same copy restores.
+  lib.clearTranscript();
+  answer(allTheWay(2, std::nullopt));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, RestoreWhileInUseTest,
+    ::testing::Values(HolderCase{"FactShared", {"FACT.DB"}, "shared", "FACT.DB"},
+                      HolderCase{"FactExclusive", {"FACT.DB"}, "exclusive", "FACT.DB"},
+                      HolderCase{"TwoTables", {"LIMIT.DB", "FACT.DB"}, "shared", "FACT.DB, LIMIT.DB"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RestoreTest, LeftoversOfInterruptedRewritesNeverTravelWithACopy) {
+  factHolds(dataA);
+  // A pack killed midway, of this version and of the earlier naming.
+  std::ofstream(db(".~FACT_DB~Ab12Cd"), std::ios::binary) << "half a table";
+  std::ofstream(db(".FACT.DB.Xy34Zw"), std::ios::binary) << "half a table";
+  copyOn(2010, 1, 20);
+  for (const auto& name : unzipNames(archive("20-01-2010"))) EXPECT_NE(name.front(), '.') << name;
+  EXPECT_FALSE(unzipNames(archive("20-01-2010")).empty());
+
+  // A copy made before leftovers were kept out still restores; the leftover stays out.
+  fs::path old = dir / "old";
+  fs::create_directories(old);
+  fs::copy_file(db("FACT.DB"), old / "FACT.DB");
+  std::ofstream(old / ".FACT.DB.Qq11Rr", std::ios::binary) << "half a table";
+  fs::remove(archive("20-01-2010"));
+  platform::createZip(archive("20-01-2010"), {{old / "FACT.DB", "FACT.DB"}, {old / ".FACT.DB.Qq11Rr", ".FACT.DB.Qq11Rr"}});
+  factHolds(dataB);
+  today(2010, 2, 1);
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+  EXPECT_FALSE(fs::exists(db(".FACT.DB.Qq11Rr")));
 }
 
 }  // namespace

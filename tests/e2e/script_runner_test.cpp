@@ -143,4 +143,29 @@ TEST_F(ScriptRunnerTest, AStepThatDoesNotFitEndsWithStatusOne) {
   }
 }
 
+bool validUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(ScriptRunnerTest, TheProgramsOwnMessagesReachStandardErrorAsUtf8) {
+  // A data folder that is no folder: the tables cannot be made at start, and the
+  // engine's message (CP866 inside the program) ends the run.
+  fs::remove_all(dir / "DB");
+  std::ofstream(dir / "DB") << "not a folder";
+  auto r = run({{"steps", json::array()}});
+  EXPECT_EQ(r.status, 1);
+  const std::string err = stderrText();
+  EXPECT_TRUE(validUtf8(err)) << "standard error is not UTF-8";
+  EXPECT_NE(err.find("Ошибка создания таблицы"), std::string::npos) << err;
+}
+
 }  // namespace

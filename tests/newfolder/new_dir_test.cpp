@@ -1,7 +1,14 @@
 // The new program folder: dialogs, folders, copy rules, emptied tables, refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "newfolder/copy_rules.h"
@@ -256,18 +263,107 @@ TEST_F(NewDirTest, CopyFailureStopsWithoutRollback) {
   EXPECT_EQ(calls("PROCESS").back()["text"], false);
 }
 
-TEST(NewDirPlaces, OnlyPlacesWhereTheTestTableCanBeMade) {
+TEST_F(NewDirTest, HiddenFilesAndRewriteLeftoversStayBehind) {
+  writeFile(db(".~FACT_DB~Ab12Cd"), "half a table");
+  writeFile(db(".FACT.DB.Xy34Zw"), "half a table of the earlier naming");
+  writeFile(dir / ".hidden.dll", "not the program's");
+  writeFile(dir / "RESOURCE" / ".directory", "desktop settings");
+  answer(install("ZATRAX25"));
+  runNewDir();
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  const fs::path target = base / "ZATRAX25";
+  for (const fs::path& folder : {target, target / "DB", target / "RESOURCE"})
+    for (const auto& name : filesIn(folder)) EXPECT_NE(name.front(), '.') << folder / name;
+  EXPECT_TRUE(fs::exists(target / "DB" / "FACT.DB"));
+}
+
+TEST(NewDirPlaces, WritableFoldersAreListedAndNothingIsCreated) {
   const fs::path root = fs::temp_directory_path() / ("zatrax-places-" + std::to_string(::getpid()));
   fs::create_directories(root / "free");
   fs::create_directories(root / "taken");
   writeFile(root / "taken" / "proba.db", "someone's own file");
   const auto usable = newfolder::usablePlaces({root / "free", root / "absent", root / "taken"});
   EXPECT_EQ(usable, (std::vector<fs::path>{root / "free", root / "taken"}));
-  EXPECT_TRUE(fs::is_empty(root / "free")) << "the test table is removed";
+  EXPECT_TRUE(fs::is_empty(root / "free")) << "nothing is created in a place";
   EXPECT_EQ(readFile(root / "taken" / "proba.db"), "someone's own file");
   EXPECT_EQ(newfolder::placesSubtitle(usable),
             toCp866("ВОЗМОЖНЫЕ МЕСТА: " + (root / "free").string() + ", " + (root / "taken").string() + ","));
   fs::remove_all(root);
+}
+
+class NewDirPlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("zatrax-places-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const char* f : {"home", "flash", "share", "cdrom"}) fs::create_directories(root / f);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(root / "cdrom", fs::perms::owner_all, ec);
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+TEST_F(NewDirPlacesTest, AReadOnlyMountIsLeftOut) {
+  newfolder::PlaceProbe probe = newfolder::systemProbe();
+  const fs::path cdrom = root / "cdrom";
+  auto system = probe.readOnly;
+  probe.readOnly = [cdrom, system](const fs::path& p) { return p == cdrom || system(p); };
+  EXPECT_EQ(newfolder::usablePlaces({root / "home", cdrom, root / "flash"}, probe),
+            (std::vector<fs::path>{root / "home", root / "flash"}));
+}
+
+TEST_F(NewDirPlacesTest, AFolderWithoutWritePermissionIsLeftOut) {
+  fs::permissions(root / "home", fs::perms::all);
+  fs::permissions(root / "cdrom", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::vector<fs::path> candidates = {root / "home", root / "cdrom"};
+  const std::vector<fs::path> expected = {root / "home"};
+  if (::geteuid() != 0) {
+    EXPECT_EQ(newfolder::usablePlaces(candidates), expected);
+    return;
+  }
+  // The permission bits do not bind the administrator: ask as an ordinary user would.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && newfolder::usablePlaces(candidates) == expected;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder without write permission was listed";
+}
+
+TEST_F(NewDirPlacesTest, ADeadMountDoesNotHoldTheListBack) {
+  // A network share that never answers, until the test ends.
+  struct Dead {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false, finished = false;
+  };
+  auto dead = std::make_shared<Dead>();
+  const fs::path share = root / "share";
+  newfolder::PlaceProbe probe = newfolder::systemProbe();
+  auto system = probe.writable;
+  probe.writable = [dead, share, system](const fs::path& p) {
+    if (p != share) return system(p);
+    std::unique_lock lock(dead->m);
+    dead->cv.wait(lock, [&] { return dead->released; });
+    dead->finished = true;
+    dead->cv.notify_all();
+    return true;
+  };
+  probe.limit = std::chrono::milliseconds(200);
+  EXPECT_EQ(newfolder::usablePlaces({root / "home", share, root / "flash"}, probe),
+            (std::vector<fs::path>{root / "home", root / "flash"}));
+  std::unique_lock lock(dead->m);
+  dead->released = true;
+  dead->cv.notify_all();
+  dead->cv.wait(lock, [&] { return dead->finished; });
 }
 
 TEST(NewDirCopyRules, NamesByContainment) {

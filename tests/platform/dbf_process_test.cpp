@@ -8,6 +8,8 @@
 
 #include "peer_process.h"
 #include "platform/dbf_table.h"
+#include "platform/disk_tools.h"
+#include "platform/rewrite_temp.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -162,7 +164,7 @@ class CrashDuringPackTest : public TempFolderTest, public ::testing::WithParamIn
   long long newFileSize() const {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().filename().string().rfind(".FACT.DB.", 0) != 0) continue;
+      if (!isRewriteLeftover(it->path().filename().string())) continue;
       auto size = fs::file_size(it->path(), ec);
       return ec ? 0 : static_cast<long long>(size);
     }
@@ -197,6 +199,14 @@ TEST_P(CrashDuringPackTest, TheTableHoldsAllTheOldRecordsOrAllTheNew) {
   if (point == KillPoint::Finished) {
     EXPECT_FALSE(old);
   }
+  // What the killed pack left beside the table passes for no data and goes at the next start.
+  for (const auto& name : listFolder(dir)) {
+    if (name == "FACT.DB") continue;
+    EXPECT_TRUE(isRewriteLeftover(name)) << name;
+    for (const char* mask : {"*.DB*", "*.LOG*"}) EXPECT_FALSE(matchesMask(name, mask)) << name;
+  }
+  removeRewriteLeftovers(dir);
+  EXPECT_EQ(listFolder(dir), std::vector<std::string>{"FACT.DB"});
 
   auto t = Table::open(file("FACT.DB"), OpenMode::Exclusive);
   EXPECT_EQ(t->recCount(), old ? kRecords : kRecords / 3);

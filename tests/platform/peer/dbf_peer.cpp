@@ -6,12 +6,18 @@
 //   dbf_peer try TABLE exclusive|shared           exit 0 opened, 2 refused as locked
 //   dbf_peer lockrec TABLE RECNO                  opens shared; exit 0 locked, 2 not
 //   dbf_peer pack TABLE                           prints "packing", packs, prints "packed"
+//   dbf_peer rewrite TABLE                        starts a rewrite of TABLE, prints "ready",
+//                                                 keeps its new file until stdin closes
+//   dbf_peer empty FOLDER                         removes every file of FOLDER nothing holds,
+//                                                 as a start emptying TEMP does
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "platform/dbf_table.h"
+#include "platform/file_use.h"
 
 using namespace zatrax::platform;
 
@@ -53,6 +59,20 @@ int run(int argc, char** argv) {
     std::cout << "packing" << std::endl;
     t->pack();
     std::cout << "packed" << std::endl;
+    return 0;
+  }
+  if (cmd == "rewrite") {
+    auto t = Table::open(table, OpenMode::Shared);
+    DbfWriter w(t->path(), t->layout());
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+  }
+  if (cmd == "empty") {
+    for (const auto& e : std::filesystem::directory_iterator(table))
+      if (e.is_regular_file()) removeUnlessHeld(e.path());
     return 0;
   }
   return 64;

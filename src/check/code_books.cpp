@@ -1,0 +1,89 @@
+#include "check/code_books.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "reports/report_frame.h"
+#include "ui/tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::check {
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string key(const RecordView& r, int field) { return std::string(withoutTrailingBlanks(r.raw(field))); }
+
+// One book opened shared like every table of the program, read, closed.
+bool readBook(ui::Context& ctx, const char* file, const std::function<void(const Table&, const RecordView&)>& fn) {
+  if (!ui::USESHARED(ctx, ctx.pathDb() / file)) {
+    ctx.db.closeAll();
+    return false;
+  }
+  Table& t = ctx.db.current();
+  t.forEach([&](const RecordView& r) { fn(t, r); });
+  ctx.db.closeAll();
+  return true;
+}
+
+bool among(const std::vector<std::string>& codes, std::string_view code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+}  // namespace
+
+std::optional<CodeBooks> CodeBooks::read(ui::Context& ctx) {
+  CodeBooks b;
+  bool ok = readBook(ctx, "SCET.DB",
+                     [&](const Table& t, const RecordView& r) { b.sources_.insert(r.num(t.fieldOrThrow("NUMBER"))); }) &&
+            readBook(ctx, "UCH.DB",
+                     [&](const Table& t, const RecordView& r) { b.institutions_.insert(r.num(t.fieldOrThrow("NOM"))); }) &&
+            readBook(ctx, "MO.DB",
+                     [&](const Table& t, const RecordView& r) { b.journals_.insert(key(r, t.fieldOrThrow("MO"))); }) &&
+            readBook(ctx, "RAZDEL.DB",
+                     [&](const Table& t, const RecordView& r) { b.kbk_.insert(key(r, t.fieldOrThrow("KOD"))); }) &&
+            readBook(ctx, "KOD.DB",
+                     [&](const Table& t, const RecordView& r) { b.articles_.insert(key(r, t.fieldOrThrow("KOD"))); }) &&
+            readBook(ctx, "PODKOD.DB",
+                     [&](const Table& t, const RecordView& r) {
+                       b.subArticles_[key(r, t.fieldOrThrow("PODKOD"))].push_back(key(r, t.fieldOrThrow("KOD")));
+                     }) &&
+            readBook(ctx, "STAT.DB", [&](const Table& t, const RecordView& r) {
+              b.expenses_[r.num(t.fieldOrThrow("STATN"))].push_back(key(r, t.fieldOrThrow("PODKOD")));
+            });
+  if (!ok) return std::nullopt;
+  return b;
+}
+
+ProblemSet CodeBooks::problems(const RecordCodes& r) const {
+  ProblemSet p;
+  if (!sources_.contains(r.bill)) p.add(Problem::Source);
+  if (!institutions_.contains(r.org)) p.add(Problem::Institution);
+  if (!reports::isClosingEntry(r.mo) && !journals_.contains(std::string(withoutTrailingBlanks(r.mo))))
+    p.add(Problem::Journal);
+  if (kbkChecked()) {
+    std::string_view razdel = withoutTrailingBlanks(r.razdel);
+    if (razdel.empty()) p.add(Problem::KbkBlank);
+    else if (!kbk_.contains(std::string(razdel))) p.add(Problem::KbkUnknown);
+  }
+  std::string_view kod = withoutTrailingBlanks(r.kod);
+  if (!articles_.contains(std::string(kod))) p.add(Problem::Article);
+  std::string_view podkod = withoutTrailingBlanks(r.podkod);
+  if (!podkod.empty()) {
+    auto it = subArticles_.find(std::string(podkod));
+    if (it == subArticles_.end()) p.add(Problem::SubArticle);
+    else if (!among(it->second, kod)) p.add(Problem::SubArticleOfOtherArticle);
+  }
+  if (r.statn != 0) {
+    auto it = expenses_.find(r.statn);
+    if (it == expenses_.end()) p.add(Problem::Expense);
+    else if (!among(it->second, podkod)) p.add(Problem::ExpenseOfOtherSubArticle);
+  }
+  return p;
+}
+
+}  // namespace zatrax::check

@@ -1,0 +1,42 @@
+#pragma once
+// Checks the records of one expense or plan table against the reference books.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "check/code_books.h"
+#include "check/problem.h"
+#include "platform/dbf_table.h"
+
+namespace zatrax::check {
+
+class RecordChecker {
+ public:
+  /// Finds the fields of `table` (FACT.DB, LIMIT.DB or a table of their layout: SUMMA,
+  /// and SUMMA2 and SUMMA1 when it has them). Throws DbfError when a classification
+  /// field or SUMMA is missing.
+  RecordChecker(const CodeBooks& books, const platform::Table& table);
+
+  /// Every problem of the record; an amount is zero when every amount field is 0.
+  ProblemSet check(const platform::RecordView& r);
+  /// The record's codes.
+  RecordCodes codes(const platform::RecordView& r) const;
+  std::int64_t year(const platform::RecordView& r) const { return r.num(year_); }
+  std::int64_t month(const platform::RecordView& r) const { return r.num(month_); }
+
+ private:
+  ProblemSet codeProblems(const platform::RecordView& r);
+
+  const CodeBooks& books_;
+  int year_, month_, bill_, org_, mo_, razdel_, kod_, podkod_, statn_;
+  std::vector<int> amounts_;
+  // Millions of records share a few thousand combinations of codes: the verdict on
+  // each combination is kept, keyed by the codes' bytes as stored.
+  std::vector<std::pair<std::size_t, std::size_t>> keySpans_;  // (offset in the record, length)
+  std::string key_;
+  std::unordered_map<std::string, ProblemSet> verdicts_;
+};
+
+}  // namespace zatrax::check

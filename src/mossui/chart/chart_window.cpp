@@ -1,0 +1,391 @@
+#include "mossui/chart/chart_window.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "mossui/chart/amount_format.h"
+#include "mossui/chart/chart_printout.h"
+#include "mossui/dialogs/message_dialog.h"
+#include "mossui/text.h"
+
+namespace zatrax::mossui {
+namespace {
+
+// One colour per series, the same in both modes: plan in blues, spending in warm tones.
+const QColor kSeriesColours[] = {QColor(0x8E, 0xA9, 0xC8), QColor(0x1F, 0x5F, 0xA8), QColor(0x3C, 0x9D, 0x4E),
+                                 QColor(0xD9, 0x6A, 0x1E)};
+const QColor kMarkedRow(255, 214, 214);
+
+QColor seriesColour(std::size_t s) { return kSeriesColours[s % std::size(kSeriesColours)]; }
+
+// A step of 1, 2 or 5 times a power of ten giving about six lines over the range.
+double niceStep(double range) {
+  if (range <= 0) return 1;
+  double raw = range / 6;
+  double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 5.0, 10.0})
+    if (raw <= f * power) return f * power;
+  return 10 * power;
+}
+
+double roubles(platform::Money m) { return static_cast<double>(m.kop) / 100.0; }
+
+}  // namespace
+
+ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
+    : QDialog(parent),
+      chart_(chart),
+      view_(new QChartView),
+      byMonth_(new QRadioButton(tr8("По &месяцам"))),
+      cumulative_(new QRadioButton(tr8("&Нарастающим итогом с января"))),
+      figures_(new QLabel),
+      table_(new QTableWidget) {
+  setObjectName(QStringLiteral("ChartWindow"));
+  setWindowTitle(toQ(chart_.title));
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* head = new QLabel(toQ(chart_.title));
+  QFont hf = head->font();
+  hf.setBold(true);
+  hf.setPointSize(hf.pointSize() + 2);
+  head->setFont(hf);
+  layout->addWidget(head);
+  if (!chart_.heading.empty()) {
+    QStringList lines = toQ(chart_.heading);
+    layout->addWidget(new QLabel(lines.join(QStringLiteral("   ·   "))));
+  }
+
+  auto* modes = new QHBoxLayout;
+  auto* group = new QButtonGroup(this);
+  group->addButton(byMonth_);
+  group->addButton(cumulative_);
+  byMonth_->setChecked(true);
+  modes->addWidget(new QLabel(tr8("Показать (F2):")));
+  modes->addWidget(byMonth_);
+  modes->addWidget(cumulative_);
+  modes->addStretch(1);
+  layout->addLayout(modes);
+  connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) setMode(Mode::ByMonth);
+  });
+  connect(cumulative_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) setMode(Mode::Cumulative);
+  });
+
+  view_->setObjectName(QStringLiteral("chart"));
+  view_->setRenderHint(QPainter::Antialiasing);
+  view_->setFocusPolicy(Qt::StrongFocus);
+  view_->setMinimumHeight(300);
+  view_->setToolTip(tr8("Стрелки влево и вправо — месяцы; цифры месяца показаны под графиком"));
+  view_->installEventFilter(this);
+  layout->addWidget(view_, 3);
+  figures_->setObjectName(QStringLiteral("figures"));
+  figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(figures_);
+
+  // The table: label, the columns, then the total row in bold.
+  const auto& t = chart_.table;
+  table_->setObjectName(QStringLiteral("table"));
+  table_->setColumnCount(static_cast<int>(t.columns.size()) + 1);
+  QStringList headers{toQ(t.labelHeader)};
+  for (const auto& c : t.columns) headers << toQ(c.header);
+  table_->setHorizontalHeaderLabels(headers);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->setVisible(false);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table_->setWordWrap(true);
+  std::vector<const ui::ChartRow*> rows;
+  for (const auto& r : t.rows) rows.push_back(&r);
+  if (t.total) rows.push_back(&*t.total);
+  table_->setRowCount(static_cast<int>(rows.size()));
+  bool anyMarked = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ui::ChartRow& r = *rows[i];
+    bool total = t.total && i + 1 == rows.size();
+    auto put = [&](int col, const QString& text, Qt::Alignment align) {
+      auto* item = new QTableWidgetItem(text);
+      item->setTextAlignment(align | Qt::AlignVCenter);
+      if (r.marked) {
+        item->setBackground(kMarkedRow);
+        item->setForeground(QColor(0x80, 0, 0));
+      }
+      if (total) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+      }
+      table_->setItem(static_cast<int>(i), col, item);
+    };
+    put(0, toQ(r.label), Qt::AlignLeft);
+    for (std::size_t c = 0; c < t.columns.size() && c < r.cells.size(); ++c) {
+      const auto& v = r.cells[c];
+      put(static_cast<int>(c) + 1, !v ? QString() : t.columns[c].percent ? percentText(*v) : groupedAmount(*v),
+          Qt::AlignRight);
+    }
+    anyMarked = anyMarked || r.marked;
+  }
+  table_->resizeColumnsToContents();
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  layout->addWidget(table_, 2);
+  if (anyMarked && !t.markNote.empty()) {
+    auto* note = new QLabel(toQ(t.markNote));
+    note->setStyleSheet(QStringLiteral("QLabel { color: #800000; }"));
+    layout->addWidget(note);
+  }
+
+  // Mnemonics, and shortcuts that work whatever the keyboard layout.
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* text, QKeySequence key, auto action) {
+    auto* b = new QPushButton(tr8(text));
+    b->setAutoDefault(false);
+    if (!key.isEmpty()) {
+      b->setToolTip(key.toString(QKeySequence::NativeText));
+      auto* shortcut = new QShortcut(key, this);
+      connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
+    }
+    connect(b, &QPushButton::clicked, this, action);
+    buttons->addWidget(b);
+    return b;
+  };
+  auto* toggle = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  connect(toggle, &QShortcut::activated, this,
+          [this] { setMode(mode_ == Mode::ByMonth ? Mode::Cumulative : Mode::ByMonth); });
+  button("Сохранить &PNG", QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
+    QString f = askFile(tr8("Сохранить график в PNG"), QStringLiteral("chart.png"), tr8("Рисунок PNG (*.png)"));
+    if (!f.isEmpty()) tell(savePng(f), tr8("График"), f);
+  });
+  button("Сохранить P&DF", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+    QString f = askFile(tr8("Сохранить в PDF"), QStringLiteral("chart.pdf"), tr8("Документ PDF (*.pdf)"));
+    if (!f.isEmpty()) tell(savePdf(f), tr8("График с таблицей"), f);
+  });
+  button("&Печать", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printAll(); });
+  QPushButton* sheet = button("В &электронную таблицу", QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
+    QString f = askFile(tr8("Сохранить таблицу"), QStringLiteral("table.xlsx"), tr8("Электронная таблица (*.xlsx)"));
+    if (!f.isEmpty() && saveSpreadsheet(f)) tell(true, tr8("Таблица"), f);
+  });
+  sheet->setEnabled(static_cast<bool>(chart_.writeSpreadsheet));
+  buttons->addStretch(1);
+  QPushButton* close = button("&Закрыть", QKeySequence(), [this] { accept(); });
+  close->setDefault(true);
+  layout->addLayout(buttons);
+
+  rebuildChart();
+  setCurrentMonth(0);
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::max(800, screen.width() * 9 / 10), std::max(600, screen.height() * 9 / 10));
+  view_->setFocus();
+}
+
+ChartWindow::~ChartWindow() = default;
+
+platform::Money ChartWindow::value(std::size_t series, std::size_t month) const {
+  const auto& v = chart_.series.at(series).values;
+  if (mode_ == Mode::ByMonth) return v.at(month);
+  platform::Money sum;
+  for (std::size_t m = 0; m <= month && m < v.size(); ++m) sum += v[m];
+  return sum;
+}
+
+void ChartWindow::setMode(Mode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  (mode == Mode::ByMonth ? byMonth_ : cumulative_)->setChecked(true);
+  rebuildChart();
+  setCurrentMonth(month_);
+}
+
+void ChartWindow::setCurrentMonth(int month) {
+  month_ = std::clamp(month, 0, 11);
+  figures_->setText(figuresText());
+}
+
+QString ChartWindow::figuresText() const {
+  QString text = toQ(chart_.months[static_cast<std::size_t>(month_)]);
+  if (mode_ == Mode::Cumulative) text += tr8(" (с начала года)");
+  text += QStringLiteral(":");
+  for (std::size_t s = 0; s < chart_.series.size(); ++s)
+    text += QStringLiteral("   ") + toQ(chart_.series[s].name) + QStringLiteral(" ") +
+            groupedAmount(value(s, static_cast<std::size_t>(month_)));
+  return text;
+}
+
+void ChartWindow::rebuildChart() {
+  auto* chart = new QChart;
+  chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+  chart->legend()->setVisible(true);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setTitle(mode_ == Mode::ByMonth ? tr8("Суммы по месяцам, руб.") : tr8("Суммы нарастающим итогом с января, руб."));
+
+  QStringList months;
+  for (const auto& m : chart_.months) months << toQ(m);
+  auto tip = [this](std::size_t s, int m) {
+    return toQ(chart_.months[static_cast<std::size_t>(m)]) + QStringLiteral("\n") + toQ(chart_.series[s].name) +
+           QStringLiteral(": ") + groupedAmount(value(s, static_cast<std::size_t>(m))) + tr8(" руб.");
+  };
+
+  double low = 0, high = 0;
+  for (std::size_t s = 0; s < chart_.series.size(); ++s)
+    for (std::size_t m = 0; m < 12; ++m) {
+      low = std::min(low, roubles(value(s, m)));
+      high = std::max(high, roubles(value(s, m)));
+    }
+  auto* axisX = new QBarCategoryAxis;
+  axisX->append(months);
+  auto* axisY = new QCategoryAxis;
+  axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  double step = niceStep(high - low);
+  double from = std::floor(low / step) * step;
+  double to = std::max(from + step, std::ceil(high / step) * step);
+  for (double v = from; v <= to + step / 2; v += step) axisY->append(groupedRoubles(v), v);
+  axisY->setRange(from, to);
+  axisY->setStartValue(from);
+  chart->addAxis(axisX, Qt::AlignBottom);
+  chart->addAxis(axisY, Qt::AlignLeft);
+
+  if (mode_ == Mode::ByMonth) {
+    auto* bars = new QBarSeries;
+    for (std::size_t s = 0; s < chart_.series.size(); ++s) {
+      auto* set = new QBarSet(toQ(chart_.series[s].name));
+      set->setColor(seriesColour(s));
+      set->setBorderColor(seriesColour(s).darker(120));
+      for (std::size_t m = 0; m < 12; ++m) *set << roubles(value(s, m));
+      connect(set, &QBarSet::hovered, this, [this, s, tip](bool on, int index) {
+        if (!on) return QToolTip::hideText();
+        setCurrentMonth(index);
+        QToolTip::showText(QCursor::pos(), tip(s, index), view_);
+      });
+      bars->append(set);
+    }
+    chart->addSeries(bars);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+  } else {
+    for (std::size_t s = 0; s < chart_.series.size(); ++s) {
+      auto* line = new QLineSeries;
+      line->setName(toQ(chart_.series[s].name));
+      QPen pen(seriesColour(s));
+      pen.setWidth(3);
+      line->setPen(pen);
+      line->setPointsVisible(true);
+      for (int m = 0; m < 12; ++m) line->append(m, roubles(value(s, static_cast<std::size_t>(m))));
+      connect(line, &QLineSeries::hovered, this, [this, s, tip](const QPointF& point, bool on) {
+        if (!on) return QToolTip::hideText();
+        int m = std::clamp(static_cast<int>(std::lround(point.x())), 0, 11);
+        setCurrentMonth(m);
+        QToolTip::showText(QCursor::pos(), tip(s, m), view_);
+      });
+      chart->addSeries(line);
+      line->attachAxis(axisX);
+      line->attachAxis(axisY);
+    }
+  }
+  QChart* old = view_->chart();
+  view_->setChart(chart);
+  delete old;
+}
+
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Left: setCurrentMonth(month_ - 1); return true;
+      case Qt::Key_Right: setCurrentMonth(month_ + 1); return true;
+      case Qt::Key_Home: setCurrentMonth(0); return true;
+      case Qt::Key_End: setCurrentMonth(11); return true;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QString ChartWindow::askFile(const QString& title, const QString& name, const QString& filter) {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileDialog::getSaveFileName(this, title, dir + QLatin1Char('/') + name, filter);
+}
+
+void ChartWindow::tell(bool ok, const QString& what, const QString& file) {
+  if (ok)
+    MessageDialog(MessageDialog::Kind::Information, what, {tr8("Сохранено в файл"), file}, {}, this).ask();
+  else
+    MessageDialog(MessageDialog::Kind::Error, what, {tr8("Не удалось записать файл"), file}, {}, this).ask();
+}
+
+// Both go through QSaveFile: a failed write leaves an earlier file of that name whole.
+bool ChartWindow::savePng(const QString& file) {
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!view_->grab().save(&out, "PNG")) return false;
+  return out.commit();
+}
+
+bool ChartWindow::savePdf(const QString& file) {
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  {
+    QPdfWriter pdf(&out);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setResolution(150);
+    pdf.setTitle(toQ(chart_.title));
+    if (!ChartPrintout(chart_, view_).paint(pdf)) return false;
+  }
+  return out.commit();
+}
+
+void ChartWindow::printAll() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setDocName(toQ(chart_.title));
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(tr8("Печать графика и таблицы"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!ChartPrintout(chart_, view_).paint(printer))
+    MessageDialog(MessageDialog::Kind::Error, tr8("Печать"), {tr8("Принтер недоступен")}, {}, this).ask();
+}
+
+bool ChartWindow::saveSpreadsheet(const QString& file) {
+  if (!chart_.writeSpreadsheet) return false;
+  try {
+    chart_.writeSpreadsheet(std::filesystem::path(file.toStdString()));
+    return true;
+  } catch (const std::exception& e) {
+    MessageDialog(MessageDialog::Kind::Error, tr8("Таблица"), {tr8("Не удалось записать файл"), file, toQ(e.what())},
+                  {}, this)
+        .ask();
+    return false;
+  }
+}
+
+}  // namespace zatrax::mossui
