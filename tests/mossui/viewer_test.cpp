@@ -138,7 +138,7 @@ TEST(ReportViewer, SearchWithoutAMatchSaysSo) {
                               mossui::ReportViewer::Mode::View, {});
   viewer.searchField()->setText(QStringLiteral("пенсии"));
   EXPECT_FALSE(viewer.findNext());
-  EXPECT_TRUE(viewer.statusLine()->text().startsWith(QStringLiteral("Не найдено"))) << viewer.statusLine()->text();
+  EXPECT_TRUE(viewer.statusLine()->text().startsWith(QStringLiteral("Не найдено"))) << viewer.statusLine()->text().toStdString();
   viewer.searchField()->setText(QStringLiteral("итого"));
   EXPECT_TRUE(viewer.findNext());
   EXPECT_FALSE(viewer.statusLine()->text().contains(QStringLiteral("Не найдено")));
