@@ -31,15 +31,26 @@ class ReportViewer : public QDialog {
   void printReport();
   /// Asks for a file name and writes the report as PDF.
   void exportPdf();
-  /// Finds the next occurrence of the search text; false when there is none.
+  /// Finds the next occurrence of the search text; false (and "Не найдено" in the
+  /// status line) when there is none.
   bool findNext();
+  /// The PDF's default file name: the title (the viewer's, else the report's first
+  /// line) and the period of the heading, e.g. "Фактические расходы, февраль - март 2024.pdf".
+  static QString pdfFileName(const QString& text, const QString& title);
+  /// The line that stands for a page-break mark on the screen.
+  static QString pageRule();
+  QLabel* statusLine() const { return status_; }
   QLineEdit* searchField() const { return search_; }
   QPlainTextEdit* editor() const { return edit_; }
 
  private:
   void updateStatus();
+  bool found(bool yes);
+  static QString withRules(QString text);
+  void markRules();
 
   PrintSettings print_;
+  QString title_;
   QPlainTextEdit* edit_;
   QLineEdit* search_;
   QLabel* status_;
