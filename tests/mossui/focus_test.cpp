@@ -107,6 +107,8 @@ TEST(NestedFocus, AnInnerDialogGivesTheKeysBackToTheOuterOne) {
       if (d->windowTitle() == QStringLiteral("Ошибка")) QTest::keyClick(test::focusOf(d), Qt::Key_Escape);
     });
     lib.ERRORBOX({ru("Внутри")});
+    // The window system's activation arrives as an event, before any key would.
+    QCoreApplication::processEvents();
     afterInner = QApplication::focusWidget();
     QTest::keyClick(test::focusOf(outer), Qt::Key_Escape);
   });
