@@ -324,6 +324,16 @@ TEST_F(FrozenGeometryTest, HeadingsAreNeverCut) {
   }
 }
 
+TEST_F(FrozenGeometryTest, OpensWithTheFirstGridColumnWhole) {
+  open();
+  QCoreApplication::processEvents();
+  auto* view = window->view();
+  ASSERT_EQ(view->currentIndex().column(), 0);
+  ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the grid is wider than the window";
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  EXPECT_GE(view->columnViewportPosition(2), view->columnWidth(0) + view->columnWidth(1));
+}
+
 TEST_F(FrozenGeometryTest, AGridCellNeverHidesUnderTheFrozenPart) {
   open();
   window->resize(500, 400);

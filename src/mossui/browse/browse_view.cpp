@@ -123,8 +123,12 @@ void BrowseView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
     return;
   }
-  // A frozen cell is always in view sideways; only the rows need to follow.
-  QTableView::scrollTo(model()->index(index.row(), std::min(frozen_, model()->columnCount() - 1)), hint);
+  // A frozen cell is always in view sideways; only the rows follow. The grid keeps its
+  // sideways place (scrolling it to the first grid column while the window is still
+  // being laid out would leave that column's first digits under the frozen part).
+  const int sideways = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  horizontalScrollBar()->setValue(sideways);
 }
 
 bool BrowseView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
