@@ -146,6 +146,14 @@ inline Seconds plainReadSeconds(const std::filesystem::path& file, int tries = 9
   return best;
 }
 
+/// The plain reads of FACT.DB and LIMIT.DB in `db`, added up: what the reports that
+/// read both tables are set beside.
+inline Seconds plainReadBoth(const std::filesystem::path& db) {
+  Seconds fact = plainReadSeconds(db / "FACT.DB");
+  Seconds limit = plainReadSeconds(db / "LIMIT.DB");
+  return {fact.wall + limit.wall, fact.cpu + limit.cpu};
+}
+
 /// Reports the plain read beside the measurement: read_ms (its wall-clock time) and
 /// the mean iteration as a multiple of it, x_read by wall clock and x_read_cpu by
 /// processor time; cpu_ms, the mean iteration's processor time, and peak_mb, the

@@ -53,9 +53,7 @@ void BM_PROVERKA(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  Seconds fact = plainReadSeconds(db / "FACT.DB");
-  Seconds limit = plainReadSeconds(db / "LIMIT.DB");
-  Seconds both{fact.wall + limit.wall, fact.cpu + limit.cpu};
+  Seconds both = plainReadBoth(db);
   IterationClock clock;
   for (auto _ : state) {
     clock.start();

@@ -15,12 +15,6 @@ using namespace zatrax::bench;
 
 namespace {
 
-Seconds plainReadBoth(const fs::path& db) {
-  Seconds a = plainReadSeconds(db / "FACT.DB");
-  Seconds b = plainReadSeconds(db / "LIMIT.DB");
-  return {a.wall + b.wall, a.cpu + b.cpu};
-}
-
 void BM_PRINT_ISPOLN(benchmark::State& state) {
   fs::path folder = largeFolder(state.range(0));
   Seconds read = plainReadBoth(folder / "DB");

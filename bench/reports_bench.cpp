@@ -2,6 +2,7 @@
 // records: scripted answers (a half year, every source, institution, journal and КБК
 // code chosen), the report written and shown to the scripted viewer, the work files
 // deleted. Each is set beside a plain read of the same FACT.DB in the same run.
+// BM_PRINT_FACTR_XLSX also saves the report's spreadsheet from the viewer.
 #include <optional>
 
 #include "app/startup.h"
@@ -30,14 +31,20 @@ struct Run {
   }
   // One report with every menu answered "all"; false (with the reason) when it did
   // not end in the viewer.
-  bool once(Report report, const char* viewer, std::string& why) {
+  // With `xlsx`, the viewer also saves the report's spreadsheet there.
+  bool once(Report report, const char* viewer, std::string& why, const fs::path& xlsx = {}) {
     lib.clearTranscript();
     lib.add(nlohmann::ordered_json::array({{{"XGET", {"2024", "1", "6"}}}}));
     for (int i = 0; i < 4; ++i) lib.add({{"XMENU", "all"}});
+    if (!xlsx.empty()) lib.add({{"XLSX", xlsx.string()}});
     report(*ctx);
     while (lib.hasSteps()) lib.take();  // a book of one entry asks no menu
     if (lib.calls(viewer).size() != 1) {
       why = "no report: " + lib.transcript().dump().substr(0, 400);
+      return false;
+    }
+    if (!xlsx.empty() && (!lib.calls(viewer)[0].contains("xlsx") || !fs::exists(xlsx))) {
+      why = "no spreadsheet: " + lib.transcript().dump().substr(0, 400);
       return false;
     }
     return true;
@@ -49,11 +56,12 @@ struct Run {
   std::optional<ui::Context> ctx;
 };
 
-void measure(benchmark::State& state, Report report, const char* viewer) {
+void measure(benchmark::State& state, Report report, const char* viewer, bool xlsx = false) {
   Run run(state.range(0));
   fs::path fact = largeFolder(state.range(0)) / "DB" / "FACT.DB";
+  const fs::path sheet = xlsx ? run.dir / "report.xlsx" : fs::path();
   std::string why;
-  if (!run.once(report, viewer, why)) {  // also warms the cache
+  if (!run.once(report, viewer, why, sheet)) {  // also warms the cache
     state.SkipWithError(why.c_str());
     return;
   }
@@ -61,7 +69,7 @@ void measure(benchmark::State& state, Report report, const char* viewer) {
   IterationClock clock;
   for (auto _ : state) {
     clock.start();
-    bool ok = run.once(report, viewer, why);
+    bool ok = run.once(report, viewer, why, sheet);
     clock.stop(state);
     if (!ok) {
       state.SkipWithError(why.c_str());
@@ -72,6 +80,8 @@ void measure(benchmark::State& state, Report report, const char* viewer) {
 }
 
 void BM_PRINT_FACTR(benchmark::State& state) { measure(state, reports::PRINT_FACTR, "TXTVIEW"); }
+// The same report with its spreadsheet saved from the viewer.
+void BM_PRINT_FACTR_XLSX(benchmark::State& state) { measure(state, reports::PRINT_FACTR, "TXTVIEW", true); }
 void BM_PRINT_FACTRER(benchmark::State& state) { measure(state, reports::PRINT_FACTRER, "EDITOR"); }
 void BM_PRINT_FACTG(benchmark::State& state) { measure(state, reports::PRINT_FACTG, "TXTVIEW"); }
 
@@ -80,6 +90,7 @@ void sizes(benchmark::internal::Benchmark* b) { b->Arg(kSmall)->Arg(kLarge)->Uni
 }  // namespace
 
 BENCHMARK(BM_PRINT_FACTR)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_PRINT_FACTR_XLSX)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_PRINT_FACTRER)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_PRINT_FACTG)->Apply(sizes)->UseManualTime();
 

@@ -22,16 +22,9 @@ for p in "$zatrax" "$sample" "$script"; do
 done
 mkdir -p "$out"
 
-work=$(mktemp -d)
-xpid=""
-ppid_=""
-cleanup() {
-  [ -n "$ppid_" ] && kill "$ppid_" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "guide-screens: $*" >&2; exit 1; }
+test_name=guide-screens
+# shellcheck source=../tests/mossui/xvfb_common.sh
+. "$here/tests/mossui/xvfb_common.sh"
 
 folder=$work/ZATRAX
 "$sample" "$folder" --seed 7 >/dev/null || fail "the sample folder could not be made"
@@ -46,34 +39,10 @@ cat >"$work/prepare.json" <<EOF
 EOF
 (cd "$folder" && "$script" "$work/prepare.json" >/dev/null) || fail "the sample folder could not be prepared"
 
-for n in $(seq 91 160); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 && break
-  kill "$xpid" 2>/dev/null
-  xpid=""
-done
-[ -n "$xpid" ] || fail "no X server"
-
-export QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=C.UTF-8
-(cd "$folder" && exec "$zatrax") >"$work/out.log" 2>&1 &
-ppid_=$!
-
-wid=""
-for _ in $(seq 1 150); do
-  wid=$(xdotool search --name "Vetrol: Фактические расходы" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 "$ppid_" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program ended before its window appeared"; }
-  sleep 0.2
-done
-[ -n "$wid" ] || fail "the main window did not appear"
+start_xvfb 1024x768x24
+export LANG=ru_RU.UTF-8 LC_ALL=C.UTF-8
+start_program "$zatrax"
+wid=$(window_titled "Vetrol: Фактические расходы" 300) || { cat "$work/out.log" >&2; fail "the main window did not appear"; }
 sleep 2
 
 keys() {

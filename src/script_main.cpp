@@ -10,6 +10,7 @@
 #include "app/routines.h"
 #include "app/startup.h"
 #include "platform/dbf_error.h"
+#include "platform/utf8.h"
 #include "ui/scripted_library.h"
 
 using json = nlohmann::ordered_json;
@@ -17,25 +18,12 @@ using namespace zatrax;
 
 namespace {
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    i += len;
-  }
-  return true;
-}
-
 // Everything the runner writes is UTF-8. The program's own messages are CP866 (a table
 // that could not be opened at start); others may carry a file name in CP866.
 std::string utf8Message(const std::exception& e) {
   if (dynamic_cast<const platform::DbfError*>(&e)) return platform::fromCp866(e.what());
   std::string s = e.what();
-  return validUtf8(s) ? s : platform::fromCp866(s);
+  return platform::isValidUtf8(s) ? s : platform::fromCp866(s);
 }
 
 }  // namespace

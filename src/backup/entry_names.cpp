@@ -4,23 +4,11 @@
 
 #include "backup/data_archive.h"
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 #include "platform/rewrite_temp.h"
 
 namespace zatrax::backup {
 namespace {
-
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    i += len;
-  }
-  return true;
-}
 
 std::vector<std::string_view> steps(std::string_view path) {
   std::vector<std::string_view> out;
@@ -36,7 +24,7 @@ std::vector<std::string_view> steps(std::string_view path) {
 }  // namespace
 
 std::string entryNameUtf8(std::string_view stored) {
-  return validUtf8(stored) ? std::string(stored) : platform::fromCp866(stored);
+  return platform::isValidUtf8(stored) ? std::string(stored) : platform::fromCp866(stored);
 }
 
 EntryName checkEntryName(std::string_view stored) {

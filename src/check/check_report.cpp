@@ -1,7 +1,9 @@
 #include "check/check_report.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace zatrax::platform;
 
@@ -20,6 +22,10 @@ constexpr int kPodkod = 65;
 constexpr int kStatn = 69;
 constexpr int kProblems = 75;
 constexpr int kCountEnd = 66;  // the counts of the kinds end before this column
+
+// The column headers, in the order of a record line.
+constexpr const char* kColumnTitles[] = {"Таблица", "Запись", "Период", "Ис",  "Учр",   "Журнал",
+                                         "КБК",     "Ст.",    "Пст",    "Расх", "Ошибки"};
 
 Text dashes(int n) { return Text(static_cast<std::size_t>(n), '-'); }
 
@@ -51,13 +57,25 @@ Text problemsText(ProblemSet p) {
   return out;
 }
 
+// The lines under the title: when, which tables, and whether КБК were checked.
+std::vector<Text> headingLines(const CheckResult& result, const ui::DateTime& now) {
+  std::vector<Text> lines = {
+      ru("ДАТА ПРОВЕРКИ: ") + ui::formatDate(now.date) + "  " + ui::formatTime(now),
+      ru("ПРОВЕРЕНЫ ТАБЛИЦЫ: FACT.DB (ЗАПИСЕЙ: ") + std::to_string(result.factRecords) +
+          ru("), LIMIT.DB (ЗАПИСЕЙ: ") + std::to_string(result.limitRecords) + ")"};
+  if (!result.kbkChecked) lines.push_back(ru("КБК НЕ ПРОВЕРЯЛИСЬ: СПРАВОЧНИК \"БЮДЖЕТНАЯ КЛАССИФИКАЦИЯ РФ\" ПУСТ"));
+  return lines;
+}
+
+Text periodText(const FoundRecord& r) { return zeroPadded(r.month, 2) + "." + zeroPadded(r.year, 4); }
+
 void writeRecord(LineWriter& w, const FoundRecord& r) {
   w.write(tableName(r.table));
   Text recno = number(r.recno, 7);
   at(w, kRecnoEnd - static_cast<int>(recno.size()));
   w.write(recno);
   at(w, kPeriod);
-  w.write(zeroPadded(r.month, 2) + "." + zeroPadded(r.year, 4));
+  w.write(periodText(r));
   at(w, kBill);
   w.write(number(r.bill, 2));
   at(w, kOrg);
@@ -101,26 +119,19 @@ Text recordLine(const FoundRecord& r) {
 void writeCheckReport(LineWriter& w, const CheckResult& result, const ui::DateTime& now) {
   w.down(1, 5);
   w.write(ru("ПРОВЕРКА ДАННЫХ"));
-  w.down(1, 5);
-  w.write(ru("ДАТА ПРОВЕРКИ: ") + ui::formatDate(now.date) + "  " + ui::formatTime(now));
-  w.down(1, 5);
-  w.write(ru("ПРОВЕРЕНЫ ТАБЛИЦЫ: FACT.DB (ЗАПИСЕЙ: ") + std::to_string(result.factRecords) +
-          ru("), LIMIT.DB (ЗАПИСЕЙ: ") + std::to_string(result.limitRecords) + ")");
-  if (!result.kbkChecked) {
+  for (const Text& line : headingLines(result, now)) {
     w.down(1, 5);
-    w.write(ru("КБК НЕ ПРОВЕРЯЛИСЬ: СПРАВОЧНИК \"БЮДЖЕТНАЯ КЛАССИФИКАЦИЯ РФ\" ПУСТ"));
+    w.write(line);
   }
   w.newLine("");
   w.newLine(dashes(kReportWidth));
-  w.newLine(ru("Таблица"));
+  w.newLine(ru(kColumnTitles[0]));
   at(w, kRecnoEnd - 6);
-  w.write(ru("Запись"));
-  const std::pair<int, const char*> titles[] = {{kPeriod, "Период"}, {kBill, "Ис"},    {kOrg, "Учр"},
-                                                {kMo, "Журнал"},      {kRazdel, "КБК"}, {kKod, "Ст."},
-                                                {kPodkod, "Пст"},     {kStatn, "Расх"}, {kProblems, "Ошибки"}};
-  for (auto [column, title] : titles) {
-    at(w, column);
-    w.write(ru(title));
+  w.write(ru(kColumnTitles[1]));
+  const int columns[] = {kPeriod, kBill, kOrg, kMo, kRazdel, kKod, kPodkod, kStatn, kProblems};
+  for (std::size_t i = 0; i < std::size(columns); ++i) {
+    at(w, columns[i]);
+    w.write(ru(kColumnTitles[i + 2]));
   }
   w.newLine(dashes(kReportWidth));
   for (const auto& r : result.found) {
@@ -135,6 +146,40 @@ void writeCheckReport(LineWriter& w, const CheckResult& result, const ui::DateTi
   w.newLine(dashes(kReportWidth));
   writeCount(w, ru("ВСЕГО ЗАПИСЕЙ С ОШИБКАМИ:"), result.found.size());
   w.newLine(dashes(kReportWidth));
+}
+
+sheet::Sheet checkSheet(const CheckResult& result, const ui::DateTime& now) {
+  sheet::Sheet s;
+  s.title = ru("Проверка данных");
+  const auto& d = now.date;
+  s.period = zeroPadded(static_cast<int>(d.year()), 4) + "-" + zeroPadded(static_cast<unsigned>(d.month()), 2) + "-" +
+             zeroPadded(static_cast<unsigned>(d.day()), 2);
+  s.orientation = sheet::Orientation::Landscape;
+  s.add(sheet::RowKind::Title).text(ru("ПРОВЕРКА ДАННЫХ"));
+  for (const Text& line : headingLines(result, now)) s.add(sheet::RowKind::Heading).text(line);
+  s.add(sheet::RowKind::Blank);
+  sheet::Row& header = s.add(sheet::RowKind::Header);
+  for (const char* title : kColumnTitles) header.text(ru(title));
+  for (const auto& r : result.found)
+    s.add(sheet::RowKind::Body)
+        .text(tableName(r.table))
+        .whole(r.recno)
+        .text(periodText(r))
+        .whole(r.bill)
+        .whole(r.org)
+        .text(r.mo)
+        .text(r.razdel)
+        .text(r.kod)
+        .text(r.podkod)
+        .whole(r.statn)
+        .text(problemsText(r.problems));
+  s.add(sheet::RowKind::Blank);
+  s.add(sheet::RowKind::Heading).text(ru("ЗАПИСЕЙ С ОШИБКАМИ ПО ВИДАМ:"));
+  for (std::size_t k = 0; k < kProblemKinds; ++k)
+    if (shown(allProblems()[k], result))
+      s.add(sheet::RowKind::Body).text(problemText(allProblems()[k])).whole(static_cast<std::int64_t>(result.perKind[k]));
+  s.add(sheet::RowKind::Total).text(ru("ВСЕГО ЗАПИСЕЙ С ОШИБКАМИ:")).whole(static_cast<std::int64_t>(result.found.size()));
+  return s;
 }
 
 }  // namespace zatrax::check

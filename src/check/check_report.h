@@ -15,6 +15,7 @@
 
 #include "check/check_result.h"
 #include "platform/line_writer.h"
+#include "sheet/sheet.h"
 #include "ui/clock.h"
 
 namespace zatrax::check {
@@ -29,5 +30,10 @@ platform::Text recordLine(const FoundRecord& r);
 
 /// The whole report (CP866 lines) into `w`.
 void writeCheckReport(platform::LineWriter& w, const CheckResult& result, const ui::DateTime& now);
+
+/// The same report as a spreadsheet: each part of a record line in a cell of its own
+/// (record number, source, institution and expense item as numbers), the counts as
+/// numbers. Named by the date of the check.
+sheet::Sheet checkSheet(const CheckResult& result, const ui::DateTime& now);
 
 }  // namespace zatrax::check

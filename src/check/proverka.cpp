@@ -24,7 +24,9 @@ void showReport(ui::Context& ctx, const CheckResult& result) {
   reports::ReportFrame f(ctx, title());
   f.nameWorkFiles(false);
   f.setPrintSettings("L", 8);
-  writeCheckReport(f.out(), result, ctx.clock.now());
+  const ui::DateTime now = ctx.clock.now();
+  writeCheckReport(f.out(), result, now);
+  f.sheet = checkSheet(result, now);
   f.show(reports::Viewer::Txtview);
 }
 

@@ -13,22 +13,13 @@ constexpr std::size_t kMaxVerdicts = 1 << 16;
 }  // namespace
 
 RecordChecker::RecordChecker(const CodeBooks& books, const Table& t)
-    : books_(books),
-      year_(t.fieldOrThrow("YEAR")),
-      month_(t.fieldOrThrow("MONTH")),
-      bill_(t.fieldOrThrow("BILL")),
-      org_(t.fieldOrThrow("ORG")),
-      mo_(t.fieldOrThrow("MO")),
-      razdel_(t.fieldOrThrow("RAZDEL")),
-      kod_(t.fieldOrThrow("KOD")),
-      podkod_(t.fieldOrThrow("PODKOD")),
-      statn_(t.fieldOrThrow("STATN")) {
-  amounts_.push_back(t.fieldOrThrow("SUMMA"));
-  for (const char* name : {"SUMMA2", "SUMMA1"})
-    if (int f = t.field(name); f >= 0) amounts_.push_back(f);
+    : books_(books), f_(t) {
+  amounts_.push_back(f_.summa);
+  for (int f : {f_.summa2, f_.summa1})
+    if (f >= 0) amounts_.push_back(f);
   // The code fields' byte ranges, neighbours joined (in the usual layout they are one).
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  for (int f : {bill_, org_, mo_, razdel_, kod_, podkod_, statn_}) {
+  for (int f : {f_.bill, f_.org, f_.mo, f_.razdel, f_.kod, f_.podkod, f_.statn}) {
     const FieldDef& d = t.layout()[static_cast<std::size_t>(f)];
     spans.emplace_back(static_cast<std::size_t>(d.offset) + 1, static_cast<std::size_t>(d.length));
   }
@@ -42,7 +33,7 @@ RecordChecker::RecordChecker(const CodeBooks& books, const Table& t)
 }
 
 RecordCodes RecordChecker::codes(const RecordView& r) const {
-  return {r.num(bill_), r.num(org_), r.raw(mo_), r.raw(razdel_), r.raw(kod_), r.raw(podkod_), r.num(statn_)};
+  return {r.num(f_.bill), r.num(f_.org), r.raw(f_.mo), r.raw(f_.razdel), r.raw(f_.kod), r.raw(f_.podkod), r.num(f_.statn)};
 }
 
 ProblemSet RecordChecker::codeProblems(const RecordView& r) {
@@ -56,7 +47,7 @@ ProblemSet RecordChecker::codeProblems(const RecordView& r) {
 
 ProblemSet RecordChecker::check(const RecordView& r) {
   ProblemSet p = codeProblems(r);
-  std::int64_t y = r.num(year_), m = r.num(month_);
+  std::int64_t y = r.num(f_.year), m = r.num(f_.month);
   if (y <= 0 || m < 1 || m > 12) p.add(Problem::Period);
   bool zero = true;
   for (int f : amounts_)

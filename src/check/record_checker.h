@@ -9,6 +9,7 @@
 #include "check/code_books.h"
 #include "check/problem.h"
 #include "platform/dbf_table.h"
+#include "reports/report_frame.h"
 
 namespace zatrax::check {
 
@@ -23,14 +24,14 @@ class RecordChecker {
   ProblemSet check(const platform::RecordView& r);
   /// The record's codes.
   RecordCodes codes(const platform::RecordView& r) const;
-  std::int64_t year(const platform::RecordView& r) const { return r.num(year_); }
-  std::int64_t month(const platform::RecordView& r) const { return r.num(month_); }
+  std::int64_t year(const platform::RecordView& r) const { return r.num(f_.year); }
+  std::int64_t month(const platform::RecordView& r) const { return r.num(f_.month); }
 
  private:
   ProblemSet codeProblems(const platform::RecordView& r);
 
   const CodeBooks& books_;
-  int year_, month_, bill_, org_, mo_, razdel_, kod_, podkod_, statn_;
+  reports::RecordFields f_;
   std::vector<int> amounts_;
   // Millions of records share a few thousand combinations of codes: the verdict on
   // each combination is kept, keyed by the codes' bytes as stored.

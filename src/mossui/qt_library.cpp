@@ -184,6 +184,7 @@ void QtLibrary::MBROW(platform::Table& table, const ui::BrowseSpec& spec) {
 }
 
 void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool editable) {
+  std::shared_ptr<const sheet::Sheet> sheet = takeSheet();
   FocusReturn back = beforeDialog();
   // Held in use while shown, so that another workstation emptying TEMP leaves it alone.
   platform::FileInUse held(file);
@@ -192,9 +193,12 @@ void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool 
     ERRORBOX({platform::ru("Не удалось прочитать файл отчета ") + platform::toCp866(file.filename().string()) + "!"});
     return;
   }
-  ReportViewer(text, toQ(title), editable ? ReportViewer::Mode::Edit : ReportViewer::Mode::View,
-               PrintSettings::from(settings_), dialogParent())
-      .exec();
+  ReportViewer viewer(text, toQ(title), editable ? ReportViewer::Mode::Edit : ReportViewer::Mode::View,
+                      PrintSettings::from(settings_), dialogParent());
+  // The program runs in its program folder; the spreadsheet is offered there.
+  std::error_code ec;
+  if (sheet) viewer.offerSheet(std::move(sheet), std::filesystem::current_path(ec));
+  viewer.exec();
 }
 
 void QtLibrary::TXTVIEW(const std::filesystem::path& file) { view(file, Text(), false); }

@@ -45,68 +45,43 @@ void sheetArticleBody(ReportFrame& f, const std::vector<typename CodeTotals<N>::
                       const std::function<void(sheet::Row&)>& prefix = {}) {
   using Amounts = std::array<Money, N>;
   using platform::ru;
-  const auto& books = f.books;
   auto row = [&](sheet::RowKind kind, int lv) -> sheet::Row& {
     sheet::Row& r = f.sheet.add(kind, lv);
     if (prefix) prefix(r);
     return r;
   };
-  std::size_t a0 = 0;
-  while (a0 < sorted.size()) {
-    std::size_t a1 = a0;
-    Amounts article{};
-    while (a1 < sorted.size() && sorted[a1].key.kod == sorted[a0].key.kod) addTo(article, sorted[a1++].amounts);
-    if (anyPresent(article)) {
-      std::string_view kod = sorted[a0].key.kodText();
-      const Text* articleEntry = entryByCode(books.articles, kod);
-      Text articleName = articleEntry ? entryName(articleEntry, 3) : Text();
-      Text articleText = articleEntry ? *articleEntry : Text(kod);
-      row(sheet::RowKind::Body, level).text(codeCell(kod)).skip(2).text(articleName);
-      int headings = 0;
-      std::size_t s0 = a0;
-      while (s0 < a1) {
-        std::size_t s1 = s0;
-        Amounts sub{};
-        while (s1 < a1 && sorted[s1].key.podkod == sorted[s0].key.podkod) addTo(sub, sorted[s1++].amounts);
-        if (anyPresent(sub)) {
-          std::string_view code = sorted[s0].key.podkodText();
-          bool blank = platform::isBlank(code);
-          const Text* subEntry = entryByCode(books.subArticles, code);
-          Text subText = subEntry ? *subEntry : Text(code);
-          if (!(blank && sub == article)) {
-            row(sheet::RowKind::Body, level + 1)
-                .text(codeCell(kod))
-                .text(codeCell(code))
-                .skip()
-                .text(blank ? Text() : entryName(subEntry, 3));
-            ++headings;
-          }
-          int lines = 0;
-          for (std::size_t i = s0; i < s1; ++i) {
-            if (!anyPresent(sorted[i].amounts)) continue;
-            sheet::Row& r = row(sheet::RowKind::Body, level + 2).text(codeCell(kod)).text(codeCell(code));
-            std::int64_t statn = sorted[i].key.statn;
-            if (statn != 0) r.whole(statn).text(entryName(entryByNumber(books.expenses, statn, 4), 4));
-            else r.skip(2);
-            cells(r, sorted[i].amounts);
-            ++lines;
-          }
-          if (lines > 1) {
-            sheet::Row& r = row(sheet::RowKind::Total, level + 1).text(codeCell(kod)).text(codeCell(code)).skip();
-            r.text(ru("ИТОГО ПОДСТАТЬЯ: ") + platform::MUPPER(platform::right(subText, 45)));
-            cells(r, sub);
-          }
-        }
-        s0 = s1;
-      }
-      if (headings > 1) {
-        sheet::Row& r = row(sheet::RowKind::Total, level).text(codeCell(kod)).skip(2);
-        r.text(ru("ИТОГО СТАТЬЯ: ") + platform::MUPPER(platform::right(articleText, 45)));
-        cells(r, article);
-      }
-    }
-    a0 = a1;
-  }
+  ArticleBodyLines<N> on;
+  on.article = [&](std::string_view kod, const Text* entry) {
+    row(sheet::RowKind::Body, level).text(codeCell(kod)).skip(2).text(entry ? entryName(entry, 3) : Text());
+  };
+  on.subArticle = [&](std::string_view kod, std::string_view code, const Text* entry) {
+    row(sheet::RowKind::Body, level + 1)
+        .text(codeCell(kod))
+        .text(codeCell(code))
+        .skip()
+        .text(platform::isBlank(code) ? Text() : entryName(entry, 3));
+  };
+  on.expense = [&](const typename CodeTotals<N>::Entry& e) {
+    sheet::Row& r =
+        row(sheet::RowKind::Body, level + 2).text(codeCell(e.key.kodText())).text(codeCell(e.key.podkodText()));
+    if (e.key.statn != 0)
+      r.whole(e.key.statn).text(entryName(entryByNumber(f.books.expenses, e.key.statn, 4), 4));
+    else
+      r.skip(2);
+    cells(r, e.amounts);
+  };
+  on.subTotal = [&](std::string_view kod, std::string_view code, const Text& subText, const Amounts& sub) {
+    sheet::Row& r = row(sheet::RowKind::Total, level + 1).text(codeCell(kod)).text(codeCell(code)).skip();
+    r.text(ru("ИТОГО ПОДСТАТЬЯ: ") + platform::MUPPER(platform::right(subText, 45)));
+    cells(r, sub);
+  };
+  on.articleTotal = [&](std::string_view kod, const Text& articleText, const Amounts& article) {
+    sheet::Row& r = row(sheet::RowKind::Total, level).text(codeCell(kod)).skip(2);
+    r.text(ru("ИТОГО СТАТЬЯ: ") + platform::MUPPER(platform::right(articleText, 45)));
+    cells(r, article);
+  };
+  on.articleEnd = [](const Amounts&) {};
+  walkArticleBody<N>(f.books, sorted, on);
 }
 
 }  // namespace zatrax::reports

@@ -155,48 +155,64 @@ void writeStatementColumns(ReportFrame& f, int variant) {
   w.newLine(dash);
 }
 
-void writeStatementArticle(ReportFrame& f, int variant, const Text& article, const StatementKeys& keys,
-                           const ArticleMatrix& m) {
-  if (!m.total().present(variant)) return;
-  auto& w = f.out();
-  const Text* articleEntry = entryByCode(f.books.articles, article);
-  w.down(1, 1);
-  w.write(ru("СТАТЬЯ:    ") + (articleEntry ? *articleEntry : Text()));
+bool walkStatementArticle(const Dictionaries& books, int variant, const Text& article, const StatementKeys& keys,
+                          const ArticleMatrix& m, const StatementArticleLines& on) {
+  if (!m.total().present(variant)) return false;
+  const Text* articleEntry = entryByCode(books.articles, article);
+  on.article(articleEntry);
   int headings = 0;
   for (std::size_t j = 0; j < keys.subArticles.size(); ++j) {
     const Amounts& rowTotal = m.rowTotal(j);
     if (!rowTotal.present(variant)) continue;
     const Text key = unpackCode(keys.subArticles[j]);
-    bool blank = isBlank(key);
-    const Text* subEntry = entryByCode(f.books.subArticles, key);
-    if (!(blank && rowTotal.sameAs(m.total(), variant))) {
-      w.down(2, 1);
-      w.write(ru("ПОДСТАТЬЯ: ") + (blank ? blanks(50) : (subEntry ? *subEntry : Text())));
+    const Text* subEntry = entryByCode(books.subArticles, key);
+    if (!(isBlank(key) && rowTotal.sameAs(m.total(), variant))) {
+      on.subArticle(key, subEntry);
       ++headings;
     }
     int rows = 0;
     for (std::size_t k = 0; k < keys.expenses.size(); ++k) {
       const Amounts& c = m.cell(j, k);
       if (!c.present(variant)) continue;
-      w.down(1, 1);
-      w.write(ru("РАСХОД:   "));
-      if (keys.expenses[k] > 0)
-        if (const Text* e = entryByNumber(f.books.expenses, keys.expenses[k], 4)) w.write(*e);
-      amounts(f, variant, c);
+      on.expense(key, keys.expenses[k], c);
       ++rows;
     }
-    if (rows > 1) {
-      w.down(1, 1);
-      w.write(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subEntry ? *subEntry : Text(), 45)));
-      amounts(f, variant, rowTotal);
-    }
+    if (rows > 1) on.subTotal(key, subEntry, rowTotal);
   }
-  if (headings > 1) {
+  if (headings > 1) on.articleTotal(articleEntry, m.total());
+  return true;
+}
+
+void writeStatementArticle(ReportFrame& f, int variant, const Text& article, const StatementKeys& keys,
+                           const ArticleMatrix& m) {
+  auto& w = f.out();
+  StatementArticleLines on;
+  on.article = [&](const Text* articleEntry) {
+    w.down(1, 1);
+    w.write(ru("СТАТЬЯ:    ") + (articleEntry ? *articleEntry : Text()));
+  };
+  on.subArticle = [&](const Text& key, const Text* subEntry) {
+    w.down(2, 1);
+    w.write(ru("ПОДСТАТЬЯ: ") + (isBlank(key) ? blanks(50) : (subEntry ? *subEntry : Text())));
+  };
+  on.expense = [&](const Text&, std::int64_t expense, const Amounts& c) {
+    w.down(1, 1);
+    w.write(ru("РАСХОД:   "));
+    if (expense > 0)
+      if (const Text* e = entryByNumber(f.books.expenses, expense, 4)) w.write(*e);
+    amounts(f, variant, c);
+  };
+  on.subTotal = [&](const Text&, const Text* subEntry, const Amounts& total) {
+    w.down(1, 1);
+    w.write(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subEntry ? *subEntry : Text(), 45)));
+    amounts(f, variant, total);
+  };
+  on.articleTotal = [&](const Text* articleEntry, const Amounts& total) {
     w.down(2, 1);
     w.write(ru("ИТОГО СТАТЬЯ: ") + MUPPER(right(articleEntry ? *articleEntry : Text(), 45)));
-    amounts(f, variant, m.total());
-  }
-  f.writeDashes(statementWidth(variant));
+    amounts(f, variant, total);
+  };
+  if (walkStatementArticle(f.books, variant, article, keys, m, on)) f.writeDashes(statementWidth(variant));
 }
 
 void writeStatementTotal(ReportFrame& f, int variant, const Text& label, const Amounts& a) {

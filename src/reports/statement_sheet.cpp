@@ -51,45 +51,37 @@ void startStatementSheet(ReportFrame& f, int variant, const std::vector<Text>& s
 
 void sheetStatementArticle(ReportFrame& f, int variant, const Text& article, const StatementKeys& keys,
                            const ArticleMatrix& m) {
-  if (!m.total().present(variant)) return;
-  const Text* articleEntry = entryByCode(f.books.articles, article);
   const Text kod = codeCell(article);
-  f.sheet.add(sheet::RowKind::Body, 1).text(kod).skip(2).text(entryName(articleEntry, 3));
-  int headings = 0;
-  for (std::size_t j = 0; j < keys.subArticles.size(); ++j) {
-    const Amounts& rowTotal = m.rowTotal(j);
-    if (!rowTotal.present(variant)) continue;
-    const Text key = unpackCode(keys.subArticles[j]);
-    bool blank = isBlank(key);
-    const Text* subEntry = entryByCode(f.books.subArticles, key);
-    const Text sub = codeCell(key);
-    if (!(blank && rowTotal.sameAs(m.total(), variant))) {
-      f.sheet.add(sheet::RowKind::Body, 2).text(kod).text(sub).skip().text(blank ? Text() : entryName(subEntry, 3));
-      ++headings;
-    }
-    int rows = 0;
-    for (std::size_t k = 0; k < keys.expenses.size(); ++k) {
-      const Amounts& c = m.cell(j, k);
-      if (!c.present(variant)) continue;
-      sheet::Row& r = f.sheet.add(sheet::RowKind::Body, 3).text(kod).text(sub);
-      if (keys.expenses[k] > 0)
-        r.whole(keys.expenses[k]).text(entryName(entryByNumber(f.books.expenses, keys.expenses[k], 4), 4));
-      else
-        r.skip(2);
-      amounts(r, variant, c);
-      ++rows;
-    }
-    if (rows > 1) {
-      sheet::Row& r = f.sheet.add(sheet::RowKind::Total, 2).text(kod).text(sub).skip();
-      r.text(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subEntry ? *subEntry : Text(), 45)));
-      amounts(r, variant, rowTotal);
-    }
-  }
-  if (headings > 1) {
+  StatementArticleLines on;
+  on.article = [&](const Text* articleEntry) {
+    f.sheet.add(sheet::RowKind::Body, 1).text(kod).skip(2).text(entryName(articleEntry, 3));
+  };
+  on.subArticle = [&](const Text& key, const Text* subEntry) {
+    f.sheet.add(sheet::RowKind::Body, 2)
+        .text(kod)
+        .text(codeCell(key))
+        .skip()
+        .text(isBlank(key) ? Text() : entryName(subEntry, 3));
+  };
+  on.expense = [&](const Text& key, std::int64_t expense, const Amounts& c) {
+    sheet::Row& r = f.sheet.add(sheet::RowKind::Body, 3).text(kod).text(codeCell(key));
+    if (expense > 0)
+      r.whole(expense).text(entryName(entryByNumber(f.books.expenses, expense, 4), 4));
+    else
+      r.skip(2);
+    amounts(r, variant, c);
+  };
+  on.subTotal = [&](const Text& key, const Text* subEntry, const Amounts& total) {
+    sheet::Row& r = f.sheet.add(sheet::RowKind::Total, 2).text(kod).text(codeCell(key)).skip();
+    r.text(ru("ИТОГО ПОДСТАТЬЯ: ") + MUPPER(right(subEntry ? *subEntry : Text(), 45)));
+    amounts(r, variant, total);
+  };
+  on.articleTotal = [&](const Text* articleEntry, const Amounts& total) {
     sheet::Row& r = f.sheet.add(sheet::RowKind::Total, 1).text(kod).skip(2);
     r.text(ru("ИТОГО СТАТЬЯ: ") + MUPPER(right(articleEntry ? *articleEntry : Text(), 45)));
-    amounts(r, variant, m.total());
-  }
+    amounts(r, variant, total);
+  };
+  walkStatementArticle(f.books, variant, article, keys, m, on);
 }
 
 void sheetStatementTotal(ReportFrame& f, int variant, const Text& label, const Amounts& a) {

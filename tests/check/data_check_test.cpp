@@ -2,6 +2,7 @@
 // texts and numbers, its report, its messages, and the way to the entry run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "check_fixture.h"
 #include "platform/dbf_table.h"
+#include "support/sheet_check.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::test;
@@ -170,6 +172,48 @@ TEST_F(DataCheckTest, ListsExactlyTheRecordsWithProblemsEachWithAllOfItsProblems
   EXPECT_EQ(process[1].at("text"), false);
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_TRUE(calls("WIND_").empty());
+  EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(DataCheckTest, TheResultAsASpreadsheetHasEachPartOfARecordInACellOfItsOwn) {
+  fillProblems();
+  const fs::path file = dir / "check.xlsx";
+  answer({{{"XLSX", file.string()}}, {{"SMENU", 0}}});
+  run("PROVERKA");
+  ASSERT_EQ(calls("TXTVIEW").size(), 1u);
+  EXPECT_EQ(calls("TXTVIEW")[0].at("xlsx"), file.string());
+  json book = readXlsx(file);
+  ASSERT_FALSE(book.is_null());
+  EXPECT_EQ(book.at("title"), "Проверка данных 2024-03-15");
+  // Rows by their first cell; record numbers and counts are numbers, not texts.
+  std::vector<std::vector<json>> rows;
+  for (const auto& r : book.at("sheets")[0].at("rows")) {
+    std::vector<json> cells;
+    for (const auto& c : r.at("cells")) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  auto rowStarting = [&](const std::string& first, double second) -> const std::vector<json>* {
+    for (const auto& r : rows)
+      if (r.size() >= 2 && r[0].at("value") == first && r[1].at("numeric") == true && r[1].at("value") == second)
+        return &r;
+    return nullptr;
+  };
+  const auto* five = rowStarting("FACT.DB", 5);
+  ASSERT_NE(five, nullptr);
+  std::vector<json> values;
+  for (const auto& c : *five) values.push_back(c.at("value"));
+  EXPECT_EQ(values, (std::vector<json>{"FACT.DB", 5, "03.2024", 1, 9, "МО-1", "07024219900001225", "210", "211", 1,
+                                       "Нет учреждения в справочнике"}));
+  const auto* plan = rowStarting("LIMIT.DB", 2);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(plan->back().at("value"), "Нет журнала операций в справочнике; Нулевая сумма");
+  const auto* total = rowStarting("ВСЕГО ЗАПИСЕЙ С ОШИБКАМИ:", 16);
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ((*total)[0].at("bold"), true);
+  ASSERT_NE(rowStarting("Нулевая сумма", 3), nullptr);
+  auto texts = sheetTexts(book);
+  for (const char* t : {"ПРОВЕРКА ДАННЫХ", "ДАТА ПРОВЕРКИ: 15.03.2024  10:30:00", "Ошибки"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
   EXPECT_TRUE(tempFiles().empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/script_folder_fixture.h"
 #include "platform/dbf_table.h"
 #include "sample_folder.h"
 #include "support/program_folder.h"
@@ -22,55 +23,14 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-class DataCheckScriptTest : public ::testing::Test {
+class DataCheckScriptTest : public zatrax::test::ScriptFolderTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-e2e-check-" + std::to_string(rd()) + std::to_string(rd()));
-    zatrax::sample::Options o;
-    o.seed = 7;
-    o.today = std::chrono::year(2024) / 3 / 15;
-    zatrax::sample::writeProgramFolder(dir, o);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  // Runs zatrax-script in the folder; the transcript's calls, or an empty list with
-  // the failure recorded.
+  // The run's calls; the run must succeed.
   std::vector<json> run(const json& script) {
-    std::ofstream(dir / "script.json") << script.dump();
-    std::string cmd = "cd '" + dir.string() + "' && '" + std::string(ZATRAX_BINARY_DIR) +
-                      "/src/zatrax-script' script.json 2>'" + (dir / "stderr.txt").string() + "'";
-    std::vector<json> calls;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-      ADD_FAILURE() << "cannot start zatrax-script";
-      return calls;
-    }
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int st = pclose(p);
-    std::ifstream err(dir / "stderr.txt");
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << std::string(std::istreambuf_iterator<char>(err), {});
-    for (std::size_t pos = 0, end; pos < out.size(); pos = end + 1) {
-      end = out.find('\n', pos);
-      if (end == std::string::npos) end = out.size();
-      if (end > pos) calls.push_back(json::parse(out.substr(pos, end - pos)));
-    }
-    return calls;
+    zatrax::test::ScriptRun r = ScriptFolderTest::run(script);
+    EXPECT_EQ(r.status, 0) << stderrText();
+    return r.calls;
   }
-
-  static std::vector<json> named(const std::vector<json>& calls, const std::string& name) {
-    std::vector<json> out;
-    for (const auto& c : calls)
-      if (c.value("call", "") == name) out.push_back(c);
-    return out;
-  }
-
-  fs::path dir;
 };
 
 TEST_F(DataCheckScriptTest, TheSampleFolderHasNoProblems) {

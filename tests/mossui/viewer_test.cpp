@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include "mossui/dialogs/message_dialog.h"
 #include "mossui/viewer/print_settings.h"
 #include "mossui/viewer/report_pages.h"
 #include "mossui/viewer/report_printer.h"
 #include "mossui/viewer/report_viewer.h"
 #include "platform/cp866.h"
+#include "sheet/sheet.h"
 #include "qt_helpers.h"
 
 using namespace zatrax;
 using mossui::PageLines;
 using mossui::ReportPages;
+using test::whenModal;
 
 namespace {
 
@@ -176,5 +181,67 @@ INSTANTIATE_TEST_SUITE_P(
         PdfNameCase{"NoPeriod", "ИТОГИ: 1/2\n", "", "Итоги_ 1_2.pdf"},
         PdfNameCase{"EmptyText", "", "", "Отчет.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::shared_ptr<sheet::Sheet> smallSheet() {
+  auto s = std::make_shared<sheet::Sheet>();
+  s->title = platform::ru("Фактические расходы");
+  s->period = sheet::periodName(2025, 1, 6);
+  s->add(sheet::RowKind::Body).text(platform::ru("Итог")).amount(platform::Money(12345));
+  return s;
+}
+
+TEST(ReportViewer, OffersTheSpreadsheetOnlyWhenTheReportHasOne) {
+  mossui::ReportViewer plain(QStringLiteral("x"), QString(), mossui::ReportViewer::Mode::View, {});
+  EXPECT_FALSE(plain.xlsxAction()->isVisible());
+  EXPECT_FALSE(plain.xlsxAction()->isEnabled());
+
+  QTemporaryDir tmp;
+  mossui::ReportViewer viewer(QStringLiteral("x"), QString(), mossui::ReportViewer::Mode::View, {});
+  viewer.offerSheet(smallSheet(), tmp.path().toStdString());
+  QAction* a = viewer.xlsxAction();
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_EQ(a->text(), QStringLiteral("В Excel"));
+  EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+
+  // The save dialog starts in the given folder with the title and the period.
+  QString proposed;
+  QString target = tmp.filePath(QStringLiteral("отчет"));
+  auto dialog = whenModal<QFileDialog>([&](QFileDialog* d) {
+    proposed = d->selectedFiles().value(0);
+    d->selectFile(target);
+    static_cast<QDialog*>(d)->accept();  // QFileDialog hides accept()
+  });
+  QString told;
+  auto done = whenModal<mossui::MessageDialog>([&told](mossui::MessageDialog* d) {
+    told = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    d->accept();
+  });
+  a->trigger();
+  EXPECT_EQ(proposed, tmp.filePath(QStringLiteral("Фактические расходы 2025-01..06.xlsx")));
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral(".xlsx")));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Отчет сохранен в файл"))) << told.toStdString();
+}
+
+TEST(ReportViewer, PdfAndSpreadsheetOfferOneName) {
+  const QString text = QStringLiteral("     ФАКТИЧЕСКИЕ РАСХОДЫ\n\n     ЯНВАРЬ - ИЮНЬ 2025 г.\n");
+  mossui::ReportViewer plain(text, QString(), mossui::ReportViewer::Mode::View, {});
+  EXPECT_EQ(plain.pdfDefaultName(), QStringLiteral("Фактические расходы, январь - июнь 2025.pdf"));
+  mossui::ReportViewer viewer(text, QString(), mossui::ReportViewer::Mode::View, {});
+  viewer.offerSheet(smallSheet(), std::filesystem::temp_directory_path());
+  EXPECT_EQ(viewer.pdfDefaultName(), QStringLiteral("Фактические расходы 2025-01..06.pdf"));
+}
+
+TEST(ReportViewer, FailedSpreadsheetSaysSo) {
+  QTemporaryDir tmp;
+  mossui::ReportViewer viewer(QStringLiteral("x"), QString(), mossui::ReportViewer::Mode::View, {});
+  viewer.offerSheet(smallSheet(), tmp.path().toStdString());
+  QString told;
+  auto box = whenModal<mossui::MessageDialog>([&told](mossui::MessageDialog* d) {
+    told = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    d->accept();
+  });
+  EXPECT_FALSE(viewer.saveXlsx(tmp.filePath(QStringLiteral("нет/такой/папки.xlsx"))));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Не удалось записать файл папки.xlsx!"))) << told.toStdString();
+}
 
 }  // namespace

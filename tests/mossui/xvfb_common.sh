@@ -27,11 +27,13 @@ make_folder() {
   fi
 }
 
-# A free display number: no lock file, and Xvfb must come up on it.
+# A free display number: no lock file, and Xvfb must come up on it. $1: the screen
+# (default 1280x1024x24).
 start_xvfb() {
+  local screen=${1:-1280x1024x24}
   for n in $(seq 91 160); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
     xpid=$!
     export DISPLAY=":$n"
     for _ in $(seq 1 50); do

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "report_sheet.h"
 
 namespace zatrax::test {
 namespace {
@@ -40,6 +41,19 @@ TEST_F(FactgTest, FullReportByGroups) {
   expectReference("factg_full.txt", viewerText("TXTVIEW"));
   EXPECT_EQ(calls("XGET").at(0)["title"], "Фактические расходы (по группам расходов учреждения)");
   EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactgTest, SpreadsheetByGroups) {
+  bonusesApart(*this);
+  usualFacts(*this);
+  addRows("FACT.DB", {fact(2024, 3, 1, 1, "Касса", kKbk1, "220", "221", 5, "80.00"),
+                      fact(2024, 3, 1, 1, "Касса", kKbk1, "210", "211", 2, "40.00")});
+  auto file = dir / "factg.xlsx";
+  answer(answers(json::array({1})));
+  answer(xlsxStep(file));
+  run("PRINT_FACTG");
+  expectReportSheet(calls("TXTVIEW"), file,
+                    {"Группа", "Персонал", "Интернет", "ИТОГО ГРУППА: СВЯЗЬ", "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"});
 }
 
 const std::string kPersonal = " 1 " + pad("Персонал", 45);

@@ -2,7 +2,10 @@
 // then the error paths.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "report_fixture.h"
+#include "report_sheet.h"
 
 namespace zatrax::test {
 namespace {
@@ -23,6 +26,33 @@ TEST_F(FactrTest, FullReportWithEverythingChosen) {
   run("PRINT_FACTR");
   expectReference("factr_full.txt", viewerText("TXTVIEW"));
   EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactrTest, SpreadsheetFromTheSameFigures) {
+  fillFacts();
+  auto file = dir / "factr.xlsx";
+  answer({{{"XGET", {"2024", "2", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}},
+          {{"XMENU", "all"}}, xlsxStep(file)});
+  run("PRINT_FACTR");
+  auto book = expectReportSheet(calls("TXTVIEW"), file,
+                                {"ФАКТИЧЕСКИЕ РАСХОДЫ", "ВСЕ УЧРЕЖДЕНИЯ", "ФЕВРАЛЬ - МАРТ 2024 г.", "Статья",
+                                 "Сумма с начала года", "210", "Оплата труда и начисления на выплаты", "Оклады",
+                                 "ИТОГО ПОДСТАТЬЯ: ЗАРАБОТНАЯ ПЛАТА", "ИТОГО"});
+  EXPECT_EQ(book["title"], "Фактические расходы 2024-02..03");
+  EXPECT_EQ(book["sheets"][0]["orientation"], "portrait");
+  EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactrTest, NothingToShowMakesNoSpreadsheet) {
+  answer({{{"XGET", {"2024", "2", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}},
+          {{"XMENU", "all"}}});
+  run("PRINT_FACTR");
+  EXPECT_TRUE(calls("TXTVIEW").empty());
+  EXPECT_TRUE(lib.sheets().empty());
+  // The next viewer, another routine's, gets none either.
+  std::ofstream(dir / "other.txt") << "x\n";
+  lib.TXTVIEW(dir / "other.txt");
+  EXPECT_TRUE(lib.sheets().empty());
 }
 
 // ---------------------------------------------------------------- rules

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "report_sheet.h"
 
 namespace zatrax::test {
 namespace {
@@ -33,6 +34,27 @@ TEST_F(FactrerTest, FullReportWithAllJournals) {
   EXPECT_EQ(calls("XGET").at(0)["title"], "ФР (с учетом заключительной записи)");
   EXPECT_TRUE(calls("TXTVIEW").empty());
   EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactrerTest, SpreadsheetWithTheOpeningBalance) {
+  usualFacts(*this);
+  auto file = dir / "factrer.xlsx";
+  answer(answers());
+  answer(xlsxStep(file));
+  run("PRINT_FACTRER");
+  auto book = expectReportSheet(calls("EDITOR"), file,
+                                {"ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ", "Остаток на начало года",
+                                 "Остаток на конец периода", "ИТОГО"});
+  EXPECT_EQ(book["sheets"][0]["orientation"], "landscape");
+}
+
+TEST_F(FactrerTest, SpreadsheetWithTheAllJournalLine) {
+  usualFacts(*this);
+  auto file = dir / "factrer-some.xlsx";
+  answer(answers(json::array({1})));
+  answer(xlsxStep(file));
+  run("PRINT_FACTRER");
+  expectReportSheet(calls("EDITOR"), file, {"ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"});
 }
 
 const std::string kOklady = "   1 " + pad("Оклады", 45);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "report_sheet.h"
 
 namespace zatrax::test {
 namespace {
@@ -33,6 +34,18 @@ TEST_F(FactriTest, FullReportWithSummaryLists) {
   EXPECT_EQ(sprint.at(4).text, "L");
   EXPECT_EQ(sprint.at(5).number, 8);
   EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactriTest, SpreadsheetWithBothSummaryLists) {
+  usualFacts(*this);
+  auto file = dir / "factri.xlsx";
+  answer(answers());
+  answer(xlsxStep(file));
+  run("PRINT_FACTRI");
+  auto book = expectReportSheet(calls("TEXTEDIT"), file,
+                                {"Школа № 5", "07021234567001211", "Общее образование", "*** ИТОГ ПО КБК 07021234567001211",
+                                 "****** ИТОГ ПО УЧРЕЖДЕНИЮ", "ВСЕГО", "ИТОГИ ПО СТАТЬЯМ", "ИТОГИ ПО КБК"});
+  EXPECT_EQ(book["sheets"][0]["orientation"], "landscape");
 }
 
 TEST_F(FactriTest, DefaultPeriodIsJanuaryToTheCurrentMonth) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "report_sheet.h"
 
 namespace zatrax::test {
 namespace {
@@ -29,6 +30,16 @@ TEST_F(FactrmoTest, FullReportWithASectionPerJournal) {
   EXPECT_EQ(xget["title"], "ФР с разбивкой по журналам операций");
   for (const auto& m : calls("XMENU")) EXPECT_NE(m["list"][0], "Касса     ") << "no journal menu";
   EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(FactrmoTest, SpreadsheetWithTheJournalInAColumn) {
+  usualFacts(*this);
+  auto file = dir / "factrmo.xlsx";
+  answer(threeMenus());
+  answer(xlsxStep(file));
+  run("PRINT_FACTRMO");
+  expectReportSheet(calls("TXTVIEW"), file,
+                    {"Журнал операций", "Касса", "Банк", "ЖУРНАЛ ОПЕРАЦИЙ: КАССА", "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"});
 }
 
 const std::string kSection = "     ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reports/report_fixture.h"
+#include "reports/report_sheet.h"
 #include "support/program_folder.h"
 
 using zatrax::test::ProgramFolderTest;
@@ -119,6 +120,48 @@ TEST_F(StatementTest, Variant2FullTextWithSomeJournals) {
   expectReference("statement_variant2.txt", print(2, "2", "3", nlohmann::json::array({1, 2})));
   EXPECT_EQ(ctx->settings.get("SPRINT").items.at(5).number, 5);
 }
+
+struct StatementSheetCase {
+  std::string name;
+  int variant;
+  nlohmann::json journals;
+  std::vector<std::string> texts;
+  std::size_t amountColumns;
+  friend void PrintTo(const StatementSheetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StatementSheetTest : public StatementTest, public ::testing::WithParamInterface<StatementSheetCase> {};
+
+TEST_P(StatementSheetTest, FromTheSameMatrices) {
+  const auto& c = GetParam();
+  usualData();
+  auto file = dir / (c.name + ".xlsx");
+  answer({{{"XGET", {"2024", "2", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", c.journals}},
+          zatrax::test::xlsxStep(file)});
+  run("PRINT_VEDAN", c.variant);
+  auto book = zatrax::test::expectReportSheet(calls("TXTVIEW"), file, c.texts);
+  ASSERT_FALSE(book.is_null());
+  // The header row: article, sub-article, expense, name and the amount columns.
+  std::size_t headers = 0;
+  for (const auto& r : book["sheets"][0]["rows"])
+    if (!r["cells"].empty() && r["cells"][0]["value"] == "Статья") headers = r["cells"].size();
+  EXPECT_EQ(headers, 4 + c.amountColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, StatementSheetTest,
+    ::testing::Values(
+        StatementSheetCase{"Variant1", 1, "all",
+                           {"ВЕДОМОСТЬ АНАЛИТИЧЕСКОГО УЧЕТА АССИГНОВАНИЙ (ЛИМИТОВ БЮДЖЕТНЫХ ОБЯЗАТЕЛЬСТВ) И ФАКТИЧЕСКИХ "
+                            "РАСХОДОВ ПОЛУЧАТЕЛЯ БЮДЖЕТНЫХ СРЕДСТВ",
+                            "Образование", "0702", "по ОКУД", "Ассигнования за выбранный период",
+                            "Остаток ассигнований с начала года", "ИТОГО"},
+                           6},
+        StatementSheetCase{"Variant2SomeJournals", 2, nlohmann::json::array({1, 2}),
+                           {"Утверждено по смете за выбранный период", "Кассовые расходы с начала года",
+                            "Фактические расходы с начала года", "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"},
+                           10}),
+    [](const ::testing::TestParamInfo<StatementSheetCase>& i) { return i.param.name; });
 
 TEST_F(StatementTest, HeaderBoxesCloseWithSettingsOfFullWidth) {
   std::string name(60, 'N'), code(10, 'K');

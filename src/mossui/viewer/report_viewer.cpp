@@ -22,6 +22,7 @@
 #include "mossui/text.h"
 #include "mossui/viewer/report_pages.h"
 #include "mossui/viewer/report_printer.h"
+#include "sheet/xlsx_writer.h"
 
 namespace zatrax::mossui {
 
@@ -76,6 +77,10 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   };
   add("Печать", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printReport(); });
   add("В PDF", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { exportPdf(); });
+  xlsx_ = add("В Excel", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportXlsx(); });
+  xlsx_->setObjectName(QStringLiteral("toXlsx"));
+  xlsx_->setVisible(false);
+  xlsx_->setEnabled(false);
   bar->addSeparator();
   add("Крупнее", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { edit_->zoomIn(1); });
   add("Мельче", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { edit_->zoomOut(1); });
@@ -211,7 +216,7 @@ void ReportViewer::printReport() {
 void ReportViewer::exportPdf() {
   FocusReturn back;
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfFileName(text(), title_),
+  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
                                               tr8("Документ PDF (*.pdf)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
@@ -219,6 +224,42 @@ void ReportViewer::exportPdf() {
     MessageDialog(MessageDialog::Kind::Error, tr8("PDF"), {tr8("Не удалось записать файл"), name}, {}, this).ask();
   else
     MessageDialog(MessageDialog::Kind::Information, tr8("PDF"), {tr8("Отчет сохранен в файл"), name}, {}, this).ask();
+}
+
+void ReportViewer::offerSheet(std::shared_ptr<const sheet::Sheet> sheet, const std::filesystem::path& folder) {
+  sheet_ = std::move(sheet);
+  sheetFolder_ = folder;
+  xlsx_->setVisible(sheet_ != nullptr);
+  xlsx_->setEnabled(sheet_ != nullptr);
+}
+
+// Both exports of one report offer the same name: the spreadsheet's when there is one.
+QString ReportViewer::pdfDefaultName() const {
+  if (!sheet_) return pdfFileName(text(), title_);
+  QString name = QString::fromStdString(platform::fromCp866(sheet_->fileName()));
+  if (name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name.chop(5);
+  return name + QStringLiteral(".pdf");
+}
+
+void ReportViewer::exportXlsx() {
+  if (!sheet_) return;
+  FocusReturn back;
+  QString start = QString::fromStdString((sheetFolder_ / platform::fromCp866(sheet_->fileName())).string());
+  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в Excel"), start,
+                                              tr8("Книга Excel (*.xlsx)"));
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
+  saveXlsx(name);
+}
+
+bool ReportViewer::saveXlsx(const QString& file) {
+  if (!sheet_) return false;
+  std::optional<platform::Text> failure = sheet::saveXlsx(*sheet_, std::filesystem::path(file.toStdString()));
+  if (failure)
+    MessageDialog(MessageDialog::Kind::Error, tr8("Excel"), {toQ(*failure), file}, {}, this).ask();
+  else
+    MessageDialog(MessageDialog::Kind::Information, tr8("Excel"), {tr8("Отчет сохранен в файл"), file}, {}, this).ask();
+  return !failure;
 }
 
 }  // namespace zatrax::mossui

@@ -2,12 +2,17 @@
 // The report viewer (TXTVIEW) and editor (TEXTEDIT, EDITOR): the CP866 report file in a
 // monospace font, scrolled both ways, with zoom, search, printing through the print
 // dialog and export to PDF by the print settings. The editor lets the text be changed
-// before printing; the file itself is not rewritten.
+// before printing; the file itself is not rewritten. A report that has a spreadsheet is
+// also offered "В Excel".
 #include <QDialog>
 #include <filesystem>
+#include <memory>
+
+#include "sheet/sheet.h"
 
 #include "mossui/viewer/print_settings.h"
 
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 class QLabel;
@@ -31,12 +36,23 @@ class ReportViewer : public QDialog {
   void printReport();
   /// Asks for a file name and writes the report as PDF.
   void exportPdf();
+  /// Offers the report's spreadsheet: shows "В Excel" (Ctrl+E), whose save dialog starts
+  /// in `folder` with the sheet's file name.
+  void offerSheet(std::shared_ptr<const sheet::Sheet> sheet, const std::filesystem::path& folder);
+  /// Asks for a file name and writes the spreadsheet (nothing without a sheet).
+  void exportXlsx();
+  /// Writes the spreadsheet to `file` and tells the user how it went; false on failure.
+  bool saveXlsx(const QString& file);
+  QAction* xlsxAction() const { return xlsx_; }
   /// Finds the next occurrence of the search text; false (and "Не найдено" in the
   /// status line) when there is none.
   bool findNext();
   /// The PDF's default file name: the title (the viewer's, else the report's first
   /// line) and the period of the heading, e.g. "Фактические расходы, февраль - март 2024.pdf".
   static QString pdfFileName(const QString& text, const QString& title);
+  /// The name the PDF save dialog offers: the spreadsheet's name when the report has
+  /// one, else pdfFileName().
+  QString pdfDefaultName() const;
   /// The line that stands for a page-break mark on the screen.
   static QString pageRule();
   QLabel* statusLine() const { return status_; }
@@ -51,6 +67,9 @@ class ReportViewer : public QDialog {
 
   PrintSettings print_;
   QString title_;
+  std::shared_ptr<const sheet::Sheet> sheet_;
+  std::filesystem::path sheetFolder_;
+  QAction* xlsx_ = nullptr;
   QPlainTextEdit* edit_;
   QLineEdit* search_;
   QLabel* status_;
