@@ -30,4 +30,11 @@ if(XVFB AND XDOTOOL)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_smoke.sh $<TARGET_FILE:zatrax> ${smoke_sample})
   set_tests_properties(zatrax_xvfb_smoke PROPERTIES TIMEOUT 180
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
+  # A record entered from the keyboard alone, without a window manager.
+  if(TARGET zatrax-sample)
+    add_test(NAME zatrax_xvfb_keyboard_entry
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_keyboard_entry.sh $<TARGET_FILE:zatrax> ${smoke_sample})
+    set_tests_properties(zatrax_xvfb_keyboard_entry PROPERTIES TIMEOUT 240
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
+  endif()
 endif()

@@ -64,6 +64,19 @@ std::optional<ui::Text> tableFault(const platform::Table& table, const std::vect
 /// copied back.
 bool closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
 
+/// Rows that the closing of an entry run would delete (YEAR, MONTH or ORG 0) although
+/// something was entered into them: an amount or a code.
+struct UnfinishedRows {
+  std::size_t count = 0;
+  std::uint32_t first = 0;  ///< record number of the first such row (0: none)
+};
+UnfinishedRows unfinishedRows(platform::Table& table);
+
+/// Asks, when unfinished rows exist, whether to go back to the entry (then true, with
+/// the table on the first of them) or to delete them and close (false). No such rows:
+/// false without a question.
+bool backToUnfinishedRows(ui::Context& ctx, platform::Table& table);
+
 /// The selection action of a code column ("YEAR", "MONTH", "BILL", "ORG", "MO",
 /// "RAZDEL", "KOD", "PODKOD", "STATN") on the current record of `table`: offers the
 /// picker or list and writes the choice into that one field. The list positions are

@@ -164,7 +164,9 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   spec.deleteRow = [&ctx](ui::Browse& b) { return DELRECNOFROMFACT(ctx, b); };
 
   try {
-    ctx.ui.MBROW(t, spec);
+    // Rows about to be deleted with something typed into them: the user decides.
+    do ctx.ui.MBROW(t, spec);
+    while (backToUnfinishedRows(ctx, t));
   } catch (const DbfError& e) {
     // Whatever broke inside the browse, the blank rows must not stay in the table.
     ctx.ui.ERRORBOX({Text(e.what())});

@@ -18,6 +18,8 @@
 #include "mossui/dialogs/start_logo.h"
 #include "mossui/dialogs/wait_window.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/focus/focus_return.h"
+#include "mossui/focus/window_activator.h"
 #include "mossui/help/help_document.h"
 #include "mossui/help/help_key.h"
 #include "mossui/help/help_window.h"
@@ -33,7 +35,7 @@ namespace zatrax::mossui {
 
 using Kind = MessageDialog::Kind;
 
-QtLibrary::QtLibrary() = default;
+QtLibrary::QtLibrary() { WindowActivator::install(); }
 QtLibrary::~QtLibrary() = default;
 
 void QtLibrary::STARTLOGO() {
@@ -81,23 +83,23 @@ std::pair<int, int> QtLibrary::desktopSize() {
 void QtLibrary::TONE(int, int) { QApplication::beep(); }
 
 void QtLibrary::ERRORBOX(const ui::Lines& lines) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   closeLogo();
   MessageDialog(Kind::Error, tr8("Ошибка"), toQ(lines), {}, dialogParent()).ask();
 }
 
 void QtLibrary::WIND_(const Text& text) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   MessageDialog(Kind::Information, tr8("Сообщение"), {toQ(text)}, {}, dialogParent()).ask();
 }
 
 void QtLibrary::WIND_T(const ui::Lines& lines) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   MessageDialog(Kind::Information, tr8("Сообщение"), toQ(lines), {}, dialogParent()).ask();
 }
 
 void QtLibrary::MADEINFORM(const ui::Lines& lines) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   MessageDialog(Kind::Information, tr8("Информация"), toQ(lines), {}, dialogParent()).ask();
 }
 
@@ -108,7 +110,7 @@ void QtLibrary::WARNING() { QApplication::beep(); }
 void QtLibrary::KEY() {}
 
 int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::vector<Text>& buttons) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   QStringList b;
   for (const auto& t : buttons) b << toQ(platform::trim(t));
   return MessageDialog(buttons.size() > 1 ? Kind::Question : Kind::Warning, toQ(title), toQ(lines), b,
@@ -118,29 +120,29 @@ int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::ve
 
 std::optional<std::vector<platform::Text>> QtLibrary::XGET(const Text& title, const Text& subtitle,
                                                      const std::vector<ui::FormField>& fields) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent()).edit();
 }
 
 std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   auto v = FormDialog(QString(), QString(), {{prompt, value, picture}}, dialogParent()).edit();
   if (!v || v->empty()) return std::nullopt;
   return v->front();
 }
 
 int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   return ListMenuDialog(toQ(title), toQ(list), start, dialogParent()).choose();
 }
 
 std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   return ChoiceListDialog(toQ(title), toQ(list), dialogParent()).choose();
 }
 
 int QtLibrary::GOD() {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   int year = QDate::currentDate().year();
   if (settings_ && settings_->get("YEARTHISPROGRAMM").kind == ui::Value::Kind::Number)
     year = static_cast<int>(settings_->number("YEARTHISPROGRAMM"));
@@ -148,16 +150,18 @@ int QtLibrary::GOD() {
 }
 
 int QtLibrary::MES() {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   ui::Lines months;
   for (int m = 1; m <= 12; ++m) months.push_back(ui::SMONTH(m));
   return ListMenuDialog(tr8("Выбор месяца"), toQ(months), QDate::currentDate().month(), dialogParent()).choose();
 }
 
 // A wait window stays on top of everything: a dialog that comes up while it is shown
-// would be hidden under it. The next PROCESS call shows it again.
-void QtLibrary::beforeDialog() {
+// would be hidden under it. The next PROCESS call shows it again. The focus goes back to
+// the opener when the dialog is done.
+FocusReturn QtLibrary::beforeDialog() {
   if (wait_ && wait_->isVisible()) wait_->hideWindow();
+  return {};
 }
 
 void QtLibrary::PROCESS(const Text& text) {
@@ -170,18 +174,18 @@ void QtLibrary::PROCESS_OFF() {
 }
 
 void QtLibrary::BUTMENU(const std::vector<ui::Button>& buttons, const Text& title) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   ButtonMenuDialog(toQ(title), buttons, dialogParent()).exec();
 }
 
 void QtLibrary::MBROW(platform::Table& table, const ui::BrowseSpec& spec) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   BrowseWindow(*this, table, spec, dialogParent()).exec();
 }
 
 void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool editable) {
   std::shared_ptr<const sheet::Sheet> sheet = takeSheet();
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   // Held in use while shown, so that another workstation emptying TEMP leaves it alone.
   platform::FileInUse held(file);
   QString text;
@@ -202,24 +206,24 @@ void QtLibrary::TEXTEDIT(const std::filesystem::path& file, const Text& title) {
 void QtLibrary::EDITOR(const std::filesystem::path& file) { view(file, Text(), true); }
 
 void QtLibrary::CHARTVIEW(const ui::Chart& chart) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   ChartWindow(chart, dialogParent()).exec();
 }
 
 bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   return ArchiveDialog(QString::fromStdString(zip.string()), entries, dialogParent()).goOn();
 }
 
 std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   QString chosen = QFileDialog::getSaveFileName(dialogParent(), toQ(title), QString::fromStdString(path.string()));
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }
 
 bool QtLibrary::HELPVIEW(const std::filesystem::path& file, const std::string& section) {
-  beforeDialog();
+  FocusReturn back = beforeDialog();
   HelpDocument document;
   if (!document.load(file)) return false;
   HelpWindow(document, QString::fromStdString(section), dialogParent()).exec();

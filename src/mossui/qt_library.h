@@ -3,6 +3,7 @@
 // Russian throughout; every dialog is modal and belongs to the window in front.
 #include <memory>
 
+#include "mossui/focus/focus_return.h"
 #include "ui/library.h"
 #include "ui/settings.h"
 
@@ -65,7 +66,7 @@ class QtLibrary : public ui::Library {
  private:
   void view(const std::filesystem::path& file, const Text& title, bool editable);
   void closeLogo();
-  void beforeDialog();
+  [[nodiscard]] FocusReturn beforeDialog();
 
   const ui::Settings* settings_ = nullptr;
   std::unique_ptr<MainWindow> main_;

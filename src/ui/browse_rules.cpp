@@ -1,10 +1,48 @@
 #include "ui/browse_rules.h"
 
 #include "platform/file_names.h"
+#include "platform/money.h"
 
 using namespace zatrax::platform;
 
 namespace zatrax::ui {
+
+namespace {
+
+// "999 999 999,99": the digits in groups of three, a comma before the decimals.
+Text grouped(const std::string& plain) {
+  std::string sign, digits = plain, fraction;
+  if (!digits.empty() && digits[0] == '-') {
+    sign = "-";
+    digits.erase(0, 1);
+  }
+  if (auto dot = digits.find('.'); dot != std::string::npos) {
+    fraction = "," + digits.substr(dot + 1);
+    digits.erase(dot);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return sign + out + fraction;
+}
+
+// A number too wide for its field, told in the words of the browse: the column's
+// heading and the largest (or, below zero, the smallest) value it takes.
+std::optional<Text> tooWide(const FieldDef& f, const BrowseColumn& col, std::string_view typed) {
+  if (f.type != 'N' && f.type != 'F') return std::nullopt;
+  auto v = parseDecimal(typed, f.decimals);
+  if (!v || formatDecimal(*v, f.decimals).size() <= static_cast<std::size_t>(f.length)) return std::nullopt;
+  int intDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0);
+  if (*v < 0) --intDigits;  // room for the minus sign
+  std::string limit = (*v < 0 ? "-" : "") + std::string(static_cast<std::size_t>(std::max(intDigits, 1)), '9');
+  if (f.decimals > 0) limit += "." + std::string(static_cast<std::size_t>(f.decimals), '9');
+  return ru("Число ") + trim(typed) + ru(" не помещается в колонку \"") + trim(col.header) + "\": " +
+         (*v < 0 ? ru("наименьшее значение ") : ru("наибольшее значение ")) + grouped(limit) + "!";
+}
+
+}  // namespace
 
 const BrowseColumn* findColumn(const BrowseSpec& spec, const std::string& field) {
   std::string up = upperAscii(field);
@@ -21,6 +59,7 @@ std::optional<Text> typeIntoCell(Table& table, const BrowseSpec& spec, const std
   if (!col || f < 0) return ru("Нет такой колонки: ") + upperAscii(field) + "!";
   if (col->edit || !col->directEdit) return ru("Значение этой колонки выбирается из списка (Enter)!");
   if (table.eof()) return ru("Нет текущей записи!");
+  if (auto m = tooWide(table.layout()[static_cast<std::size_t>(f)], *col, typed)) return m;
   try {
     table.assignTyped(f, typed);
   } catch (const DbfError& e) {

@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeletionTest, DeletingTheOnlyFilledRowLeavesTheCursorOnTheFirstBlankRow) {
   fillNumbered(1);
-  answer({go(1), {{"browse", "delete"}}, {{"ALERTBOX", 2}}, panel(), set("SUMMA", "42"), close()});
+  answer({go(1), {{"browse", "delete"}}, {{"ALERTBOX", 2}}, panel(), set("SUMMA", "42"), close(), {{"ALERTBOX", 2}}});
   run("VVOD", 1);
   EXPECT_EQ(panels(), std::vector<std::string>{""});
-  EXPECT_TRUE(read("FACT.DB").empty()) << "the amount went into a blank row, dropped at the end";
+  EXPECT_TRUE(read("FACT.DB").empty()) << "the amount went into a blank row, dropped at the end once agreed";
 }
 
 TEST_F(DeletionTest, DeletingInTheRunMovesTheCursorBackAndTheRestStays) {

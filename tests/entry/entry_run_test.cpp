@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,11 +49,11 @@ TEST_F(EntryRunTest, CompleteRunThroughChoosersAndTypedAmounts) {
           edit("ORG"), {{"SMENU", 1}},
           edit("KOD"), {{"SMENU", 3}},
           set("SUMMA", "10.5"),
-          go(4),  // no institution: dropped at the end
+          go(4),  // no institution: dropped at the end, once the user agrees
           edit("YEAR"), {{"GOD", 2024}},
           edit("MONTH"), {{"MES", 2}},
           set("SUMMA", "77"),
-          close()});
+          close(), {{"ALERTBOX", 2}}});
   run("VVOD", 1);
 
   auto rows = read("FACT.DB");
@@ -122,6 +123,44 @@ TEST_F(EntryRunTest, ExistingRowsComeBackSortedOnTheEightKeys) {
   EXPECT_EQ(readFile(db("FACT.DB")), readFile(db("FACT.DBK")));
 }
 
+// Rows that the closing would delete although something was typed into them: the user
+// is asked first; untouched blank rows never ask.
+TEST_F(EntryRunTest, UntouchedBlankRowsGoWithoutAQuestion) {
+  fill("FACT.DB", {row(2024, 3, 1, 2, "МО-1", "210", "211", 1, "100")});
+  answer({go(20), panel(), close()});
+  run("VVOD", 1);
+  EXPECT_TRUE(calls("ALERTBOX").empty());
+  EXPECT_EQ(read("FACT.DB").size(), 1u);
+}
+
+TEST_F(EntryRunTest, RowsWithDataButNoInstitutionAskBeforeTheyGo) {
+  fill("FACT.DB", {row(2024, 3, 1, 2, "МО-1", "210", "211", 1, "100")});
+  answer({go(5), set("SUMMA", "12,50"), go(3), edit("KOD"), {{"SMENU", 1}}, go(9), close(),
+          // Back to the entry: the browse opens again on the first such row.
+          {{"ALERTBOX", 1}}, close(),
+          // Closing the question is going back as well.
+          {{"ALERTBOX", 0}}, go(3), edit("YEAR"), {{"GOD", 2024}}, edit("MONTH"), {{"MES", 4}}, edit("ORG"),
+          {{"SMENU", 1}}, close(),
+          // One row left with an amount: deleted when the user says so.
+          {{"ALERTBOX", 2}}});
+  run("VVOD", 1);
+  auto asked = calls("ALERTBOX");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0]["title"], "Незаполненные строки");
+  EXPECT_EQ(asked[0]["lines"], json::array({"Строк без года, месяца или учреждения, но с введенными данными: 2.",
+                                            "При выходе такие строки удаляются вместе с введенными в них данными."}));
+  EXPECT_EQ(asked[0]["buttons"], json::array({"Вернуться к вводу", "Удалить и выйти"}));
+  EXPECT_EQ(asked[2]["lines"][0], "Строк без года, месяца или учреждения, но с введенными данными: 1.");
+  auto browses = calls("MBROW");
+  ASSERT_EQ(browses.size(), 3u);
+  EXPECT_EQ(browses[1]["recno"], 3);
+  EXPECT_EQ(browses[2]["recno"], 3);
+  auto rows = read("FACT.DB");
+  ASSERT_EQ(rows.size(), 2u) << "the completed row stays, the row with only an amount goes";
+  EXPECT_EQ(rows[1]["MONTH"], "4");
+  EXPECT_EQ(rows[1]["KOD"], "210");
+}
+
 struct Removal {
   const char* what;
   Row changes;
@@ -135,6 +174,8 @@ TEST_P(IncompleteRowTest, OnlyRowsWithYearMonthAndInstitutionSurvive) {
   for (const auto& [f, v] : GetParam().changes) r[f] = v;
   fill("FACT.DB", {r});
   answer({close()});
+  // A row about to go with data in it: the user confirms the deletion.
+  if (!GetParam().kept) answer({{"ALERTBOX", 2}});
   run("VVOD", 1);
   auto rows = read("FACT.DB");
   ASSERT_EQ(rows.size(), GetParam().kept ? 1u : 0u);
@@ -239,6 +280,7 @@ struct Typed {
   const char* field;
   const char* value;
   const char* stored;  // nullptr: refused, the earlier value stays
+  const char* message = nullptr;  // the refusal's exact text, where it matters
 };
 
 class TypedAmountTest : public EntryTest, public ::testing::WithParamInterface<Typed> {};
@@ -263,6 +305,7 @@ TEST_P(TypedAmountTest, AmountIsWrittenOnlyWhenItIsANumberThatFits) {
   } else {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].at("lines").at(0).get<std::string>().empty());
+    if (c.message) EXPECT_EQ(errors[0].at("lines").at(0).get<std::string>(), c.message);
     EXPECT_EQ(rows[0][c.field], std::string(c.field) == "YEAR" ? "2024" : "50.00");
   }
 }
@@ -272,11 +315,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Typed{"FACT.DB", "SUMMA", "12,5", "12.50"}, Typed{"FACT.DB", "SUMMA", " 999999999.99 ", "999999999.99"},
                       Typed{"FACT.DB", "SUMMA", "-3", "-3.00"}, Typed{"FACT.DB", "SUMMA", "", "0.00"},
                       Typed{"FACT.DB", "SUMMA", "abc", nullptr}, Typed{"FACT.DB", "SUMMA", "12a", nullptr},
-                      Typed{"FACT.DB", "SUMMA", "1000000000", nullptr}, Typed{"FACT.DB", "SUMMA", "1.234", nullptr},
+                      Typed{"FACT.DB", "SUMMA", "1000000000", nullptr,
+                            "Число 1000000000 не помещается в колонку \"Сумма\": наибольшее значение 999 999 999,99!"},
+                      Typed{"FACT.DB", "SUMMA", "-100000000", nullptr,
+                            "Число -100000000 не помещается в колонку \"Сумма\": наименьшее значение -99 999 999,99!"},
+                      Typed{"FACT.DB", "SUMMA", "1.234", nullptr},
                       Typed{"FACT.DB", "SUMMA", "1.2.3", nullptr}, Typed{"FACT.DB", "YEAR", "2023", nullptr},
                       Typed{"LIMIT.DB", "SUMMA2", "123456789012.34", "123456789012.34"},
-                      Typed{"LIMIT.DB", "SUMMA", "123456789012.34", nullptr},
+                      Typed{"LIMIT.DB", "SUMMA", "123456789012.34", nullptr,
+                            "Число 123456789012.34 не помещается в колонку \"Ассигнования (ЛБО)\": наибольшее значение "
+                            "99 999 999 999,99!"},
                       Typed{"LIMIT.DB", "SUMMA", "12345678901.34", "12345678901.34"},
-                      Typed{"LIMIT.DB", "SUMMA1", "1e5", nullptr}, Typed{"LIMIT.DB", "SUMMA1", "7,05", "7.05"}));
+                      Typed{"LIMIT.DB", "SUMMA1", "1e5", nullptr}, Typed{"LIMIT.DB", "SUMMA1", "7,05", "7.05"}),
+    [](const auto& info) {
+      // FACT_SUMMA_12_5: the table, the field and what was typed, in letters and digits.
+      std::string table = info.param.table;
+      std::string typed;
+      for (char ch : std::string(info.param.value)) {
+        if (ch == ' ') continue;
+        if (ch == '-') typed += "minus";
+        else typed += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return table.substr(0, table.find('.')) + "_" + info.param.field + "_" + (typed.empty() ? "empty" : typed);
+    });
 
 }  // namespace

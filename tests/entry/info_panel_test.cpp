@@ -50,6 +50,8 @@ TEST_P(InfoPanelTest, PanelTextOfTheCurrentRow) {
   for (const auto& [f, v] : GetParam().changes) r[f] = v;
   fill("FACT.DB", {r});
   answer({go(1), panel(), close()});
+  // A row without year, month or institution goes at the end: the user agrees.
+  if (GetParam().expected.empty()) answer({{"ALERTBOX", 2}});
   run("VVOD", 1);
   ASSERT_EQ(panels().size(), 1u);
   EXPECT_EQ(panels()[0], GetParam().expected);

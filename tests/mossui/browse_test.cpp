@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <random>
@@ -134,13 +135,31 @@ TEST_F(BrowseTest, BadAmountIsRefusedWithAMessageAndTheStoredValueStays) {
 TEST_F(BrowseTest, ActionColumnRunsItsActionOnEnterAndIsNotTypedInto) {
   open();
   select(1, KodColumn);
-  QTest::keyClick(window->view(), Qt::Key_X);
-  EXPECT_EQ(cell(2, "KOD"), "");
-  EXPECT_EQ(openEditor(), nullptr);
   QTest::keyClick(window->view(), Qt::Key_Return);
   EXPECT_EQ(cell(2, "KOD"), "ABC");
   EXPECT_EQ(cell(1, "KOD"), "") << "only the current record";
   EXPECT_EQ(window->model()->index(1, KodColumn).data().toString(), QStringLiteral("ABC"));
+}
+
+TEST_F(BrowseTest, TypingInACodeColumnOpensItsListAndNeverMovesTheRow) {
+  int opened = 0;
+  spec.columns[KodColumn].edit = [&opened](ui::Browse&) { ++opened; };
+  open();
+  select(0, KodColumn);
+  test::typeText(window->view(), QStringLiteral("Т"));
+  EXPECT_EQ(opened, 1) << "a character opens the column's list";
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_EQ(window->view()->currentIndex().row(), 0);
+  // A column neither typed into nor chosen from: typing does nothing at all (the
+  // view's type-ahead search would jump to "Вторая" or "Третья").
+  spec.columns[NameColumn].directEdit = false;
+  select(0, NameColumn);
+  test::typeText(window->view(), QStringLiteral("ВТ"));
+  QTest::keyClick(window->view(), Qt::Key_2);
+  EXPECT_EQ(window->view()->currentIndex().row(), 0);
+  EXPECT_EQ(openEditor(), nullptr);
+  EXPECT_EQ(cell(1, "NAME"), "Первая");
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(BrowseTest, PanelFollowsTheCurrentRow) {
@@ -242,6 +261,93 @@ TEST_F(BrowseTest, FrozenColumnsStayInTheOverlay) {
   select(0, SummaColumn);
   typeIntoCurrent(QStringLiteral("7"));
   EXPECT_EQ(cell(1, "SUMMA"), "7.00");
+}
+
+// Many rows, a frozen part with one-line headings beside a grid whose headings break
+// into two lines.
+class FrozenGeometryTest : public BrowseTest {
+ protected:
+  void SetUp() override {
+    BrowseTest::SetUp();
+    for (int i = 0; i < 200; ++i) table->appendBlank();
+    table->goTo(1);
+    spec.columns = {{ru("Год"), "NAME", {}, false, 4},
+                    {ru("Месяц"), "KOD", {}, false, 4},
+                    {ru("Расход учреждения по подстатье"), "SUMMA", {}, false, 10}};
+    for (int i = 0; i < 6; ++i) spec.columns.push_back({ru("Утверждено по смете"), "SUMMA", {}, false, 15});
+    spec.frozenColumns = 2;
+    spec.readOnly = true;
+  }
+  // The y of a row's top in window coordinates, in the frozen part and in the grid.
+  std::pair<int, int> rowTops(int row) {
+    auto* view = window->view();
+    auto* overlay = view->overlay();
+    QRect frozen = overlay->visualRect(window->model()->index(row, 0));
+    QRect grid = view->visualRect(window->model()->index(row, 2));
+    return {overlay->viewport()->mapTo(window.get(), frozen.topLeft()).y(),
+            view->viewport()->mapTo(window.get(), grid.topLeft()).y()};
+  }
+};
+
+TEST_F(FrozenGeometryTest, FrozenRowsStayLevelWithTheGridWhileScrolling) {
+  open();
+  window->resize(700, 500);
+  QCoreApplication::processEvents();
+  auto* view = window->view();
+  EXPECT_EQ(view->overlay()->horizontalHeader()->height(), view->horizontalHeader()->height());
+  select(0, 2);
+  for (int page = 0; page < 4; ++page) {
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    int current = view->currentIndex().row();
+    for (int row : {current - 2, current, current + 1}) {
+      auto [frozen, grid] = rowTops(row);
+      EXPECT_EQ(frozen, grid) << "row " << row << " after " << page + 1 << " PgDn";
+    }
+  }
+  view->scrollTo(window->model()->index(150, 2), QAbstractItemView::PositionAtCenter);
+  QCoreApplication::processEvents();
+  for (int row : {148, 150, 152}) {
+    auto [frozen, grid] = rowTops(row);
+    EXPECT_EQ(frozen, grid) << "row " << row;
+  }
+}
+
+TEST_F(FrozenGeometryTest, HeadingsAreNeverCut) {
+  open();
+  auto* view = window->view();
+  QFontMetrics fm(view->horizontalHeader()->font());
+  for (int c = 0; c < window->model()->columnCount(); ++c) {
+    QString heading = window->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const QString& line : heading.split(QLatin1Char('\n')))
+      EXPECT_LE(fm.horizontalAdvance(line), view->columnWidth(c)) << line.toStdString();
+  }
+}
+
+TEST_F(FrozenGeometryTest, OpensWithTheFirstGridColumnWhole) {
+  open();
+  QCoreApplication::processEvents();
+  auto* view = window->view();
+  ASSERT_EQ(view->currentIndex().column(), 0);
+  ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the grid is wider than the window";
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  EXPECT_GE(view->columnViewportPosition(2), view->columnWidth(0) + view->columnWidth(1));
+}
+
+TEST_F(FrozenGeometryTest, AGridCellNeverHidesUnderTheFrozenPart) {
+  open();
+  window->resize(500, 400);
+  QCoreApplication::processEvents();
+  auto* view = window->view();
+  int frozenWidth = view->columnWidth(0) + view->columnWidth(1);
+  select(3, 8);
+  QCoreApplication::processEvents();
+  ASSERT_GT(view->horizontalScrollBar()->value(), 0);
+  for (int c : {7, 4, 2}) {
+    select(3, c);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->columnViewportPosition(c), frozenWidth) << "column " << c;
+  }
 }
 
 TEST_F(BrowseTest, MbrowReturnsOnEscape) {

@@ -33,6 +33,12 @@ class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTest, MarksEndPagesAndAreNeverPrinted) { EXPECT_EQ(ReportPages::split(GetParam().text), GetParam().pages); }
 
+std::string splitCaseName(const ::testing::TestParamInfo<SplitCase>& info) {
+  static const char* const names[] = {"NoMark",         "OneMark",        "MarkBeforeSummaries",   "MarkAtTheEnd",
+                                      "TwoMarksInARow", "MarkWithBlanksAndCrLf", "MarkInsideALine", "EmptyText"};
+  return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, SplitTest,
     ::testing::Values(SplitCase{"a\nb\n", {{"a", "b"}}},
@@ -42,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\n<<EJECT>>\n<<EJECT>>\nb", {{"a"}, {"b"}}},
                       SplitCase{"a\r\n  <<EJECT>>  \r\nb\r\n", {{"a"}, {"b"}}},
                       SplitCase{"x <<EJECT>> y\n", {{"x <<EJECT>> y"}}},
-                      SplitCase{"", {}}));
+                      SplitCase{"", {}}),
+    splitCaseName);
 
 TEST(Sheets, LongPagesGoOnOverFurtherSheets) {
   std::vector<PageLines> pages = {{"1", "2", "3", "4", "5"}, {"6"}};
@@ -119,6 +126,62 @@ TEST(ReportViewer, ReadsCp866AndCountsMarkedPages) {
   EXPECT_FALSE(mossui::ReportViewer::readFile(tmp.filePath(QStringLiteral("none.txt")).toStdString(), text));
 }
 
+TEST(ReportViewer, PageBreakIsShownAsARuleAndStillBreaksThePrintedPages) {
+  const QString text = QStringLiteral("ВСЕГО\n<<EJECT>>\nИТОГИ ПО СТАТЬЯМ\n");
+  for (auto mode : {mossui::ReportViewer::Mode::View, mossui::ReportViewer::Mode::Edit}) {
+    mossui::ReportViewer viewer(text, QString(), mode, {});
+    QString shown = viewer.editor()->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<<EJECT>>"))) << shown.toStdString();
+    EXPECT_EQ(shown.split(QLatin1Char('\n')).at(1), mossui::ReportViewer::pageRule());
+    EXPECT_EQ(viewer.text(), text) << "printing and PDF get the mark back";
+    EXPECT_EQ(viewer.pageCount(), 2);
+  }
+}
+
+TEST(ReportViewer, SearchWithoutAMatchSaysSo) {
+  mossui::ReportViewer viewer(QStringLiteral("ФАКТИЧЕСКИЕ РАСХОДЫ\nИТОГО\n"), QString(),
+                              mossui::ReportViewer::Mode::View, {});
+  viewer.searchField()->setText(QStringLiteral("пенсии"));
+  EXPECT_FALSE(viewer.findNext());
+  EXPECT_TRUE(viewer.statusLine()->text().startsWith(QStringLiteral("Не найдено"))) << viewer.statusLine()->text().toStdString();
+  viewer.searchField()->setText(QStringLiteral("итого"));
+  EXPECT_TRUE(viewer.findNext());
+  EXPECT_FALSE(viewer.statusLine()->text().contains(QStringLiteral("Не найдено")));
+}
+
+struct PdfNameCase {
+  const char* name;
+  const char* text;
+  const char* title;
+  const char* file;
+};
+
+class PdfNameTest : public ::testing::TestWithParam<PdfNameCase> {};
+
+TEST_P(PdfNameTest, MadeOfTheTitleAndThePeriod) {
+  const auto& c = GetParam();
+  EXPECT_EQ(mossui::ReportViewer::pdfFileName(QString::fromUtf8(c.text), QString::fromUtf8(c.title)),
+            QString::fromUtf8(c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PdfNameTest,
+    ::testing::Values(
+        PdfNameCase{"TitleAndMonths",
+                    "\n     ФАКТИЧЕСКИЕ РАСХОДЫ\n\n     ВСЕ КБК\n\n     ФЕВРАЛЬ - МАРТ 2024 г.\n\n-----\n", "",
+                    "Фактические расходы, февраль - март 2024.pdf"},
+        PdfNameCase{"OneMonth", "     ФАКТИЧЕСКИЕ РАСХОДЫ\n\n     МАРТ 2024 г.\n", "",
+                    "Фактические расходы, март 2024.pdf"},
+        PdfNameCase{"ViewerTitleFirst", "     ФАКТИЧЕСКИЕ РАСХОДЫ\n     ЯНВАРЬ - МАРТ 2024 г.\n",
+                    "Фактические расходы (с дополнительными итогами)",
+                    "Фактические расходы (с дополнительными итогами), январь - март 2024.pdf"},
+        PdfNameCase{"StatementDateWordsAreNoPeriod",
+                    "  ВЕДОМОСТЬ АНАЛИТИЧЕСКОГО УЧЕТА\n  на 01 Апрель 2024 г.\n\n     ФЕВРАЛЬ - МАРТ 2024 г.\n", "",
+                    "Ведомость аналитического учета, февраль - март 2024.pdf"},
+        PdfNameCase{"NoPeriod", "ИТОГИ: 1/2\n", "", "Итоги_ 1_2.pdf"},
+        PdfNameCase{"EmptyText", "", "", "Отчет.pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 std::shared_ptr<sheet::Sheet> smallSheet() {
   auto s = std::make_shared<sheet::Sheet>();
   s->title = platform::ru("Фактические расходы");
@@ -157,6 +220,15 @@ TEST(ReportViewer, OffersTheSpreadsheetOnlyWhenTheReportHasOne) {
   EXPECT_EQ(proposed, tmp.filePath(QStringLiteral("Фактические расходы 2025-01..06.xlsx")));
   EXPECT_TRUE(QFile::exists(target + QStringLiteral(".xlsx")));
   EXPECT_TRUE(told.startsWith(QStringLiteral("Отчет сохранен в файл"))) << told.toStdString();
+}
+
+TEST(ReportViewer, PdfAndSpreadsheetOfferOneName) {
+  const QString text = QStringLiteral("     ФАКТИЧЕСКИЕ РАСХОДЫ\n\n     ЯНВАРЬ - ИЮНЬ 2025 г.\n");
+  mossui::ReportViewer plain(text, QString(), mossui::ReportViewer::Mode::View, {});
+  EXPECT_EQ(plain.pdfDefaultName(), QStringLiteral("Фактические расходы, январь - июнь 2025.pdf"));
+  mossui::ReportViewer viewer(text, QString(), mossui::ReportViewer::Mode::View, {});
+  viewer.offerSheet(smallSheet(), std::filesystem::temp_directory_path());
+  EXPECT_EQ(viewer.pdfDefaultName(), QStringLiteral("Фактические расходы 2025-01..06.pdf"));
 }
 
 TEST(ReportViewer, FailedSpreadsheetSaysSo) {

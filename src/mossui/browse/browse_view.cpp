@@ -28,7 +28,8 @@ BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
   horizontalHeader()->setHighlightSections(true);
   horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   // Room for headings broken into two lines.
-  horizontalHeader()->setMinimumHeight(2 * QFontMetrics(horizontalHeader()->font()).height() + 8);
+  headerMinimum_ = 2 * QFontMetrics(horizontalHeader()->font()).height() + 8;
+  horizontalHeader()->setMinimumHeight(headerMinimum_);
   setWordWrap(false);
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
     if (i.isValid() && model_->column(i.column()).edit) emit actionRequested(i);
@@ -42,6 +43,7 @@ BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
     overlay_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     overlay_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     overlay_->setWordWrap(false);
+    overlay_->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
     for (int c = frozen_; c < model->columnCount(); ++c) overlay_->setColumnHidden(c, true);
     viewport()->stackUnder(overlay_);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
@@ -50,6 +52,7 @@ BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
         updateOverlay();
       }
     });
+    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this, &BrowseView::updateOverlay);
     connect(overlay_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, overlay_->verticalScrollBar(),
@@ -64,6 +67,8 @@ BrowseView::BrowseView(TableModel* model, int frozenColumns, QWidget* parent)
 
 void BrowseView::setColumnChars(int c, int chars) {
   int w = QFontMetrics(font()).horizontalAdvance(QString(std::max(chars, 2), QLatin1Char('0'))) + 12;
+  // Wide enough for its heading too (both lines of a broken one): a heading is never cut.
+  w = std::max(w, horizontalHeader()->sectionSizeHint(c));
   setColumnWidth(c, w);
   if (overlay_ && c < frozen_) overlay_->setColumnWidth(c, w);
   updateOverlay();
@@ -77,6 +82,18 @@ int BrowseView::frozenWidth() const {
 
 void BrowseView::updateOverlay() {
   if (!overlay_) return;
+  // One header height for both parts, whatever their headings: the rows below then
+  // start at the same y in the frozen part and in the grid.
+  int h = std::max({horizontalHeader()->sizeHint().height(), overlay_->horizontalHeader()->sizeHint().height(),
+                    headerMinimum_});
+  if (horizontalHeader()->minimumHeight() != h) {
+    horizontalHeader()->setMinimumHeight(h);
+    updateGeometries();
+  }
+  if (overlay_->horizontalHeader()->minimumHeight() != h) {
+    overlay_->horizontalHeader()->setMinimumHeight(h);
+    QMetaObject::invokeMethod(overlay_, "updateGeometries");
+  }
   overlay_->setGeometry(verticalHeader()->isVisible() ? verticalHeader()->width() + frameWidth() : frameWidth(),
                         frameWidth(), frozenWidth() + 2, viewport()->height() + horizontalHeader()->height());
 }
@@ -99,10 +116,19 @@ QModelIndex BrowseView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 void BrowseView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!overlay_ || index.column() >= frozen_) {
     QTableView::scrollTo(index, hint);
+    // A grid cell scrolled to the left edge would hide under the frozen part.
+    if (overlay_ && index.isValid() && !isColumnHidden(index.column())) {
+      int under = frozenWidth() - columnViewportPosition(index.column());
+      if (under > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - under);
+    }
     return;
   }
-  // A frozen cell is always in view sideways; only the rows need to follow.
-  QTableView::scrollTo(model()->index(index.row(), std::min(frozen_, model()->columnCount() - 1)), hint);
+  // A frozen cell is always in view sideways; only the rows follow. The grid keeps its
+  // sideways place (scrolling it to the first grid column while the window is still
+  // being laid out would leave that column's first digits under the frozen part).
+  const int sideways = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  horizontalScrollBar()->setValue(sideways);
 }
 
 bool BrowseView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -132,10 +158,32 @@ void BrowseView::keyPressEvent(QKeyEvent* event) {
           return;
         }
         break;
-      default: break;
+      default:
+        if (isTyping(event)) {
+          // Codes are chosen, never typed: a character opens the column's list, and
+          // elsewhere it starts editing or does nothing; it never jumps to another row.
+          QModelIndex i = currentIndex();
+          if (i.isValid() && model_->column(i.column()).edit) {
+            emit actionRequested(i);
+            return;
+          }
+          if (!i.isValid() || !model_->directlyEditable(i.column())) {
+            event->accept();
+            return;
+          }
+        }
+        break;
     }
   }
   QTableView::keyPressEvent(event);
 }
+
+bool BrowseView::isTyping(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString t = event->text();
+  return !t.isEmpty() && t.at(0).isPrint();
+}
+
+void BrowseView::keyboardSearch(const QString&) {}
 
 }  // namespace zatrax::mossui

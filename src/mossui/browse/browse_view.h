@@ -1,7 +1,7 @@
 #pragma once
 // The grid of the browse: keyboard-first (Enter or F4 runs a cell's action or edits it,
-// Del deletes the row, Ins or Down on the last row adds one), with the first columns
-// frozen in place when asked.
+// Del deletes the row, Ins or Down on the last row adds one; a character typed in a
+// code column opens its list), with the first columns frozen in place when asked.
 #include <QTableView>
 
 namespace zatrax::mossui {
@@ -15,9 +15,14 @@ class BrowseView : public QTableView {
   BrowseView(TableModel* model, int frozenColumns, QWidget* parent = nullptr);
   int frozenColumns() const { return frozen_; }
   FrozenOverlay* overlay() const { return overlay_; }
-  /// Sizes column c to `chars` characters of the view's font.
+  /// Sizes column c to `chars` characters of the view's font, or to its heading when
+  /// that is wider.
   void setColumnChars(int c, int chars);
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  /// Typing never searches for a row (see keyPressEvent).
+  void keyboardSearch(const QString& search) override;
+  /// A printable character typed without Ctrl, Alt or Meta.
+  static bool isTyping(const QKeyEvent* event);
 
  signals:
   /// Enter, F4 or a double click on a cell whose column has an action.
@@ -40,6 +45,7 @@ class BrowseView : public QTableView {
   TableModel* model_;
   int frozen_;
   FrozenOverlay* overlay_ = nullptr;
+  int headerMinimum_ = 0;
 };
 
 }  // namespace zatrax::mossui

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "mossui/browse/browse_view.h"
@@ -52,7 +53,10 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
     panel_->setLineWrapMode(QPlainTextEdit::NoWrap);
     panel_->setFont(fontFromDescription(spec.panelFont, 12));
     QFontMetrics fm(panel_->font());
-    panel_->setFixedHeight(fm.lineSpacing() * spec.panelLines + 2 * panel_->frameWidth() + 10);
+    // Every line in view, with room kept for the scroll bar that a long line brings.
+    panel_->setFixedHeight(fm.lineSpacing() * spec.panelLines + 2 * panel_->frameWidth() +
+                           2 * static_cast<int>(panel_->document()->documentMargin()) +
+                           panel_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     QPalette pal = panel_->palette();
     pal.setColor(QPalette::Base, QColor(255, 255, 224));
     panel_->setPalette(pal);

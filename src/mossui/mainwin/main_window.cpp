@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "mossui/dialogs/message_dialog.h"
+#include "mossui/focus/focus_return.h"
 #include "mossui/mainwin/desk.h"
 #include "mossui/text.h"
 #include "mossui/window_parent.h"
@@ -37,6 +38,8 @@ MainWindow::MainWindow(const QString& title, QColor background, QWidget* parent)
 
 void MainWindow::runAction(const std::function<void()>& action) {
   if (!action) return;
+  // Whatever the action opened and closed, the keys go back to the window it came from.
+  FocusReturn back;
   try {
     action();
   } catch (const std::exception& e) {

@@ -8,12 +8,16 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "mossui/dialogs/message_dialog.h"
+#include "mossui/focus/focus_return.h"
 #include "mossui/fonts.h"
 #include "mossui/text.h"
 #include "mossui/viewer/report_pages.h"
@@ -33,7 +37,8 @@ bool ReportViewer::readFile(const std::filesystem::path& file, QString& text) {
 
 ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode, PrintSettings print,
                            QWidget* parent)
-    : QDialog(parent), print_(print), edit_(new QPlainTextEdit), search_(new QLineEdit), status_(new QLabel) {
+    : QDialog(parent), print_(print), title_(title), edit_(new QPlainTextEdit), search_(new QLineEdit),
+      status_(new QLabel) {
   setObjectName(QStringLiteral("ReportViewer"));
   setWindowTitle(title.isEmpty() ? tr8("Просмотр отчета") : title);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -53,7 +58,8 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   edit_->setObjectName(QStringLiteral("reportText"));
   edit_->setFont(monoFont(11));
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setPlainText(text);
+  edit_->setPlainText(withRules(text));
+  markRules();
   edit_->setReadOnly(mode == Mode::View);
   edit_->setTextInteractionFlags(mode == Mode::View ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
                                                     : Qt::TextEditorInteraction);
@@ -102,7 +108,68 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   edit_->setFocus();
 }
 
-QString ReportViewer::text() const { return edit_->toPlainText(); }
+// A page break is shown as a rule, never as its mark; text() turns the rule back into
+// the mark, so printing and PDF still break the pages there.
+QString ReportViewer::pageRule() {
+  return QString(30, QChar(0x2504)) + tr8(" новая страница ") + QString(30, QChar(0x2504));
+}
+
+QString ReportViewer::withRules(QString text) {
+  const QString mark = QString::fromLatin1(ReportPages::kEject.data(), static_cast<qsizetype>(ReportPages::kEject.size()));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l.trimmed() == mark) l = pageRule();
+  return lines.join(QLatin1Char('\n'));
+}
+
+void ReportViewer::markRules() {
+  QTextCharFormat grey;
+  grey.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  const QString rule = pageRule();
+  for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next()) {
+    if (b.text() != rule) continue;
+    QTextCursor c(b);
+    c.select(QTextCursor::BlockUnderCursor);
+    c.mergeCharFormat(grey);
+  }
+  edit_->document()->setModified(false);
+}
+
+QString ReportViewer::text() const {
+  const QString mark = QString::fromLatin1(ReportPages::kEject.data(), static_cast<qsizetype>(ReportPages::kEject.size()));
+  QStringList lines = edit_->toPlainText().split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l == pageRule()) l = mark;
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString ReportViewer::pdfFileName(const QString& text, const QString& title) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  QString name = title.trimmed();
+  if (name.isEmpty()) {
+    for (const QString& l : lines)
+      if (!l.trimmed().isEmpty()) {
+        // The report's own title, in capitals: as a sentence for a file name.
+        QString t = l.simplified().toLower();
+        name = t.left(1).toUpper() + t.mid(1);
+        break;
+      }
+  }
+  // The period line of the heading: "ФЕВРАЛЬ - МАРТ 2024 г." or "МАРТ 2024 г.".
+  static const QRegularExpression period(QStringLiteral("^\\s*(\\w+(?: - \\w+)? \\d{4}) \\x{0433}\\.\\s*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  for (int i = 0; i < std::min<qsizetype>(lines.size(), 60); ++i) {
+    auto m = period.match(lines[i]);
+    if (!m.hasMatch()) continue;
+    QString p = m.captured(1).toLower();
+    name += name.isEmpty() ? p : QStringLiteral(", ") + p;
+    break;
+  }
+  if (name.isEmpty()) name = tr8("Отчет");
+  static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+  name.replace(unsafe, QStringLiteral("_"));
+  return name.left(150).trimmed() + QStringLiteral(".pdf");
+}
 
 int ReportViewer::pageCount() const {
   return static_cast<int>(ReportPages::split(text().toStdString()).size());
@@ -118,15 +185,22 @@ void ReportViewer::updateStatus() {
 bool ReportViewer::findNext() {
   QString what = search_->text();
   if (what.isEmpty()) return false;
-  if (edit_->find(what)) return true;
+  if (edit_->find(what)) return found(true);
   QTextCursor start = edit_->textCursor();
   edit_->moveCursor(QTextCursor::Start);
-  if (edit_->find(what)) return true;
+  if (edit_->find(what)) return found(true);
   edit_->setTextCursor(start);
-  return false;
+  return found(false);
+}
+
+bool ReportViewer::found(bool yes) {
+  if (yes) updateStatus();
+  else status_->setText(tr8("Не найдено: ") + search_->text());
+  return yes;
 }
 
 void ReportViewer::printReport() {
+  FocusReturn back;
   ReportPrinter out(print_);
   QPrinter printer(QPrinter::HighResolution);
   out.prepare(printer);
@@ -140,8 +214,9 @@ void ReportViewer::printReport() {
 }
 
 void ReportViewer::exportPdf() {
+  FocusReturn back;
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QStringLiteral("/report.pdf"),
+  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
                                               tr8("Документ PDF (*.pdf)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
@@ -158,8 +233,17 @@ void ReportViewer::offerSheet(std::shared_ptr<const sheet::Sheet> sheet, const s
   xlsx_->setEnabled(sheet_ != nullptr);
 }
 
+// Both exports of one report offer the same name: the spreadsheet's when there is one.
+QString ReportViewer::pdfDefaultName() const {
+  if (!sheet_) return pdfFileName(text(), title_);
+  QString name = QString::fromStdString(platform::fromCp866(sheet_->fileName()));
+  if (name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name.chop(5);
+  return name + QStringLiteral(".pdf");
+}
+
 void ReportViewer::exportXlsx() {
   if (!sheet_) return;
+  FocusReturn back;
   QString start = QString::fromStdString((sheetFolder_ / platform::fromCp866(sheet_->fileName())).string());
   QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в Excel"), start,
                                               tr8("Книга Excel (*.xlsx)"));

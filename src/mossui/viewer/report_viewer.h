@@ -44,15 +44,29 @@ class ReportViewer : public QDialog {
   /// Writes the spreadsheet to `file` and tells the user how it went; false on failure.
   bool saveXlsx(const QString& file);
   QAction* xlsxAction() const { return xlsx_; }
-  /// Finds the next occurrence of the search text; false when there is none.
+  /// Finds the next occurrence of the search text; false (and "Не найдено" in the
+  /// status line) when there is none.
   bool findNext();
+  /// The PDF's default file name: the title (the viewer's, else the report's first
+  /// line) and the period of the heading, e.g. "Фактические расходы, февраль - март 2024.pdf".
+  static QString pdfFileName(const QString& text, const QString& title);
+  /// The name the PDF save dialog offers: the spreadsheet's name when the report has
+  /// one, else pdfFileName().
+  QString pdfDefaultName() const;
+  /// The line that stands for a page-break mark on the screen.
+  static QString pageRule();
+  QLabel* statusLine() const { return status_; }
   QLineEdit* searchField() const { return search_; }
   QPlainTextEdit* editor() const { return edit_; }
 
  private:
   void updateStatus();
+  bool found(bool yes);
+  static QString withRules(QString text);
+  void markRules();
 
   PrintSettings print_;
+  QString title_;
   std::shared_ptr<const sheet::Sheet> sheet_;
   std::filesystem::path sheetFolder_;
   QAction* xlsx_ = nullptr;
