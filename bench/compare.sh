@@ -14,7 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
   -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
-cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench zatrax-script >/dev/null
+cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench check_bench ispoln_bench \
+  zatrax-script >/dev/null
 export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
 
 exec python3 - "$build" <<'EOF'
@@ -68,28 +69,32 @@ def benchmarks(program, pattern):
     return rows
 
 
+# Benchmarks that read FACT.DB and LIMIT.DB are set beside cat of both.
+both_tables = ("statement_bench", "check_bench", "ispoln_bench")
 # The benchmarks generate the large folders on their first run.
 results = []
 folder = None
 for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNewFile|DeleteMatchingAndPack)/1000000"),
                          ("entry_bench", "EntryClosing/1000000"),
                          ("reports_bench", "/1000000"),
-                         ("statement_bench", "/1000000")]:
+                         ("statement_bench", "/1000000"),
+                         ("check_bench", "/1000000"),
+                         ("ispoln_bench", "/1000000")]:
     rows = benchmarks(program, pattern)
     if folder is None:
         cache = os.environ["ZATRAX_BENCH_CACHE"]
         folder = next(os.path.join(cache, d) for d in sorted(os.listdir(cache))
                       if d.startswith("large-1000000-") and ".tmp" not in d)
     db = os.path.join(folder, "DB")
-    files = [os.path.join(db, "FACT.DB")] + ([os.path.join(db, "LIMIT.DB")] if program == "statement_bench" else [])
+    files = [os.path.join(db, "FACT.DB")] + ([os.path.join(db, "LIMIT.DB")] if program in both_tables else [])
     base = cat(files)
     for name, (wall, cpu, peak) in rows.items():
         results.append((f"{program.removesuffix('_bench')}: {name}", wall, cpu, peak, base, files))
 
 # zatrax-script end to end: a whole year, every source, institution, journal and КБК.
-menus = {"PRINT_FACTRMO": 3}
+menus = {"PRINT_FACTRMO": 3, "PRINT_ISPOLN": 3}
 reports = [("PRINT_FACTR", None), ("PRINT_FACTRI", None), ("PRINT_FACTRMO", None), ("PRINT_FACTRER", None),
-           ("PRINT_FACTG", None), ("PRINT_VEDAN", 1), ("PRINT_VEDAN", 2)]
+           ("PRINT_FACTG", None), ("PRINT_VEDAN", 1), ("PRINT_VEDAN", 2), ("PRINT_ISPOLN", None)]
 db = os.path.join(folder, "DB")
 fact, limit = os.path.join(db, "FACT.DB"), os.path.join(db, "LIMIT.DB")
 script_bin = os.path.join(build, "src", "zatrax-script")
@@ -106,7 +111,7 @@ with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(keep, f"{name}{arg or ''}.jsonl"), "w") as out:
                 timed([script_bin, script], cwd=folder, stdout=out)
         wall, cpu, rss = median_of([script_bin, script], cwd=folder)
-        both = name == "PRINT_VEDAN"
+        both = name in ("PRINT_VEDAN", "PRINT_ISPOLN")
         results.append((f"zatrax-script {name}{' ' + str(arg) if arg else ''}", wall, cpu, rss,
                         base_both if both else base_fact, [fact, limit] if both else [fact]))
 

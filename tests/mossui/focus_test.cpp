@@ -102,6 +102,8 @@ TEST(NestedFocus, AnInnerDialogGivesTheKeysBackToTheOuterOne) {
   QWidget* afterInner = nullptr;
   QWidget* outerFocus = nullptr;
   auto guard = test::whenModal<QDialog>([&](QDialog* outer) {
+    // Its own activation may still be on its way as an event.
+    if (!QTest::qWaitForWindowActive(outer)) QCoreApplication::processEvents();
     outerFocus = QApplication::focusWidget();
     auto inner = test::whenModal<QDialog>([](QDialog* d) {
       if (d->windowTitle() == QStringLiteral("Ошибка")) QTest::keyClick(test::focusOf(d), Qt::Key_Escape);
