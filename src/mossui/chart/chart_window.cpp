@@ -116,7 +116,9 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   table_->setObjectName(QStringLiteral("table"));
   table_->setColumnCount(static_cast<int>(t.columns.size()) + 1);
   QStringList headers{toQ(t.labelHeader)};
-  for (const auto& c : t.columns) headers << toQ(c.header);
+  // A bracketed part goes to a second header line, so that the amount columns stay
+  // narrow and the articles' names show whole.
+  for (const auto& c : t.columns) headers << toQ(c.header).replace(QStringLiteral(" ("), QStringLiteral("\n("));
   table_->setHorizontalHeaderLabels(headers);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
