@@ -2,12 +2,8 @@
 // 1,000,000 records each: the books read, both tables read once, the outcome shown to
 // the scripted library (the message, or the report and the list, left at once). Set
 // beside a plain read of both files in the same run; the target is 12 times that read.
-#include <optional>
-
-#include "app/startup.h"
-#include "bench_common.h"
 #include "check/check.h"
-#include "ui/scripted_library.h"
+#include "scripted_program.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -15,17 +11,9 @@ using namespace zatrax::bench;
 
 namespace {
 
-// A program folder of its own for TEMP and settings, reading the large folder's tables.
-struct Run {
-  explicit Run(std::int64_t records) : dir(scratchFolder("check")) {
-    ctx.emplace(lib, clock, dir);
-    app::prepare(*ctx);
-    ctx->settings.set("PATHDB", ui::Value::of((largeFolder(records) / "DB").string() + "/"));
-  }
-  ~Run() {
-    ctx.reset();
-    fs::remove_all(dir);
-  }
+struct Run : ScriptedProgram {
+  explicit Run(std::int64_t records)
+      : ScriptedProgram("check", records, ui::DateTime{std::chrono::year(2024) / 12 / 20, 9, 0, 0}) {}
   // False (with the reason) when the check did not end in its message or its list.
   bool once(std::string& why) {
     lib.clearTranscript();
@@ -38,11 +26,6 @@ struct Run {
     }
     return true;
   }
-
-  fs::path dir;
-  ui::ScriptedLibrary lib;
-  ui::FixedClock clock{ui::DateTime{std::chrono::year(2024) / 12 / 20, 9, 0, 0}};
-  std::optional<ui::Context> ctx;
 };
 
 void BM_PROVERKA(benchmark::State& state) {

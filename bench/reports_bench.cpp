@@ -3,12 +3,8 @@
 // code chosen), the report written and shown to the scripted viewer, the work files
 // deleted. Each is set beside a plain read of the same FACT.DB in the same run.
 // BM_PRINT_FACTR_XLSX also saves the report's spreadsheet from the viewer.
-#include <optional>
-
-#include "app/startup.h"
-#include "bench_common.h"
 #include "reports/reports.h"
-#include "ui/scripted_library.h"
+#include "scripted_program.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -18,17 +14,9 @@ namespace {
 
 using Report = void (*)(ui::Context&);
 
-// A program folder of its own for TEMP and settings, reading the large folder's tables.
-struct Run {
-  explicit Run(std::int64_t records) : dir(scratchFolder("reports")) {
-    ctx.emplace(lib, clock, dir);
-    app::prepare(*ctx);
-    ctx->settings.set("PATHDB", ui::Value::of((largeFolder(records) / "DB").string() + "/"));
-  }
-  ~Run() {
-    ctx.reset();
-    fs::remove_all(dir);
-  }
+struct Run : ScriptedProgram {
+  explicit Run(std::int64_t records)
+      : ScriptedProgram("reports", records, ui::DateTime{std::chrono::year(2024) / 7 / 1, 9, 0, 0}) {}
   // One report with every menu answered "all"; false (with the reason) when it did
   // not end in the viewer.
   // With `xlsx`, the viewer also saves the report's spreadsheet there.
@@ -49,11 +37,6 @@ struct Run {
     }
     return true;
   }
-
-  fs::path dir;
-  ui::ScriptedLibrary lib;
-  ui::FixedClock clock{ui::DateTime{std::chrono::year(2024) / 7 / 1, 9, 0, 0}};
-  std::optional<ui::Context> ctx;
 };
 
 void measure(benchmark::State& state, Report report, const char* viewer, bool xlsx = false) {
