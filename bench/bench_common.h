@@ -46,6 +46,11 @@ inline std::filesystem::path scratchFolder(const std::string& name) {
   return dir;
 }
 
+/// Writes every dirty page of the machine to disk before a timed part that flushes a
+/// file: with ext4's ordered data a flush also waits for other files' dirty data (the
+/// fresh working copy a benchmark made untimed), which a real table long on disk has not.
+inline void settleDisk() { ::sync(); }
+
 /// Reads the whole file with read() in 1 MiB chunks; returns the bytes read.
 inline std::size_t plainRead(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -126,6 +126,7 @@ void BM_SortTo(benchmark::State& state) {
   Seconds read = plainReadSeconds(fact);
   IterationClock clock;
   for (auto _ : state) {
+    settleDisk();
     clock.start();
     {
       auto t = Table::open(fact, OpenMode::Shared);
@@ -176,6 +177,7 @@ void BM_DeleteMatchingAndPack(benchmark::State& state) {
   for (auto _ : state) {
     fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
     plainRead(work);  // the copy starts warm, like the original
+    settleDisk();
     clock.start();
     {
       auto t = Table::open(work, OpenMode::Exclusive);

@@ -73,6 +73,7 @@ void BM_EntryOpening(benchmark::State& state) {
   for (auto _ : state) {
     fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
     plainRead(work);
+    settleDisk();
     clock.start();
     {
       WorkAreas db;
@@ -99,6 +100,7 @@ void BM_EntryClosing(benchmark::State& state) {
   bool checked = false;
   for (auto _ : state) {
     prepareCopy(fact, work);
+    settleDisk();
     clock.start();
     bool copiedBack = false;
     {

@@ -1,11 +1,13 @@
 #pragma once
 // Low-level pieces shared by the table and the writer: byte order, whole reads and
 // writes, the lock byte ranges and the header parser. Internal to the engine.
+#include <sys/mman.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,8 @@ constexpr off_t kAppendLockByte = 0x7FFFFFFD;
 constexpr off_t kRecordLockBase = off_t{1} << 32;
 
 constexpr unsigned char kLanguageCp866 = 0x26;
+/// Whole-table reads go in chunks of about this many bytes.
+constexpr std::size_t kScanBytes = 1024 * 1024;
 constexpr unsigned char kEndOfFile = 0x1A;
 
 /// Non-blocking lock or unlock of a byte range; false when another holds it (errno
@@ -78,5 +82,19 @@ Header readHeader(int fd, const std::filesystem::path& path);
 /// Reads a numeric field's text scaled by 10^scale (half up on the first dropped
 /// digit); text that is no number reads as 0.
 std::int64_t readScaled(std::string_view s, int scale);
+
+/// A large work buffer that is filled once, page by page. Asking for huge pages saves a
+/// page fault per 4 KiB, which on some virtual machines costs more than the work itself.
+template <class T>
+std::unique_ptr<T[]> workBuffer(std::size_t n) {
+  auto p = std::make_unique_for_overwrite<T[]>(n);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  auto begin = (reinterpret_cast<std::uintptr_t>(p.get()) + kHuge - 1) & ~(kHuge - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(p.get() + n) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  return p;
+}
 
 }  // namespace zatrax::platform::dbf

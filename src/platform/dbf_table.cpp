@@ -23,7 +23,6 @@ using namespace dbf;
 namespace {
 
 constexpr std::size_t kWindowBytes = 256 * 1024;
-constexpr std::size_t kScanBytes = 1024 * 1024;
 // A file renamed over between our open() and our lock is opened again.
 constexpr int kOpenAttempts = 50;
 
@@ -50,20 +49,6 @@ class AppendLock {
  private:
   int fd_;
 };
-
-// Large work buffers are filled once, page by page. Asking for huge pages saves a page
-// fault per 4 KiB, which on some virtual machines costs more than the sort itself.
-template <class T>
-std::unique_ptr<T[]> workBuffer(std::size_t n) {
-  auto p = std::make_unique_for_overwrite<T[]>(n);
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  auto begin = (reinterpret_cast<std::uintptr_t>(p.get()) + kHuge - 1) & ~(kHuge - 1);
-  auto end = reinterpret_cast<std::uintptr_t>(p.get() + n) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-  return p;
-}
 
 }  // namespace
 
@@ -579,152 +564,6 @@ std::size_t Table::Scan::next() {
   done_ += static_cast<std::uint32_t>(n);
   progressTick();
   return n;
-}
-
-namespace {
-
-// A sort entry: the first 24 key bytes as three big-endian words, so that most
-// comparisons are word comparisons on contiguous memory, and the record's position,
-// which breaks ties (equal keys keep their record order).
-constexpr std::size_t kHeadBytes = 24;
-struct SortEntry {
-  std::uint64_t head[3];
-  std::uint32_t index;
-};
-
-unsigned headByte(const SortEntry& e, std::size_t byte) {
-  return static_cast<unsigned>(e.head[byte >> 3] >> (56 - 8 * (byte & 7))) & 0xFF;
-}
-
-// In-place most-significant-digit radix sort on the head bytes; small buckets and
-// buckets whose head bytes are all equal finish with the full comparison, so the
-// result is exactly the order `less` defines. A byte that is the same in the whole
-// bucket (a field's leading zeros, trailing blanks) costs one counting pass.
-template <class Less>
-void radixSort(SortEntry* a, std::size_t n, std::size_t byte, const Less& less) {
-  constexpr std::size_t kSmall = 64;
-  for (; byte < kHeadBytes && n > kSmall; ++byte) {
-    std::size_t count[256] = {};
-    for (std::size_t i = 0; i < n; ++i) ++count[headByte(a[i], byte)];
-    if (count[headByte(a[0], byte)] == n) continue;
-    std::size_t next[256], end[256];
-    for (std::size_t b = 0, sum = 0; b < 256; ++b) {
-      next[b] = sum;
-      sum += count[b];
-      end[b] = sum;
-    }
-    for (unsigned b = 0; b < 256; ++b)
-      while (next[b] < end[b]) {
-        SortEntry e = a[next[b]];
-        for (unsigned d = headByte(e, byte); d != b; d = headByte(e, byte)) std::swap(e, a[next[d]++]);
-        a[next[b]++] = e;
-      }
-    for (std::size_t b = 0, start = 0; b < 256; start += count[b], ++b)
-      if (count[b] > 1) radixSort(a + start, count[b], byte + 1, less);
-    return;
-  }
-  std::sort(a, a + n, less);
-}
-
-}  // namespace
-
-void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys) {
-  // Each record's key is one byte string that compares like the fields: text as
-  // stored, a number as its value plus a bias that makes it positive, big-endian in as
-  // few bytes as its field can need (a number read from a field of width w with d
-  // decimals stays below 10^(w+d), and below 10^18 always).
-  struct Part {
-    int field;
-    bool numeric;
-    int decimals;
-    std::size_t offset;
-    int length;
-    std::size_t bytes;
-    std::uint64_t bias;
-  };
-  std::vector<Part> parts;
-  std::size_t keyLen = 0;
-  for (const auto& k : keys) {
-    int f = fieldOrThrow(k);
-    const FieldDef& d = layout_[static_cast<std::size_t>(f)];
-    Part p{f, isNumeric(d), d.decimals, 1 + static_cast<std::size_t>(d.offset), d.length,
-           static_cast<std::size_t>(d.length), 0};
-    if (p.numeric) {
-      p.bias = 1;
-      for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
-      for (p.bytes = 1; p.bytes < 8 && (2 * p.bias - 1) >> (8 * p.bytes) != 0;) ++p.bytes;
-    }
-    parts.push_back(p);
-    keyLen += p.bytes;
-  }
-  const std::size_t restLen = keyLen > kHeadBytes ? keyLen - kHeadBytes : 0;
-
-  // The whole table is read straight into one work buffer, and the keys are built
-  // from it: no record is copied on the way.
-  refreshCount();  // the copy holds the records there are now
-  const std::uint32_t total = count_;
-  auto records = workBuffer<char>(static_cast<std::size_t>(total) * recLen_ + 1);
-  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  for (std::uint32_t first = 0; first < total;) {
-    std::size_t n = std::min<std::size_t>(perChunk, total - first);
-    if (!preadAll(fd_, &records[static_cast<std::size_t>(first) * recLen_], n * recLen_,
-                  static_cast<off_t>(recordOffset(first + 1))))
-      ioError(path_, "чтения");
-    first += static_cast<std::uint32_t>(n);
-    progressTick();
-  }
-
-  auto entries = workBuffer<SortEntry>(total + std::size_t{1});
-  // Key bytes past the head, by record position (longer keys than the entry keeps).
-  std::vector<unsigned char> rest(static_cast<std::size_t>(total) * restLen);
-  std::vector<unsigned char> key(keyLen + kHeadBytes, 0);
-  std::uint32_t n = 0;
-  for (std::uint32_t i = 0; i < total; ++i) {
-    const char* rec = &records[static_cast<std::size_t>(i) * recLen_];
-    if (*rec == '*') continue;
-    unsigned char* out = key.data();
-    for (const Part& p : parts) {
-      const char* field = rec + p.offset;
-      if (p.numeric) {
-        std::int64_t v;
-        if (!RecordView::readStoredForm(field, p.length, p.decimals, v))
-          v = readScaled(std::string_view(field, static_cast<std::size_t>(p.length)), p.decimals);
-        auto u = static_cast<std::uint64_t>(v + static_cast<std::int64_t>(p.bias));
-        for (std::size_t b = p.bytes; b-- > 0;) *out++ = static_cast<unsigned char>(u >> (8 * b));
-      } else {
-        std::memcpy(out, field, p.bytes);
-        out += p.bytes;
-      }
-    }
-    SortEntry& e = entries[n++];
-    for (std::size_t w = 0; w < 3; ++w) {
-      std::uint64_t word;
-      std::memcpy(&word, key.data() + 8 * w, 8);
-      e.head[w] = __builtin_bswap64(word);
-    }
-    e.index = i;
-    if (restLen) std::memcpy(&rest[std::size_t{i} * restLen], key.data() + kHeadBytes, restLen);
-  }
-  const unsigned char* restBytes = rest.data();
-  auto less = [restBytes, restLen](const SortEntry& a, const SortEntry& b) {
-    for (std::size_t w = 0; w < 3; ++w)
-      if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
-    if (restLen) {
-      int c = std::memcmp(restBytes + std::size_t{a.index} * restLen, restBytes + std::size_t{b.index} * restLen,
-                          restLen);
-      if (c != 0) return c < 0;
-    }
-    return a.index < b.index;
-  };
-  radixSort(entries.get(), n, 0, less);
-
-  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
-  constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(&records[static_cast<std::size_t>(entries[i + kAhead].index) * recLen_]);
-    w.add(&records[static_cast<std::size_t>(entries[i].index) * recLen_]);
-  }
-  w.commit();
 }
 
 std::size_t Table::copyTo(const fs::path& target, const RecordPredicate& pred) {

@@ -7,6 +7,7 @@
 
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
+#include "platform/early_writeback.h"
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/rewrite_temp.h"
@@ -86,7 +87,9 @@ void DbfWriter::writeAll(const char* p, std::size_t len) {
     if (n <= 0) ioError(target_, "записи");
     p += n;
     len -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
+  if (flush_) startWriteback(fd_, writebackStarted_, written_);
 }
 
 void DbfWriter::add(const char* record) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/early_writeback.h"
 #include "platform/file_names.h"
 #include "platform/rewrite_temp.h"
 
@@ -26,12 +27,15 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
   // The kernel copies between the two files itself where it can, without a trip
   // through this process; where it cannot (another file system, an old kernel) the
   // copy goes on by reading and writing from where it stopped.
+  // In steps, so that the disk starts on each step while the next is copied.
   bool kernelCopy = ok;
+  std::uint64_t copied = 0, started = 0;
   while (kernelCopy) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{8} << 20, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ok = false;
     if (n <= 0) kernelCopy = false;
+    if (n > 0) startWriteback(out, started, copied += static_cast<std::uint64_t>(n));
   }
   std::vector<char> buf(ok ? 1 << 20 : 0);
   while (ok) {
@@ -46,6 +50,7 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
       if (w < 0 && errno == EINTR) continue;
       ok = w > 0;
       done += w;
+      if (ok) startWriteback(out, started, copied += static_cast<std::uint64_t>(w));
     }
   }
   int err = errno;

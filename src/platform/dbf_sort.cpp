@@ -1,0 +1,267 @@
+// Sorting a whole table into a new file (the entry run's closing, the books' order).
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "platform/dbf_io.h"
+#include "platform/dbf_table.h"
+#include "platform/file_names.h"
+#include "platform/progress.h"
+
+namespace fs = std::filesystem;
+
+namespace zatrax::platform {
+using namespace dbf;
+
+namespace {
+
+// Each record's key is one byte string that compares like the fields: text as stored,
+// a number as its value plus a bias that makes it positive, big-endian in as few bytes
+// as its field can need (a number read from a field of width w with d decimals stays
+// below 10^(w+d), and below 10^18 always).
+struct KeyPart {
+  bool numeric;
+  int decimals;
+  std::size_t offset;
+  int length;
+  std::size_t bytes;
+  std::uint64_t bias;
+};
+
+// Writes the key bytes of `rec` at `out`. Up to 16 bytes past the key may be
+// overwritten, and up to 16 bytes past each field read: the buffers leave room.
+void putKey(const char* rec, const std::vector<KeyPart>& parts, unsigned char* out) {
+  for (const KeyPart& p : parts) {
+    const char* field = rec + p.offset;
+    if (p.numeric) {
+      std::int64_t v;
+      if (!RecordView::readStoredForm(field, p.length, p.decimals, v))
+        v = readScaled(std::string_view(field, static_cast<std::size_t>(p.length)), p.decimals);
+      auto u = static_cast<std::uint64_t>(v + static_cast<std::int64_t>(p.bias));
+      std::uint64_t be = __builtin_bswap64(u << (8 * (8 - p.bytes)));
+      std::memcpy(out, &be, 8);
+    } else {
+      for (std::size_t b = 0; b < p.bytes; b += 16) std::memcpy(out + b, field + b, 16);
+    }
+    out += p.bytes;
+  }
+}
+
+// The usual keys (codes, months, years) take few distinct bytes in each place. Each
+// place that varies gets as many bits as its distinct bytes need, holding the byte's
+// rank among them; these ranks side by side compare exactly like the keys. With the
+// record's position in the lowest bits the whole order fits one 64-bit word, which a
+// stable radix sort puts in order in a few passes.
+struct KeyCode {
+  struct Place {
+    std::size_t at;
+    unsigned shift;
+    std::uint64_t rank[256];
+  };
+  std::vector<Place> places;
+  unsigned bits = 0;  // above the position's bits
+};
+
+// Null when the ranks and the position need more than 64 bits.
+std::unique_ptr<KeyCode> keyCode(const std::vector<std::uint8_t>& seen, std::size_t keyLen, unsigned positionBits) {
+  auto code = std::make_unique<KeyCode>();
+  std::vector<unsigned> widths(keyLen, 0);
+  for (std::size_t at = 0; at < keyLen; ++at) {
+    unsigned distinct = 0;
+    for (unsigned b = 0; b < 256; ++b) distinct += seen[at * 256 + b];
+    if (distinct > 1) widths[at] = static_cast<unsigned>(std::bit_width(distinct - 1));
+    code->bits += widths[at];
+    if (code->bits + positionBits > 64) return nullptr;
+  }
+  unsigned shift = positionBits + code->bits;
+  for (std::size_t at = 0; at < keyLen; ++at) {
+    if (widths[at] == 0) continue;
+    shift -= widths[at];
+    KeyCode::Place& p = code->places.emplace_back();
+    p.at = at;
+    p.shift = shift;
+    std::uint64_t rank = 0;
+    for (unsigned b = 0; b < 256; ++b) p.rank[b] = seen[at * 256 + b] ? rank++ << shift : 0;
+  }
+  return code;
+}
+
+// Least-significant-digit radix sort of the words on their bits [low, high): stable,
+// so equal keys keep the order they came in. Digits of at most 11 bits; the counts of
+// every digit are taken in one pass.
+void radixSortWords(std::uint64_t* a, std::size_t n, unsigned low, unsigned high) {
+  if (high <= low || n < 2) return;
+  const unsigned passes = (high - low + 10) / 11;
+  const unsigned width = (high - low + passes - 1) / passes;
+  const std::size_t buckets = std::size_t{1} << width;
+  std::vector<std::size_t> counts(passes * buckets, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (unsigned p = 0; p < passes; ++p) ++counts[p * buckets + ((a[i] >> (low + p * width)) & (buckets - 1))];
+  auto spare = workBuffer<std::uint64_t>(n);
+  std::uint64_t* from = a;
+  std::uint64_t* to = spare.get();
+  for (unsigned p = 0; p < passes; ++p) {
+    std::size_t* c = &counts[p * buckets];
+    if (std::find(c, c + buckets, n) != c + buckets) continue;  // one digit for all: already in order
+    for (std::size_t b = 0, sum = 0; b < buckets; ++b) sum += std::exchange(c[b], sum);
+    const unsigned shift = low + p * width;
+    for (std::size_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & (buckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != a) std::memcpy(a, from, n * sizeof *a);
+}
+
+// For keys too wide for one word: the first 24 key bytes as three big-endian words, so
+// that most comparisons are word comparisons on contiguous memory, and the key's
+// ordinal, which breaks ties (equal keys keep their record order).
+constexpr std::size_t kHeadBytes = 24;
+struct SortEntry {
+  std::uint64_t head[3];
+  std::uint32_t ordinal;
+};
+
+unsigned headByte(const SortEntry& e, std::size_t byte) {
+  return static_cast<unsigned>(e.head[byte >> 3] >> (56 - 8 * (byte & 7))) & 0xFF;
+}
+
+// In-place most-significant-digit radix sort on the head bytes; small buckets and
+// buckets whose head bytes are all equal finish with the full comparison, so the
+// result is exactly the order `less` defines. A byte that is the same in the whole
+// bucket (a field's leading zeros, trailing blanks) costs one counting pass.
+template <class Less>
+void radixSortEntries(SortEntry* a, std::size_t n, std::size_t byte, const Less& less) {
+  constexpr std::size_t kSmall = 64;
+  for (; byte < kHeadBytes && n > kSmall; ++byte) {
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++count[headByte(a[i], byte)];
+    if (count[headByte(a[0], byte)] == n) continue;
+    std::size_t next[256], end[256];
+    for (std::size_t b = 0, sum = 0; b < 256; ++b) {
+      next[b] = sum;
+      sum += count[b];
+      end[b] = sum;
+    }
+    for (unsigned b = 0; b < 256; ++b)
+      while (next[b] < end[b]) {
+        SortEntry e = a[next[b]];
+        for (unsigned d = headByte(e, byte); d != b; d = headByte(e, byte)) std::swap(e, a[next[d]++]);
+        a[next[b]++] = e;
+      }
+    for (std::size_t b = 0, start = 0; b < 256; start += count[b], ++b)
+      if (count[b] > 1) radixSortEntries(a + start, count[b], byte + 1, less);
+    return;
+  }
+  std::sort(a, a + n, less);
+}
+
+// Puts the words (one per kept record, in record order) in the order of the full
+// keys, for keys whose ranks do not fit one word.
+void sortWideKeys(std::uint64_t* words, std::size_t n, const unsigned char* keys, std::size_t keyLen) {
+  auto entries = workBuffer<SortEntry>(n + 1);
+  unsigned char head[kHeadBytes] = {};
+  for (std::size_t k = 0; k < n; ++k) {
+    std::memcpy(head, keys + k * keyLen, std::min(keyLen, kHeadBytes));
+    SortEntry& e = entries[k];
+    for (std::size_t w = 0; w < 3; ++w) {
+      std::uint64_t word;
+      std::memcpy(&word, head + 8 * w, 8);
+      e.head[w] = __builtin_bswap64(word);
+    }
+    e.ordinal = static_cast<std::uint32_t>(k);
+  }
+  const std::size_t restLen = keyLen > kHeadBytes ? keyLen - kHeadBytes : 0;
+  auto less = [keys, keyLen, restLen](const SortEntry& a, const SortEntry& b) {
+    for (std::size_t w = 0; w < 3; ++w)
+      if (a.head[w] != b.head[w]) return a.head[w] < b.head[w];
+    if (restLen) {
+      int c = std::memcmp(keys + a.ordinal * keyLen + kHeadBytes, keys + b.ordinal * keyLen + kHeadBytes, restLen);
+      if (c != 0) return c < 0;
+    }
+    return a.ordinal < b.ordinal;
+  };
+  radixSortEntries(entries.get(), n, 0, less);
+  // The words still stand in ordinal order: read them out in the sorted order.
+  auto sorted = workBuffer<std::uint64_t>(n);
+  for (std::size_t k = 0; k < n; ++k) sorted[k] = words[entries[k].ordinal];
+  std::memcpy(words, sorted.get(), n * sizeof *words);
+}
+
+}  // namespace
+
+void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys) {
+  std::vector<KeyPart> parts;
+  std::size_t keyLen = 0;
+  for (const auto& k : keys) {
+    const FieldDef& d = layout_[static_cast<std::size_t>(fieldOrThrow(k))];
+    KeyPart p{d.type == 'N' || d.type == 'F', d.decimals, 1 + static_cast<std::size_t>(d.offset), d.length,
+              static_cast<std::size_t>(d.length), 0};
+    if (p.numeric) {
+      p.bias = 1;
+      for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
+      for (p.bytes = 1; p.bytes < 8 && (2 * p.bias - 1) >> (8 * p.bytes) != 0;) ++p.bytes;
+    }
+    parts.push_back(p);
+    keyLen += p.bytes;
+  }
+
+  // The whole table is read straight into one work buffer, and the keys are built
+  // from it: no record is copied on the way.
+  refreshCount();  // the copy holds the records there are now
+  const std::uint32_t total = count_;
+  auto records = workBuffer<char>(static_cast<std::size_t>(total) * recLen_ + 16);
+  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+  for (std::uint32_t first = 0; first < total;) {
+    std::size_t n = std::min<std::size_t>(perChunk, total - first);
+    if (!preadAll(fd_, &records[static_cast<std::size_t>(first) * recLen_], n * recLen_,
+                  static_cast<off_t>(recordOffset(first + 1))))
+      ioError(path_, "чтения");
+    first += static_cast<std::uint32_t>(n);
+    progressTick();
+  }
+
+  // Every kept record's key bytes, the bytes met in each place of the key, and one
+  // word per kept record with its position in the table in the low bits.
+  auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
+  auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
+  std::vector<std::uint8_t> seen(keyLen * 256, 0);
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < total; ++i) {
+    const char* rec = &records[static_cast<std::size_t>(i) * recLen_];
+    if (*rec == '*') continue;
+    unsigned char* key = &keyBytes[n * keyLen];
+    putKey(rec, parts, key);
+    words[n++] = i;
+  }
+  // Marked apart from the building: a byte stored there could be the key's own as far
+  // as the compiler knows, and would make it read every key byte again.
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned char* key = &keyBytes[k * keyLen];
+    for (std::size_t at = 0; at < keyLen; ++at) seen[at * 256 + key[at]] = 1;
+  }
+
+  const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
+  const std::uint64_t positionMask = (std::uint64_t{1} << positionBits) - 1;
+  if (auto code = keyCode(seen, keyLen, positionBits)) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned char* key = &keyBytes[k * keyLen];
+      std::uint64_t w = words[k];
+      for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
+      words[k] = w;
+    }
+    radixSortWords(words.get(), n, positionBits, positionBits + code->bits);
+  } else {
+    sortWideKeys(words.get(), n, keyBytes.get(), keyLen);
+  }
+  keyBytes.reset();
+
+  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
+  constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen_]);
+    w.add(&records[(words[k] & positionMask) * recLen_]);
+  }
+  w.commit();
+}
+
+}  // namespace zatrax::platform
