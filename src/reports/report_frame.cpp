@@ -291,15 +291,15 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
 
 std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile, const fs::path& target,
                                                    const ExtractPass& pass) {
-  return cutExtractWith(
-      sourceFile, target,
-      [&](const FactRecord& r) {
-        if (pass.everyRecord) pass.everyRecord(r);
-        if (!pass.condition(r)) return false;
-        if (pass.extracted) pass.extracted(r);
-        return true;
-      },
-      pass.mode);
+  auto make = [&](const Table&, const RecordFields&) {
+    return [&](const FactRecord& r) {
+      if (pass.everyRecord) pass.everyRecord(r);
+      if (!pass.condition(r)) return false;
+      if (pass.extracted) pass.extracted(r);
+      return true;
+    };
+  };
+  return cutExtractWith(sourceFile, target, make, pass.mode);
 }
 
 Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {

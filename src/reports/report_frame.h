@@ -263,15 +263,17 @@ class ReportFrame {
   };
   std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
                                         const ExtractPass& pass);
-  /// The same pass with the record work inlined into the read loop: `take(record)` sees
-  /// every record and returns true for those that go into the extract. For the passes
-  /// over the big tables, where a call through std::function per record shows.
-  template <class Take>
+  /// The same pass with the record work inlined into the read loop: `make(table,
+  /// fields)` is called once the source is open and returns `take`, which sees every
+  /// record and returns true for those that go into the extract. For the passes over
+  /// the big tables, where a call through std::function per record shows.
+  template <class MakeTake>
   std::optional<std::size_t> cutExtractWith(const std::string& sourceFile, const std::filesystem::path& target,
-                                            Take&& take, platform::OpenMode mode = platform::OpenMode::Shared) {
+                                            MakeTake&& make, platform::OpenMode mode = platform::OpenMode::Shared) {
     platform::Table* t = openSource(sourceFile, mode);
     if (!t) return std::nullopt;
     RecordFields f(*t);
+    auto take = make(static_cast<const platform::Table&>(*t), static_cast<const RecordFields&>(f));
     platform::DbfWriter w(target, t->layout());
     w.skipFlush();  // a work file, deleted when the report ends
     t->forEach([&](const platform::RecordView& v) {

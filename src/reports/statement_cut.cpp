@@ -6,11 +6,46 @@
 #include <vector>
 
 #include "reports/actual_report.h"
+#include "reports/number_reader.h"
 
 namespace fs = std::filesystem;
+using namespace zatrax::platform;
 
 namespace zatrax::reports {
 namespace {
+
+// Where some neighbouring fields lie in a record: the bytes from the first to the end
+// of the last, at most `Max`, read as one key (bytes past them nought).
+template <std::size_t Max>
+struct FieldSpan {
+  std::size_t from = 0, length = 0;
+  bool usable = false;
+  bool wide = false;  // Max bytes from `from` lie in the record: one load, then a mask
+
+  FieldSpan(const Layout& layout, std::size_t recordLength, std::initializer_list<int> fields) {
+    std::size_t lo = SIZE_MAX, hi = 0;
+    for (int i : fields) {
+      const FieldDef& d = layout[static_cast<std::size_t>(i)];
+      lo = std::min(lo, 1 + static_cast<std::size_t>(d.offset));
+      hi = std::max(hi, 1 + static_cast<std::size_t>(d.offset + d.length));
+    }
+    from = lo;
+    length = hi - lo;
+    usable = length <= Max;
+    wide = from + Max <= recordLength;
+    for (std::size_t i = 0; i < Max; ++i) mask[i] = i < length ? static_cast<char>(0xFF) : 0;
+  }
+  void read(const char* record, char (&key)[Max]) const {
+    if (wide) {
+      std::memcpy(key, record + from, Max);
+      for (std::size_t i = 0; i < Max; ++i) key[i] &= mask[i];
+    } else {
+      std::memset(key, 0, Max);
+      std::memcpy(key, record + from, length);
+    }
+  }
+  char mask[Max];
+};
 
 // What a record's classification decides, worked out on the first record that has
 // it: whether its КБК is among the chosen, and its position among the totals once a
@@ -27,32 +62,17 @@ struct Decided {
 // record finds what the first one of its kind worked out.
 class Decisions {
  public:
-  /// Where the four fields lie, from any record of the table.
-  void locate(const FactRecord& r) {
-    const char* base = r.view().data();
-    const RecordFields& f = r.fields();
-    std::ptrdiff_t lo = PTRDIFF_MAX, hi = 0;
-    for (int field : {f.razdel, f.kod, f.podkod, f.statn}) {
-      std::string_view raw = r.view().raw(field);
-      lo = std::min(lo, raw.data() - base);
-      hi = std::max(hi, raw.data() + raw.size() - base);
-    }
-    from_ = static_cast<std::size_t>(lo);
-    length_ = static_cast<std::size_t>(hi - lo);
-    // In the program's tables the fields lie side by side; where a foreign layout puts
-    // them far apart, every record is decided afresh.
-    memo_ = length_ <= sizeof(Key);
-    located_ = true;
-  }
-  bool located() const { return located_; }
+  Decisions(const Layout& layout, std::size_t recordLength, const RecordFields& f)
+      : span_(layout, recordLength, {f.razdel, f.kod, f.podkod, f.statn}) {}
 
-  /// The record's decision; `decide()` works it out for the first record of its kind.
-  /// The reference holds until the next call.
+  /// The record's decision; `decide()` works it out for the first record of its kind
+  /// (for every record where the four fields lie far apart). The reference holds until
+  /// the next call.
   template <class Decide>
   Decided& of(const char* record, Decide&& decide) {
-    if (!memo_) return scratch_ = decide();
-    Key k{};
-    std::memcpy(k.bytes, record + from_, length_);
+    if (!span_.usable) return scratch_ = decide();
+    Key k;
+    span_.read(record, k.bytes);
     // Records of one kind often follow one another.
     if (last_ < entries_.size() && entries_[last_].key == k) return entries_[last_].decided;
     if (2 * (entries_.size() + 1) > slots_.size()) grow();
@@ -103,75 +123,115 @@ class Decisions {
     }
   }
 
-  bool located_ = false;
-  bool memo_ = false;
-  std::size_t from_ = 0, length_ = 0;
+  FieldSpan<32> span_;
   std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(256, kEmpty);
   std::vector<Entry> entries_;
   std::size_t last_ = static_cast<std::size_t>(-1);
   Decided scratch_;
 };
 
-}  // namespace
+// YEAR and MONTH of the last record by their bytes: the tables are kept sorted by year
+// and month, so a record mostly has the previous one's and needs neither read.
+class YearMonth {
+ public:
+  YearMonth(const Layout& layout, std::size_t recordLength, const RecordFields& f)
+      : span_(layout, recordLength, {f.year, f.month}) {}
+  void read(const FactRecord& r, std::int64_t& year, std::int64_t& month) {
+    if (!span_.usable) {
+      year = r.year();
+      month = r.month();
+      return;
+    }
+    char key[8];
+    span_.read(r.view().data(), key);
+    std::uint64_t k;
+    std::memcpy(&k, key, 8);
+    if (!known_ || k != key_) {
+      key_ = k;
+      known_ = true;
+      year_ = r.year();
+      month_ = r.month();
+    }
+    year = year_;
+    month = month_;
+  }
 
-std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source, const fs::path& target,
-                                               int variant, StatementTotals& totals, Amounts& allJournals) {
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-  const bool limit = source == StatementSource::Limit;
-  const bool someJournals = sel.someJournals();
-  const bool cash = limit && variant != 1;  // variant 1 shows no cash or estimate amounts
-  Decisions decisions;
-  // The conditions are Selection::common, then MONTH up to the last month and the
-  // journal; an amount is read only when it is summed.
-  auto take = [&](const FactRecord& r) {
-    if (r.year() != p.GDR) return false;
-    if (!sel.allSources() && !sel.sourcePasses(r.bill())) return false;
-    if (!sel.allInstitutions() && !sel.institutionPasses(r.org())) return false;
-    if (!decisions.located()) decisions.locate(r);
-    Decided& d = decisions.of(r.view().data(), [&] { return Decided{sel.kbkPasses(r.razdel()), -1}; });
+ private:
+  FieldSpan<8> span_;
+  bool known_ = false;
+  std::uint64_t key_ = 0;
+  std::int64_t year_ = 0, month_ = 0;
+};
+
+// One pass: Selection::common, then MONTH up to the last month and the journal, as
+// the statement's extracts are cut; an amount is read only where it is summed.
+class StatementPass {
+ public:
+  StatementPass(const Table& t, const RecordFields& f, const ReportFrame& frame, bool limit, int variant,
+                StatementTotals& totals, Amounts& allJournals)
+      : p_(frame.period),
+        sel_(frame.sel),
+        limit_(limit),
+        someJournals_(sel_.someJournals()),
+        cash_(limit && variant != 1),  // variant 1 shows no cash or estimate amounts
+        totals_(totals),
+        allJournals_(allJournals),
+        yearMonth_(t.layout(), t.recordLength(), f),
+        decisions_(t.layout(), t.recordLength(), f),
+        summa_(t.layout(), f.summa, 2),
+        summa1_(t.layout(), f.summa1 < 0 ? f.summa : f.summa1, 2),
+        summa2_(t.layout(), f.summa2 < 0 ? f.summa : f.summa2, 2),
+        withSumma1_(f.summa1 >= 0),
+        withSumma2_(f.summa2 >= 0) {}
+
+  bool operator()(const FactRecord& r) {
+    std::int64_t year, month;
+    yearMonth_.read(r, year, month);
+    if (year != p_.GDR) return false;
+    if (!sel_.allSources() && !sel_.sourcePasses(r.bill())) return false;
+    if (!sel_.allInstitutions() && !sel_.institutionPasses(r.org())) return false;
+    Decided& d = decisions_.of(r.view().data(), [&] { return Decided{sel_.kbkPasses(r.razdel()), -1}; });
     if (!d.kbk) return false;
-    const std::int64_t month = r.month();
-    if (!p.toDate(month)) return false;
-    const bool inPeriod = p.inPeriod(month);
-    if (limit) {
-      if (someJournals) {
-        Money s = r.summa(), s1 = r.summa1(), s2 = r.summa2();
-        allJournals[ApprY] += s;
-        allJournals[CashY] += s1;
-        allJournals[EstY] += s2;
+    if (!p_.toDate(month)) return false;
+    const bool inPeriod = p_.inPeriod(month);
+    if (limit_) {
+      if (someJournals_) {
+        Money s = summa(r), s1 = summa1(r), s2 = summa2(r);
+        allJournals_[ApprY] += s;
+        allJournals_[CashY] += s1;
+        allJournals_[EstY] += s2;
         if (inPeriod) {
-          allJournals[ApprP] += s;
-          allJournals[CashP] += s1;
-          allJournals[EstP] += s2;
+          allJournals_[ApprP] += s;
+          allJournals_[CashP] += s1;
+          allJournals_[EstP] += s2;
         }
-        if (!sel.journalChosen(r.mo())) return false;
+        if (!sel_.journalChosen(r.mo())) return false;
       }
     } else {
       const bool closing = r.closingEntry();
-      if (someJournals) {
+      if (someJournals_) {
         if (!closing) {
-          Money s = r.summa();
-          allJournals[ActualY] += s;
-          if (inPeriod) allJournals[ActualP] += s;
+          Money s = summa(r);
+          allJournals_[ActualY] += s;
+          if (inPeriod) allJournals_[ActualP] += s;
         }
-        if (!sel.journalChosen(r.mo())) return false;
+        if (!sel_.journalChosen(r.mo())) return false;
       } else if (closing) {
         return false;
       }
     }
-    if (d.entry < 0) d.entry = static_cast<std::int64_t>(totals.place(keyOf(r)));
-    auto& a = totals.amountsAt(static_cast<std::size_t>(d.entry));
-    Money s = r.summa();
-    if (!limit) {
+    if (d.entry < 0) d.entry = static_cast<std::int64_t>(totals_.place(keyOf(r)));
+    auto& a = totals_.amountsAt(static_cast<std::size_t>(d.entry));
+    Money s = summa(r);
+    if (!limit_) {
       a[ActualY] += s;
       if (inPeriod) a[ActualP] += s;
       return true;
     }
     a[ApprY] += s;
     if (inPeriod) a[ApprP] += s;
-    if (!cash) return true;
-    Money s1 = r.summa1(), s2 = r.summa2();
+    if (!cash_) return true;
+    Money s1 = summa1(r), s2 = summa2(r);
     a[CashY] += s1;
     a[EstY] += s2;
     if (inPeriod) {
@@ -179,8 +239,32 @@ std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource s
       a[EstP] += s2;
     }
     return true;
-  };
-  return f.cutExtractWith(limit ? "LIMIT.DB" : "FACT.DB", target, take);
+  }
+
+ private:
+  Money summa(const FactRecord& r) const { return Money(summa_.read(r.view())); }
+  Money summa1(const FactRecord& r) const { return withSumma1_ ? Money(summa1_.read(r.view())) : Money(); }
+  Money summa2(const FactRecord& r) const { return withSumma2_ ? Money(summa2_.read(r.view())) : Money(); }
+
+  const Period& p_;
+  const Selection& sel_;
+  const bool limit_, someJournals_, cash_;
+  StatementTotals& totals_;
+  Amounts& allJournals_;
+  YearMonth yearMonth_;
+  Decisions decisions_;
+  NumberReader summa_, summa1_, summa2_;
+  const bool withSumma1_, withSumma2_;
+};
+
+}  // namespace
+
+std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source, const fs::path& target,
+                                               int variant, StatementTotals& totals, Amounts& allJournals) {
+  const bool limit = source == StatementSource::Limit;
+  return f.cutExtractWith(limit ? "LIMIT.DB" : "FACT.DB", target, [&](const Table& t, const RecordFields& fields) {
+    return StatementPass(t, fields, f, limit, variant, totals, allJournals);
+  });
 }
 
 }  // namespace zatrax::reports
