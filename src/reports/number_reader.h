@@ -57,22 +57,32 @@ class NumberReader {
       if (first == 0 || ((minus >> (first - 1)) & 1u) == 0 || (blanks & (before >> 1)) != (before >> 1)) return false;
       negative = true;
     }
-    // The digits as one 16-digit number, every other byte nought: pairs, then fours,
-    // then eights.
     const __m128i d = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')), isDigit);
+    std::int64_t v;
+    if (scale_ == 0) {
+      v = number(d);
+    } else {
+      // The whole part moved up to the window's end (the point and the decimals fall
+      // off), the two decimals taken from the last two places.
+      const auto decimals = static_cast<unsigned>(_mm_extract_epi16(d, 7));
+      v = number(_mm_slli_si128(d, 3)) * 100 + static_cast<std::int64_t>((decimals & 0xFFu) * 10 + (decimals >> 8));
+    }
+    out = negative ? -v : v;
+    return true;
+  }
+
+  // Sixteen digits (0 to 9 each, most significant first) as one number: pairs, then
+  // fours, then eights.
+  static std::int64_t number(__m128i d) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(0x0001000A);
     const __m128i pairs =
         _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), tens), _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), tens));
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-    const auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights)));
-    const auto low = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4))));
-    const std::uint64_t n = high * 100000000u + low;
-    // With decimals the point's place holds a nought: whole * 1000 + decimals.
-    const auto v = static_cast<std::int64_t>(scale_ == 0 ? n : n / 1000 * 100 + n % 100);
-    out = negative ? -v : v;
-    return true;
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    return static_cast<std::int64_t>(high) * 100000000 + low;
   }
 
   bool fast_ = false;

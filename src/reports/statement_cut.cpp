@@ -15,12 +15,14 @@ namespace zatrax::reports {
 namespace {
 
 // Where some neighbouring fields lie in a record: the bytes from the first to the end
-// of the last, at most `Max`, read as one key (bytes past them nought).
-template <std::size_t Max>
+// of the last, at most `Words` * 8, read as one key of words (bytes past them nought).
+template <std::size_t Words>
 struct FieldSpan {
+  static constexpr std::size_t kBytes = Words * 8;
   std::size_t from = 0, length = 0;
   bool usable = false;
-  bool wide = false;  // Max bytes from `from` lie in the record: one load, then a mask
+  bool wide = false;  // kBytes from `from` lie in the record: one load, then a mask
+  std::uint64_t mask[Words];
 
   FieldSpan(const Layout& layout, std::size_t recordLength, std::initializer_list<int> fields) {
     std::size_t lo = SIZE_MAX, hi = 0;
@@ -31,20 +33,21 @@ struct FieldSpan {
     }
     from = lo;
     length = hi - lo;
-    usable = length <= Max;
-    wide = from + Max <= recordLength;
-    for (std::size_t i = 0; i < Max; ++i) mask[i] = i < length ? static_cast<char>(0xFF) : 0;
+    usable = length <= kBytes;
+    wide = from + kBytes <= recordLength;
+    unsigned char bytes[kBytes];
+    for (std::size_t i = 0; i < kBytes; ++i) bytes[i] = i < length ? 0xFF : 0;
+    std::memcpy(mask, bytes, kBytes);
   }
-  void read(const char* record, char (&key)[Max]) const {
+  void read(const char* record, std::uint64_t (&key)[Words]) const {
     if (wide) {
-      std::memcpy(key, record + from, Max);
-      for (std::size_t i = 0; i < Max; ++i) key[i] &= mask[i];
+      std::memcpy(key, record + from, kBytes);
+      for (std::size_t i = 0; i < Words; ++i) key[i] &= mask[i];
     } else {
-      std::memset(key, 0, Max);
+      std::memset(key, 0, kBytes);
       std::memcpy(key, record + from, length);
     }
   }
-  char mask[Max];
 };
 
 // What a record's classification decides, worked out on the first record that has
@@ -72,30 +75,31 @@ class Decisions {
   Decided& of(const char* record, Decide&& decide) {
     if (!span_.usable) return scratch_ = decide();
     Key k;
-    span_.read(record, k.bytes);
-    // Records of one kind often follow one another.
-    if (last_ < entries_.size() && entries_[last_].key == k) return entries_[last_].decided;
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
-      std::uint32_t s = slots_[i];
-      if (s == kEmpty) {
+    span_.read(record, k.w);
+    for (;;) {
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s != kEmpty) {
+          if (entries_[s].key == k) return entries_[s].decided;
+          continue;
+        }
+        // A new kind; the slots are kept at most half full.
+        if (2 * (entries_.size() + 1) > slots_.size()) break;
         slots_[i] = static_cast<std::uint32_t>(entries_.size());
         entries_.push_back(Entry{k, decide()});
-        last_ = entries_.size() - 1;
         return entries_.back().decided;
       }
-      if (entries_[s].key == k) {
-        last_ = s;
-        return entries_[s].decided;
-      }
+      grow();
     }
   }
 
  private:
   struct Key {
-    alignas(8) char bytes[32];
-    bool operator==(const Key& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+    std::uint64_t w[4];
+    bool operator==(const Key& o) const {
+      return ((w[0] ^ o.w[0]) | (w[1] ^ o.w[1]) | (w[2] ^ o.w[2]) | (w[3] ^ o.w[3])) == 0;
+    }
   };
   struct Entry {
     Key key;
@@ -104,8 +108,7 @@ class Decisions {
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
   static std::size_t hash(const Key& k) {
-    std::uint64_t w[4];
-    std::memcpy(w, k.bytes, sizeof w);
+    const std::uint64_t* w = k.w;
     std::uint64_t h = w[0] * 0x9E3779B97F4A7C15ULL ^ w[1] * 0xC2B2AE3D27D4EB4FULL ^ w[2] * 0x165667B19E3779F9ULL ^
                       w[3] * 0x27D4EB2F165667C5ULL;
     h ^= h >> 33;
@@ -123,10 +126,9 @@ class Decisions {
     }
   }
 
-  FieldSpan<32> span_;
+  FieldSpan<4> span_;
   std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(256, kEmpty);
   std::vector<Entry> entries_;
-  std::size_t last_ = static_cast<std::size_t>(-1);
   Decided scratch_;
 };
 
@@ -142,10 +144,9 @@ class YearMonth {
       month = r.month();
       return;
     }
-    char key[8];
+    std::uint64_t key[1];
     span_.read(r.view().data(), key);
-    std::uint64_t k;
-    std::memcpy(&k, key, 8);
+    const std::uint64_t k = key[0];
     if (!known_ || k != key_) {
       key_ = k;
       known_ = true;
@@ -157,10 +158,42 @@ class YearMonth {
   }
 
  private:
-  FieldSpan<8> span_;
+  FieldSpan<1> span_;
   bool known_ = false;
   std::uint64_t key_ = 0;
   std::int64_t year_ = 0, month_ = 0;
+};
+
+// Whether a character field begins with a text of at most eight bytes (the closing
+// entry's journal in MO), by one masked word where the record allows.
+class Opening {
+ public:
+  Opening(const Layout& layout, std::size_t recordLength, int field, std::string_view text)
+      : field_(field), text_(text) {
+    const FieldDef& d = layout[static_cast<std::size_t>(field)];
+    from_ = 1 + static_cast<std::size_t>(d.offset);
+    quick_ = from_ + 8 <= recordLength && text.size() <= 8 && text.size() <= static_cast<std::size_t>(d.length);
+    unsigned char bytes[8] = {}, mask[8] = {};
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i) {
+      bytes[i] = static_cast<unsigned char>(text[i]);
+      mask[i] = 0xFF;
+    }
+    std::memcpy(&word_, bytes, 8);
+    std::memcpy(&mask_, mask, 8);
+  }
+  bool in(const FactRecord& r) const {
+    if (!quick_) return r.view().raw(field_).starts_with(text_);
+    std::uint64_t w;
+    std::memcpy(&w, r.view().data() + from_, 8);
+    return (w & mask_) == word_;
+  }
+
+ private:
+  std::size_t from_ = 0;
+  int field_;
+  std::string_view text_;
+  bool quick_ = false;
+  std::uint64_t word_ = 0, mask_ = 0;
 };
 
 // One pass: Selection::common, then MONTH up to the last month and the journal, as
@@ -173,6 +206,8 @@ class StatementPass {
         sel_(frame.sel),
         limit_(limit),
         someJournals_(sel_.someJournals()),
+        allSources_(sel_.allSources()),
+        allInstitutions_(sel_.allInstitutions()),
         cash_(limit && variant != 1),  // variant 1 shows no cash or estimate amounts
         totals_(totals),
         allJournals_(allJournals),
@@ -182,14 +217,15 @@ class StatementPass {
         summa1_(t.layout(), f.summa1 < 0 ? f.summa : f.summa1, 2),
         summa2_(t.layout(), f.summa2 < 0 ? f.summa : f.summa2, 2),
         withSumma1_(f.summa1 >= 0),
-        withSumma2_(f.summa2 >= 0) {}
+        withSumma2_(f.summa2 >= 0),
+        closing_(t.layout(), t.recordLength(), f.mo, closingJournal()) {}
 
   bool operator()(const FactRecord& r) {
     std::int64_t year, month;
     yearMonth_.read(r, year, month);
     if (year != p_.GDR) return false;
-    if (!sel_.allSources() && !sel_.sourcePasses(r.bill())) return false;
-    if (!sel_.allInstitutions() && !sel_.institutionPasses(r.org())) return false;
+    if (!allSources_ && !sel_.sourcePasses(r.bill())) return false;
+    if (!allInstitutions_ && !sel_.institutionPasses(r.org())) return false;
     Decided& d = decisions_.of(r.view().data(), [&] { return Decided{sel_.kbkPasses(r.razdel()), -1}; });
     if (!d.kbk) return false;
     if (!p_.toDate(month)) return false;
@@ -208,7 +244,7 @@ class StatementPass {
         if (!sel_.journalChosen(r.mo())) return false;
       }
     } else {
-      const bool closing = r.closingEntry();
+      const bool closing = closing_.in(r);
       if (someJournals_) {
         if (!closing) {
           Money s = summa(r);
@@ -248,13 +284,14 @@ class StatementPass {
 
   const Period& p_;
   const Selection& sel_;
-  const bool limit_, someJournals_, cash_;
+  const bool limit_, someJournals_, allSources_, allInstitutions_, cash_;
   StatementTotals& totals_;
   Amounts& allJournals_;
   YearMonth yearMonth_;
   Decisions decisions_;
   NumberReader summa_, summa1_, summa2_;
   const bool withSumma1_, withSumma2_;
+  const Opening closing_;
 };
 
 }  // namespace

@@ -263,6 +263,20 @@ INSTANTIATE_TEST_SUITE_P(
                               s.fill(name, rows);
                             }
                           }},
+        // The classification fields last in the records, side by side.
+        SameStatementCase{"ClassificationLast",
+                          [](StatementTest& t) {
+                            auto& s = static_cast<SameStatementTest&>(t);
+                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
+                              auto rows = s.read(name);
+                              auto layout = zatrax::platform::Table::readLayout(s.db(name));
+                              std::stable_partition(layout.begin(), layout.end(), [](const auto& f) {
+                                return f.name != "RAZDEL" && f.name != "KOD" && f.name != "PODKOD" && f.name != "STATN";
+                              });
+                              zatrax::platform::Table::create(s.db(name), layout);
+                              s.fill(name, rows);
+                            }
+                          }},
         // Deleted records, records after the period and of another year, with codes
         // missing from the books: none is checked or summed. The many КБК codes of the
         // later month each make a kind of record of their own.
