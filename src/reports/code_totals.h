@@ -56,9 +56,13 @@ class CodeTotals {
   };
 
   /// The key's amounts, the key added (with zeros) when new.
-  Amounts& at(const CodeKey& key) {
+  Amounts& at(const CodeKey& key) { return entries_[place(key)].amounts; }
+
+  /// The key's position among the entries, the key added (with zeros) when new. A
+  /// position stays valid while keys are added.
+  std::size_t place(const CodeKey& key) {
     // Records of one key often follow one another in a sorted table.
-    if (last_ < entries_.size() && entries_[last_].key == key) return entries_[last_].amounts;
+    if (last_ < entries_.size() && entries_[last_].key == key) return last_;
     // Open addressing over positions in entries_, at most half full: a report meets
     // a few hundred keys, and every record of the table asks for one.
     if (2 * (entries_.size() + 1) > slots_.size()) grow();
@@ -69,14 +73,16 @@ class CodeTotals {
         slots_[i] = static_cast<std::uint32_t>(entries_.size());
         entries_.push_back(Entry{key, {}});
         last_ = entries_.size() - 1;
-        return entries_.back().amounts;
+        return last_;
       }
       if (entries_[s].key == key) {
         last_ = s;
-        return entries_[s].amounts;
+        return last_;
       }
     }
   }
+  /// The amounts at a position place() gave.
+  Amounts& amountsAt(std::size_t position) { return entries_[position].amounts; }
 
   /// Keys in the order first met.
   const std::vector<Entry>& entries() const { return entries_; }

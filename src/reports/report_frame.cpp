@@ -291,27 +291,26 @@ std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile
 
 std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile, const fs::path& target,
                                                    const ExtractPass& pass) {
+  auto make = [&](const Table&, const RecordFields&) {
+    return [&](const FactRecord& r) {
+      if (pass.everyRecord) pass.everyRecord(r);
+      if (!pass.condition(r)) return false;
+      if (pass.extracted) pass.extracted(r);
+      return true;
+    };
+  };
+  return cutExtractWith(sourceFile, target, make, pass.mode);
+}
+
+Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
   fs::path source = ctx.pathDb() / sourceFile;
-  bool opened = pass.mode == OpenMode::Exclusive ? ui::USEEXCLUS(ctx, source) : ui::USESHARED(ctx, source);
+  bool opened = mode == OpenMode::Exclusive ? ui::USEEXCLUS(ctx, source) : ui::USESHARED(ctx, source);
   if (!opened) {
     ctx.db.closeAll();
     hideWait();
-    return std::nullopt;
+    return nullptr;
   }
-  Table& t = ctx.db.current();
-  RecordFields f(t);
-  DbfWriter w(target, t.layout());
-  w.skipFlush();  // a work file, deleted when the report ends
-  t.forEach([&](const RecordView& v) {
-    FactRecord r(v, f);
-    if (pass.everyRecord) pass.everyRecord(r);
-    if (!pass.condition(r)) return;
-    w.add(v.data());
-    if (pass.extracted) pass.extracted(r);
-  });
-  w.commit();
-  ctx.db.closeAll();
-  return w.count();
+  return &ctx.db.current();
 }
 
 bool ReportFrame::readExtract(const fs::path& extract, const std::function<void(const FactRecord&)>& fn) {

@@ -69,6 +69,7 @@ class FactRecord {
   Money summa2() const { return f_.summa2 < 0 ? Money() : r_.money(f_.summa2); }
   bool closingEntry() const { return isClosingEntry(mo()); }
   const platform::RecordView& view() const { return r_; }
+  const RecordFields& fields() const { return f_; }
 
  private:
   const platform::RecordView& r_;
@@ -262,6 +263,26 @@ class ReportFrame {
   };
   std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
                                         const ExtractPass& pass);
+  /// The same pass with the record work inlined into the read loop: `make(table,
+  /// fields)` is called once the source is open and returns `take`, which sees every
+  /// record and returns true for those that go into the extract. For the passes over
+  /// the big tables, where a call through std::function per record shows.
+  template <class MakeTake>
+  std::optional<std::size_t> cutExtractWith(const std::string& sourceFile, const std::filesystem::path& target,
+                                            MakeTake&& make, platform::OpenMode mode = platform::OpenMode::Shared) {
+    platform::Table* t = openSource(sourceFile, mode);
+    if (!t) return std::nullopt;
+    RecordFields f(*t);
+    auto take = make(static_cast<const platform::Table&>(*t), static_cast<const RecordFields&>(f));
+    platform::DbfWriter w(target, t->layout());
+    w.skipFlush();  // a work file, deleted when the report ends
+    t->forEach([&](const platform::RecordView& v) {
+      if (take(FactRecord(v, f))) w.add(v.data());
+    });
+    w.commit();
+    ctx.db.closeAll();
+    return w.count();
+  }
   /// Opens an extract shared (USESHARED) and offers every record in order; the
   /// extract is closed afterwards. False when it cannot be opened (the user was told;
   /// tables closed; the wait message removed).
@@ -335,6 +356,9 @@ class ReportFrame {
 
  private:
   std::vector<int> menu(const Lines& list, MenuRule rule, bool& cancelled);
+  /// Opens a table of PATHDB for a pass; nullptr when it cannot be opened (the user was
+  /// told; tables closed; the wait message removed).
+  platform::Table* openSource(const std::string& sourceFile, platform::OpenMode mode);
 
   platform::LineWriter out_;
   std::vector<std::filesystem::path> workFiles_;

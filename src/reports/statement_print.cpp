@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 #include "reports/report_frame.h"
 #include "reports/statement_amounts.h"
+#include "reports/statement_cut.h"
 #include "reports/statement_form.h"
 #include "reports/statement_sheet.h"
 #include "ui/tables.h"
@@ -77,60 +78,11 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   auto settings = readSettings(ctx);
   if (!settings) return;
 
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
   Amounts allJournals;
   StatementTotals factTotals, limitTotals;
-  ReportFrame::ExtractPass factPass;
-  factPass.condition = [&](const FactRecord& r) { return sel.factExtract(r, p); };
-  if (sel.someJournals())
-    factPass.everyRecord = [&](const FactRecord& r) {
-      if (!sel.allJournalCounts(r, p.GDR)) return;
-      if (p.inPeriod(r.month())) allJournals[ActualP] += r.summa();
-      if (p.toDate(r.month())) allJournals[ActualY] += r.summa();
-    };
-  factPass.extracted = [&](const FactRecord& r) {
-    auto& a = factTotals.at(keyOf(r));
-    Money s = r.summa();
-    a[ActualY] += s;
-    if (p.inPeriod(r.month())) a[ActualP] += s;
-  };
-  auto fact = f.cutExtract("FACT.DB", f.extractFile, factPass);
+  auto fact = cutStatementExtract(f, StatementSource::Fact, f.extractFile, variant, factTotals, allJournals);
   if (!fact) return;
-  ReportFrame::ExtractPass limitPass;
-  limitPass.condition = [&](const FactRecord& r) {
-    return sel.common(r, p.GDR) && p.toDate(r.month()) && (!sel.someJournals() || sel.journalChosen(r.mo()));
-  };
-  if (sel.someJournals())
-    limitPass.everyRecord = [&](const FactRecord& r) {
-      if (!sel.common(r, p.GDR)) return;
-      if (p.inPeriod(r.month())) {
-        allJournals[ApprP] += r.summa();
-        allJournals[CashP] += r.summa1();
-        allJournals[EstP] += r.summa2();
-      }
-      if (p.toDate(r.month())) {
-        allJournals[ApprY] += r.summa();
-        allJournals[CashY] += r.summa1();
-        allJournals[EstY] += r.summa2();
-      }
-    };
-  limitPass.extracted = [&](const FactRecord& r) {
-    auto& a = limitTotals.at(keyOf(r));
-    const bool inPeriod = p.inPeriod(r.month());
-    Money s = r.summa();
-    a[ApprY] += s;
-    if (inPeriod) a[ApprP] += s;
-    if (variant == 1) return;  // variant 1 shows no cash or estimate amounts
-    Money s1 = r.summa1(), s2 = r.summa2();
-    a[CashY] += s1;
-    a[EstY] += s2;
-    if (inPeriod) {
-      a[CashP] += s1;
-      a[EstP] += s2;
-    }
-  };
-  auto limit = f.cutExtract("LIMIT.DB", limitExtract, limitPass);
+  auto limit = cutStatementExtract(f, StatementSource::Limit, limitExtract, variant, limitTotals, allJournals);
   if (!limit) return;
   if (*fact == 0 && *limit == 0) {
     f.fail(ru("Данные отсутствуют!"), ReportFrame::WaitOff::AfterMessage);
@@ -157,7 +109,7 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   }
   writeStatementTotal(f, variant, ru("ИТОГО"), grand);
   sheetStatementTotal(f, variant, ru("ИТОГО"), grand);
-  if (sel.someJournals()) {
+  if (f.sel.someJournals()) {
     writeStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
     sheetStatementTotal(f, variant, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), allJournals);
   }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dbf_table.h"
 #include "reports/report_fixture.h"
 #include "reports/report_sheet.h"
 #include "support/program_folder.h"
@@ -162,6 +166,145 @@ INSTANTIATE_TEST_SUITE_P(
                             "Фактические расходы с начала года", "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"},
                            10}),
     [](const ::testing::TestParamInfo<StatementSheetCase>& i) { return i.param.name; });
+
+// Writes `text` over a field of a record as stored (right-aligned in the field unless
+// `left`), where the engine would have written the number in its own form.
+void writeStored(const std::filesystem::path& table, std::uint32_t recno, const std::string& field, std::string text,
+                 bool left = false) {
+  std::size_t offset = 1, length = 0;
+  for (const auto& f : zatrax::platform::Table::readLayout(table)) {
+    if (f.name == field) {
+      length = static_cast<std::size_t>(f.length);
+      break;
+    }
+    offset += static_cast<std::size_t>(f.length);
+  }
+  ASSERT_GT(length, 0u) << field;
+  ASSERT_LE(text.size(), length) << text;
+  text = left ? text + std::string(length - text.size(), ' ') : std::string(length - text.size(), ' ') + text;
+  std::string file = zatrax::test::readFile(table);
+  auto le16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8);
+  };
+  file.replace(le16(8) + (recno - 1) * le16(10) + offset, length, text);
+  std::ofstream(table, std::ios::binary | std::ios::trunc) << file;
+}
+
+// The records of usualData() stored otherwise, or joined by records that count
+// nowhere: both statements stay as printed from the usual records.
+struct SameStatementCase {
+  std::string name;
+  std::function<void(StatementTest&)> change;
+  friend void PrintTo(const SameStatementCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SameStatementTest : public StatementTest, public ::testing::WithParamInterface<SameStatementCase> {
+ public:
+  using StatementTest::db;
+  using StatementTest::fact;
+  using StatementTest::fill;
+  using StatementTest::limit;
+  using StatementTest::read;
+};
+
+TEST_P(SameStatementTest, PrintsAsTheUsualRecords) {
+  usualData();
+  GetParam().change(*this);
+  expectReference("statement_variant1.txt", print(1, "2", "3"));
+  lib.clearTranscript();
+  expectReference("statement_variant2.txt", print(2, "2", "3", nlohmann::json::array({1, 2})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SameStatementTest,
+    ::testing::Values(
+        // Numbers in forms other than the engine's: the same values.
+        SameStatementCase{"NumbersInOtherForms",
+                          [](StatementTest& t) {
+                            auto& s = static_cast<SameStatementTest&>(t);
+                            auto fact = s.db("FACT.DB"), limit = s.db("LIMIT.DB");
+                            writeStored(fact, 1, "STATN", "0001");
+                            writeStored(fact, 1, "SUMMA", "1000");
+                            writeStored(fact, 2, "MONTH", "2", true);
+                            writeStored(fact, 2, "SUMMA", "500.00", true);
+                            writeStored(fact, 3, "STATN", "5", true);
+                            writeStored(fact, 3, "SUMMA", "+300,00");
+                            writeStored(limit, 1, "STATN", "1", true);
+                            writeStored(limit, 1, "SUMMA2", "0000005000.00");
+                            writeStored(limit, 1, "SUMMA", "4000.0");
+                            writeStored(limit, 1, "SUMMA1", "900.004");
+                            writeStored(limit, 2, "SUMMA2", "400.00", true);
+                            writeStored(limit, 2, "SUMMA", "0300.00");
+                            writeStored(limit, 2, "SUMMA1", "200", true);
+                            // Amounts that cancel out, and one that reads as nought.
+                            s.fill("FACT.DB", {SameStatementTest::fact("2", "ЖО 1", "210", "211", "1", "50.00"),
+                                               SameStatementTest::fact("2", "ЖО 1", "210", "211", "1", "-50.00"),
+                                               SameStatementTest::fact("2", "ЖО 1", "210", "211", "1", "0")});
+                            writeStored(fact, 7, "SUMMA", "-  50.00");
+                            s.fill("LIMIT.DB", {SameStatementTest::limit("3", "ЖО 2", "220", "221", "5", "-7.01",
+                                                                         "-0.50", "-123456789.99"),
+                                                SameStatementTest::limit("3", "ЖО 2", "220", "221", "5", "7.01", "0.50",
+                                                                         "123456789.99")});
+                          }},
+        // The same records in tables whose fields stand in another order.
+        SameStatementCase{"FieldsInAnotherOrder",
+                          [](StatementTest& t) {
+                            auto& s = static_cast<SameStatementTest&>(t);
+                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
+                              auto rows = s.read(name);
+                              auto layout = zatrax::platform::Table::readLayout(s.db(name));
+                              auto field = [&](const char* n) {
+                                return std::find_if(layout.begin(), layout.end(),
+                                                    [&](const auto& f) { return f.name == n; });
+                              };
+                              std::rotate(layout.begin(), field("RAZDEL"), field("RAZDEL") + 1);
+                              std::rotate(field("STATN"), field("STATN") + 1, layout.end());
+                              zatrax::platform::Table::create(s.db(name), layout);
+                              s.fill(name, rows);
+                            }
+                          }},
+        // The classification fields last in the records, side by side.
+        SameStatementCase{"ClassificationLast",
+                          [](StatementTest& t) {
+                            auto& s = static_cast<SameStatementTest&>(t);
+                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
+                              auto rows = s.read(name);
+                              auto layout = zatrax::platform::Table::readLayout(s.db(name));
+                              std::stable_partition(layout.begin(), layout.end(), [](const auto& f) {
+                                return f.name != "RAZDEL" && f.name != "KOD" && f.name != "PODKOD" && f.name != "STATN";
+                              });
+                              zatrax::platform::Table::create(s.db(name), layout);
+                              s.fill(name, rows);
+                            }
+                          }},
+        // Deleted records, records after the period and of another year, with codes
+        // missing from the books: none is checked or summed. The many КБК codes of the
+        // later month each make a kind of record of their own.
+        SameStatementCase{"RecordsLeftOut",
+                          [](StatementTest& t) {
+                            auto& s = static_cast<SameStatementTest&>(t);
+                            std::vector<Row> later;
+                            for (int i = 0; i < 300; ++i) {
+                              Row r = SameStatementTest::fact("4", "ЖО 1", "997", "996", "777", "1.00");
+                              r["RAZDEL"] = std::to_string(10000 + i);
+                              later.push_back(r);
+                            }
+                            s.fill("FACT.DB", later);
+                            Row other = SameStatementTest::fact("2", "ЖО 1", "997", "211", "1", "8.00");
+                            other["YEAR"] = "2023";
+                            s.fill("FACT.DB", {other, SameStatementTest::fact("2", "ЖО 1", "210", "211", "1", "5.00"),
+                                               SameStatementTest::fact("2", "ЖО 1", "997", "211", "1", "9.00")});
+                            s.fill("LIMIT.DB", {SameStatementTest::limit("2", "ЖО 1", "210", "211", "1", "1", "2", "3"),
+                                                SameStatementTest::limit("2", "ЖО 1", "210", "999", "1", "1", "2", "3")});
+                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
+                              auto table = zatrax::platform::Table::open(s.db(name), zatrax::platform::OpenMode::Exclusive);
+                              for (std::uint32_t n = table->recCount(); n > table->recCount() - 2; --n) {
+                                table->goTo(n);
+                                table->deleteRecord();
+                              }
+                            }
+                          }}),
+    [](const ::testing::TestParamInfo<SameStatementCase>& i) { return i.param.name; });
 
 TEST_F(StatementTest, HeaderBoxesCloseWithSettingsOfFullWidth) {
   std::string name(60, 'N'), code(10, 'K');

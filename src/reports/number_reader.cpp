@@ -1,0 +1,28 @@
+#include "reports/number_reader.h"
+
+namespace zatrax::reports {
+
+NumberReader::NumberReader(const platform::Layout& layout, int field, int scale) : field_(field), scale_(scale) {
+#if defined(__SSE2__)
+  const platform::FieldDef& f = layout[static_cast<std::size_t>(field)];
+  const int end = 1 + f.offset + f.length;  // past the field, from the record's first byte
+  // The vector steps know the forms without decimals and with two; the field and the
+  // 15 bytes before its last one must lie in the record.
+  fast_ = f.decimals == scale && (scale == 0 || scale == 2) && f.length >= scale + 1 && f.length <= 16 && end >= 16;
+  if (!fast_) return;
+  window_ = end - 16;
+  const unsigned fieldStart = 16u - static_cast<unsigned>(f.length);
+  outside_ = (1u << fieldStart) - 1;
+  wholeEnd_ = scale == 0 ? 16u : 13u;
+  point_ = 13;
+  decimals_ = scale == 0 ? 0u : 0xC000u;
+  wholePart_ = (1u << wholeEnd_) - 1;
+  alignas(16) char mask[16];
+  for (unsigned i = 0; i < 16; ++i) mask[i] = i >= fieldStart ? static_cast<char>(0xFF) : 0;
+  inField_ = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+#else
+  (void)layout;
+#endif
+}
+
+}  // namespace zatrax::reports
