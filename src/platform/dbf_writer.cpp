@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dbf_io.h"
@@ -146,7 +147,15 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   }
   // A work file keeps its hold through the rename (another copy emptying TEMP).
   HoldMove hold(temp_, target_);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // A work file swaps places with the empty file that reserved its name: ext4 starts
+  // writing a file's data to disk at once when it is renamed over another, which for a
+  // work file deleted soon after is only time lost. The swapped-out file goes.
+  bool swapped = false;
+  if (!flush_ && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp_.c_str());
+    swapped = true;
+  }
+  if (!swapped && ::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     if (guard >= 0) ::close(guard);
     errno = err;

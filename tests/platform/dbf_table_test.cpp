@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,25 @@ TEST_F(DbfTableTest, CopyToWritesTheMatchingRecords) {
   // An empty result is still a table.
   EXPECT_EQ(t->copyTo(file("NONE.DB"), [](const RecordView&) { return false; }), 0u);
   EXPECT_EQ(Table::open(file("NONE.DB"), OpenMode::Shared)->recCount(), 0u);
+}
+
+// A work file (not flushed) takes the place of the empty file reserving its name, or
+// of no file; either way the folder ends with the work file alone.
+TEST_F(DbfTableTest, AWorkFileReplacesItsReservedNameAndLeavesNothingBeside) {
+  for (bool reserved : {true, false}) {
+    fs::path target = file("WORK.DB");
+    fs::remove(target);
+    if (reserved) std::ofstream(target).flush();
+    DbfWriter w(target, {numField("ID", 4)});
+    w.skipFlush();
+    w.add("   12");
+    w.add("   34");
+    w.commit();
+    EXPECT_EQ(rows(target, {"ID"}), (std::vector<Values>{{"12"}, {"34"}})) << reserved;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"WORK.DB"}) << reserved;
+  }
 }
 
 TEST_F(DbfTableTest, AppendFromMatchesFieldsByName) {
