@@ -8,7 +8,6 @@
 // file beside the old one, flush it and rename it over.
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,7 +53,6 @@ class RecordView {
   /// and, with decimals, a point and exactly `scale` digits; at most 18 characters);
   /// false for any other text.
   static bool readStoredForm(const char* p, int length, int scale, std::int64_t& out) {
-    if (length >= 1 && length <= 16 && scale >= 0 && scale <= 6 && readStoredFast(p, length, scale, out)) return true;
     if (length > 18) return false;
     const char* end = p + length;
     while (p < end && *p == ' ') ++p;
@@ -72,83 +70,6 @@ class RecordView {
   }
 
  private:
-  template <class T>
-  static std::uint64_t load(const char* p) {
-    T x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-  }
-  // The n characters at p (1 to 8) as the last n bytes of a word, blanks before them,
-  // so that they read like a right-aligned number of eight characters.
-  static std::uint64_t loadRight(const char* p, int n) {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-    if (n == 8) return load<std::uint64_t>(p);
-    std::uint64_t x;  // overlapping loads: the bytes both read are the same
-    if (n >= 4) x = load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4) << (8 * (n - 4));
-    else if (n >= 2) x = load<std::uint16_t>(p) | load<std::uint16_t>(p + n - 2) << (8 * (n - 2));
-    else x = static_cast<unsigned char>(*p);
-    return x << (8 * (8 - n)) | kBlanks >> (8 * n);
-  }
-  // Per byte of eight characters: bit i set when character i is a blank, and whether
-  // any is neither a blank nor a digit.
-  static unsigned blanksOf(std::uint64_t x, bool& other) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-    std::uint64_t t = x ^ 0x30 * kOnes;  // digits 0..9, a blank 0x10
-    std::uint64_t notDigit = (((t & 0x7F * kOnes) + 0x76 * kOnes) | t) & kHigh;
-    std::uint64_t b = t ^ 0x10 * kOnes;
-    std::uint64_t notBlank = (((b & 0x7F * kOnes) + 0x7F * kOnes) | b) & kHigh;
-    other = (notDigit & notBlank) != 0;
-    return static_cast<unsigned>((((~notBlank & kHigh) >> 7) * 0x0102040810204080ULL) >> 56);
-  }
-  // Eight digit characters (a blank reads as 0) as their number.
-  static std::uint64_t eightDigits(std::uint64_t x) {
-    std::uint64_t v = x & 0x0F0F0F0F0F0F0F0FULL;
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    return (((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32) & 0xFFFFFFFF;
-  }
-  // A number of up to 16 characters in the stored form without a minus, read eight
-  // characters at a time: amounts and codes of differing lengths follow one another,
-  // and reading them character by character costs a mispredicted branch or two each.
-  // False for anything else; the general reading then decides.
-  static bool readStoredFast(const char* p, int length, int scale, std::int64_t& out) {
-    const int headLen = length > 8 ? length - 8 : 0;
-    std::uint64_t head = headLen ? loadRight(p, headLen) : 0x2020202020202020ULL;
-    std::uint64_t tail = loadRight(p + headLen, length - headLen);
-    if (scale > 0) {
-      // The point stands where the engine writes it; it reads as a zero digit.
-      const int at = 7 - scale;
-      if (static_cast<char>(tail >> (8 * at)) != '.') return false;
-      tail ^= std::uint64_t{'.' ^ '0'} << (8 * at);
-    }
-    bool otherHead, otherTail;
-    unsigned blanks = blanksOf(head, otherHead) | blanksOf(tail, otherTail) << 8;
-    // Blanks only before the first digit: they are the first characters.
-    if (otherHead || otherTail || (blanks & (blanks + 1)) != 0) return false;
-    std::uint64_t hi = eightDigits(head), lo = eightDigits(tail);
-    switch (scale) {  // constant divisors: no division instruction
-      case 0: out = static_cast<std::int64_t>(hi * 100000000 + lo); break;
-      case 1: out = withPoint<1>(hi, lo); break;
-      case 2: out = withPoint<2>(hi, lo); break;
-      case 3: out = withPoint<3>(hi, lo); break;
-      case 4: out = withPoint<4>(hi, lo); break;
-      case 5: out = withPoint<5>(hi, lo); break;
-      default: out = withPoint<6>(hi, lo); break;
-    }
-    return true;
-  }
-  // hi and lo read as sixteen digits with the point as a zero digit `scale` places
-  // from the end: the number scaled by 10^scale.
-  template <int scale>
-  static std::int64_t withPoint(std::uint64_t hi, std::uint64_t lo) {
-    constexpr std::uint64_t ten = [] {
-      std::uint64_t t = 1;
-      for (int i = 0; i < scale; ++i) t *= 10;
-      return t;
-    }();
-    std::uint64_t whole = hi * (100000000 / (10 * ten)) + lo / (10 * ten);
-    return static_cast<std::int64_t>(whole * ten + lo % ten);
-  }
   std::int64_t scaledSlow(int field, int scale) const;
   const Layout* layout_;
   const char* data_;

@@ -1,8 +1,7 @@
 // Reading numbers in the engine's stored form (blanks, an optional minus, digits, and
 // with decimals a point and exactly that many digits): accepted exactly when the text
-// has that form, and then read to the value the general reading gives. Amounts of
-// eight characters and more are read eight at a time, so the texts cover every width
-// and every place a wrong character can stand.
+// has that form, and then read to the value the general reading gives. The texts
+// cover every width and every place a wrong character can stand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
