@@ -205,6 +205,16 @@ class SameStatementTest : public StatementTest, public ::testing::WithParamInter
   using StatementTest::fill;
   using StatementTest::limit;
   using StatementTest::read;
+  // Both tables written again with the same records under a rearranged layout.
+  void relayout(const std::function<void(zatrax::platform::Layout&)>& rearrange) {
+    for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
+      auto rows = read(name);
+      auto layout = zatrax::platform::Table::readLayout(db(name));
+      rearrange(layout);
+      zatrax::platform::Table::create(db(name), layout);
+      fill(name, rows);
+    }
+  }
 };
 
 TEST_P(SameStatementTest, PrintsAsTheUsualRecords) {
@@ -249,33 +259,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The same records in tables whose fields stand in another order.
         SameStatementCase{"FieldsInAnotherOrder",
                           [](StatementTest& t) {
-                            auto& s = static_cast<SameStatementTest&>(t);
-                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
-                              auto rows = s.read(name);
-                              auto layout = zatrax::platform::Table::readLayout(s.db(name));
+                            static_cast<SameStatementTest&>(t).relayout([](zatrax::platform::Layout& layout) {
                               auto field = [&](const char* n) {
                                 return std::find_if(layout.begin(), layout.end(),
                                                     [&](const auto& f) { return f.name == n; });
                               };
                               std::rotate(layout.begin(), field("RAZDEL"), field("RAZDEL") + 1);
                               std::rotate(field("STATN"), field("STATN") + 1, layout.end());
-                              zatrax::platform::Table::create(s.db(name), layout);
-                              s.fill(name, rows);
-                            }
+                            });
                           }},
         // The classification fields last in the records, side by side.
         SameStatementCase{"ClassificationLast",
                           [](StatementTest& t) {
-                            auto& s = static_cast<SameStatementTest&>(t);
-                            for (const char* name : {"FACT.DB", "LIMIT.DB"}) {
-                              auto rows = s.read(name);
-                              auto layout = zatrax::platform::Table::readLayout(s.db(name));
+                            static_cast<SameStatementTest&>(t).relayout([](zatrax::platform::Layout& layout) {
                               std::stable_partition(layout.begin(), layout.end(), [](const auto& f) {
                                 return f.name != "RAZDEL" && f.name != "KOD" && f.name != "PODKOD" && f.name != "STATN";
                               });
-                              zatrax::platform::Table::create(s.db(name), layout);
-                              s.fill(name, rows);
-                            }
+                            });
                           }},
         // Deleted records, records after the period and of another year, with codes
         // missing from the books: none is checked or summed. The many КБК codes of the
