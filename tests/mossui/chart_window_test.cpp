@@ -55,6 +55,19 @@ TEST(AmountFormat, GroupsThousandsAndKeepsTheKopecks) {
   EXPECT_EQ(mossui::groupedRoubles(-2500000), QStringLiteral("-2") + g + QStringLiteral("500") + g + QStringLiteral("000"));
 }
 
+// A window narrower than the month's figures line keeps its width in either mode.
+TEST(ChartWindow, ALongFiguresLineWrapsInsteadOfWideningTheWindow) {
+  ChartWindow w(sampleChart());
+  w.show();
+  w.resize(640, w.height());
+  w.setMode(ChartWindow::Mode::Cumulative);
+  QApplication::processEvents();
+  ASSERT_GT(w.fontMetrics().horizontalAdvance(w.figuresText()), 640);
+  EXPECT_LE(w.minimumSizeHint().width(), 640);
+  EXPECT_EQ(w.width(), 640);
+  w.close();
+}
+
 TEST(ChartWindow, ShowsTheTableWithMarkedRowsAndTheTotal) {
   ChartWindow w(sampleChart());
   w.show();

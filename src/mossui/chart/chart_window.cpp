@@ -109,6 +109,9 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   layout->addWidget(view_, 3);
   figures_->setObjectName(QStringLiteral("figures"));
   figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The cumulative figures' line is longer: wrapped, it never widens the window past
+  // the screen.
+  figures_->setWordWrap(true);
   layout->addWidget(figures_);
 
   // The table: label, the columns, then the total row in bold.
@@ -205,7 +208,8 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   rebuildChart();
   setCurrentMonth(0);
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  resize(std::max(800, screen.width() * 9 / 10), std::max(600, screen.height() * 9 / 10));
+  // Nearly the whole width: on the smallest screens the articles' names need it.
+  resize(std::max(800, screen.width() * 97 / 100), std::max(600, screen.height() * 9 / 10));
   view_->setFocus();
 }
 
