@@ -1,8 +1,10 @@
 // The entry run on FACT.DB of 100,000 and 1,000,000 records: its opening (exclusive
 // open, 50 blank rows appended) and its closing (rows without year, month or
-// institution deleted, pack, sort on the eight keys into FACT.DBK, copy back), each
+// institution left out, the rest sorted on the eight keys into FACT.DBK and the table
+// replaced by the same sorted file), each
 // set beside a plain read of the same file measured in the same run.
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "bench_common.h"
@@ -32,6 +34,11 @@ void prepareCopy(const fs::path& fact, const fs::path& work) {
 }
 
 // The closed table must hold the original records, none incomplete, in key order.
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string checkClosed(const fs::path& work, std::uint32_t expected) {
   auto t = Table::open(work, OpenMode::Shared);
   if (t->recCount() != expected) return "record count changed";
@@ -102,15 +109,15 @@ void BM_EntryClosing(benchmark::State& state) {
     prepareCopy(fact, work);
     settleDisk();
     clock.start();
-    bool copiedBack = false;
     {
       WorkAreas db;
       db.use(work, OpenMode::Exclusive, "FACT");
-      copiedBack = zatrax::entry::closeEntryTable(db, "FACT", scratch / "FACT.DBK");
+      zatrax::entry::closeEntryTable(db, "FACT", scratch / "FACT.DBK");
     }
     clock.stop(state);
     if (!checked) {
-      std::string bad = copiedBack ? checkClosed(work, records) : "sorted copy not copied back";
+      std::string bad = checkClosed(work, records);
+      if (bad.empty() && fileBytes(work) != fileBytes(scratch / "FACT.DBK")) bad = "the sorted copy differs from the table";
       if (!bad.empty()) {
         state.SkipWithError(bad.c_str());
         break;

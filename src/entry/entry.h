@@ -55,14 +55,12 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord = 0);
 /// Nothing when the table can take the entry run.
 std::optional<ui::Text> tableFault(const platform::Table& table, const std::vector<std::string>& fields);
 
-/// The closing of an entry run on the table open under `alias`: deletes every record
-/// with YEAR, MONTH or ORG 0, sorts the rest on YEAR, MONTH, BILL, ORG, MO, KOD, PODKOD,
-/// STATN into `sorted` (kept afterwards), closes all tables and copies the sorted file
-/// over the table when it holds every kept record; otherwise the table is packed and
-/// left unsorted. When the sort or the copy back fails, the table is packed all the same
-/// (the incomplete rows never stay) and the failure is passed on. True when it was
-/// copied back.
-bool closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
+/// The closing of an entry run on the table open (exclusively) under `alias`: leaves out
+/// every record with YEAR, MONTH or ORG 0, sorts the rest on YEAR, MONTH, BILL, ORG, MO,
+/// KOD, PODKOD, STATN into `sorted` (kept afterwards), makes the table the same sorted
+/// file and closes all tables. When the sort fails, the table is packed all the same
+/// (the incomplete rows never stay), left unsorted, and the failure is passed on.
+void closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
 
 /// Rows that the closing of an entry run would delete (YEAR, MONTH or ORG 0) although
 /// something was entered into them: an amount or a code.

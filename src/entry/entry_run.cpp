@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "entry/entry.h"
-#include "store/resort.h"
 #include "ui/tables.h"
 
 namespace fs = std::filesystem;
@@ -64,48 +63,46 @@ std::vector<std::string> fieldsOf(const std::vector<ui::BrowseColumn>& columns) 
   return out;
 }
 
+// Whether num() reads the field as 0, told from its characters when they are in the
+// stored form (blanks, then digits): the test runs on every row of a large table.
+bool zeroNumber(const RecordView& r, int field) {
+  std::string_view s = r.raw(field);
+  unsigned digits = 0, nonZero = 0, odd = 0;
+  for (char c : s) {
+    unsigned d = static_cast<unsigned char>(c) - '0';
+    unsigned isDigit = d < 10;
+    odd |= (isDigit ^ 1u) & ((c != ' ') | digits);
+    digits |= isDigit;
+    nonZero |= isDigit & (d != 0);
+  }
+  return odd ? r.num(field) == 0 : nonZero == 0;
+}
+
 }  // namespace
 
-bool closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
+void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
   Table& t = db.area(alias);
   int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
   // The unused blank rows go with every other row that lacks year, month or institution.
-  std::uint32_t kept = 0;
-  t.deleteWhere([&](const RecordView& r) {
-    bool incomplete = r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0;
-    kept += incomplete ? 0 : 1;
-    return incomplete;
-  });
-  // The sort leaves deleted records out, so the sorted file already is the packed
-  // table in key order: packing the table first would only rewrite a large file once
-  // more. It is copied back when it holds every kept record (what a size equal to the
-  // packed table's means); otherwise the table is packed and stays unsorted.
-  fs::path table = t.path();
+  auto complete = [=](const RecordView& r) {
+    return !zeroNumber(r, year) && !zeroNumber(r, month) && !zeroNumber(r, org);
+  };
+  auto dropIncomplete = [&](Table& table) {
+    table.deleteWhere([&](const RecordView& r) { return !complete(r); });
+    table.pack();
+  };
+  // The sort leaves those rows out, so the sorted table already is the packed one; it
+  // replaces the table only once the sorted copy beside it is written, which makes the
+  // copy and the table the same file as a copy back would.
   try {
-    t.sortTo(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+    t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, complete);
   } catch (...) {
     // A sort that fails (a full disk, FACT.DBK in use) still must not leave the blank rows.
-    packAfterFailure([&] { t.pack(); });
+    packAfterFailure([&] { dropIncomplete(t); });
     db.closeAll();
     throw;
   }
   db.closeAll();
-  bool complete = false;
-  try {
-    complete = Table::open(sorted, OpenMode::Shared)->recCount() == kept;
-  } catch (const DbfError&) {
-  }
-  if (complete) {
-    try {
-      store::atomicCopy(sorted, table);
-    } catch (...) {
-      packAfterFailure([&] { Table::open(table, OpenMode::Exclusive)->pack(); });
-      throw;
-    }
-    return true;
-  }
-  Table::open(table, OpenMode::Exclusive)->pack();
-  return false;
 }
 
 void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {

@@ -189,7 +189,32 @@ void sortWideKeys(std::uint64_t* words, std::size_t n, const unsigned char* keys
 
 }  // namespace
 
-void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys) {
+std::size_t Table::sortTo(const fs::path& target, const std::vector<std::string>& keys, const RecordPredicate& keep) {
+  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
+  // The sorted copy is what the table is replaced with, and that is flushed; waiting
+  // for the disk to take the copy as well would double the wait for nothing the table
+  // depends on.
+  w.skipFlush();
+  std::size_t n = writeSorted(keys, keep, {&w});
+  w.commit();
+  return n;
+}
+
+std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::string>& keys, const RecordPredicate& keep) {
+  std::size_t n = 0;
+  // Both files are written from the same sorted records in one pass, so the disk
+  // starts on the table while the records are still being gathered.
+  rewrite("Сортировка", [&](DbfWriter& table) {
+    DbfWriter sorted(resolveFile(copy), layout_, recLen_, header_, false);
+    sorted.skipFlush();
+    n = writeSorted(keys, keep, {&sorted, &table});
+    sorted.commit();
+  });
+  return n;
+}
+
+std::size_t Table::writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
+                               const std::vector<DbfWriter*>& to) {
   std::vector<KeyPart> parts;
   std::size_t keyLen = 0;
   for (const auto& k : keys) {
@@ -228,7 +253,7 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
   std::size_t n = 0;
   for (std::uint32_t i = 0; i < total; ++i) {
     const char* rec = &records[static_cast<std::size_t>(i) * recLen_];
-    if (*rec == '*') continue;
+    if (*rec == '*' || (keep && !keep(RecordView(layout_, rec)))) continue;
     unsigned char* key = &keyBytes[n * keyLen];
     putKey(rec, parts, key);
     words[n++] = i;
@@ -255,13 +280,21 @@ void Table::sortTo(const fs::path& target, const std::vector<std::string>& keys)
   }
   keyBytes.reset();
 
-  DbfWriter w(resolveFile(target), layout_, recLen_, header_, false);
+  // Gathered a chunk at a time and handed over whole, which the writer writes from
+  // where it lies.
+  const std::size_t perBatch = std::max<std::size_t>(1, kScanBytes / recLen_);
+  auto batch = workBuffer<char>(perBatch * recLen_);
   constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen_]);
-    w.add(&records[(words[k] & positionMask) * recLen_]);
+  for (std::size_t k = 0; k < n;) {
+    const std::size_t m = std::min(perBatch, n - k);
+    char* out = batch.get();
+    for (std::size_t end = k + m; k < end; ++k, out += recLen_) {
+      if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen_]);
+      std::memcpy(out, &records[(words[k] & positionMask) * recLen_], recLen_);
+    }
+    for (DbfWriter* w : to) w->add(batch.get(), m);
   }
-  w.commit();
+  return n;
 }
 
 }  // namespace zatrax::platform

@@ -13,6 +13,7 @@
 
 #include "platform/dbf_io.h"
 #include "platform/file_names.h"
+#include "platform/late_release.h"
 #include "platform/progress.h"
 
 namespace fs = std::filesystem;
@@ -518,7 +519,7 @@ void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fil
   DbfWriter w(path_, layout_, recLen_, header_, true);
   fill(w);
   int fd = w.commit(true, OpenMode::Exclusive);
-  ::close(fd_);  // the old file's locks go with it; the new file is already locked
+  releaseLater(fd_);  // the old file's locks go at once; the new file is already locked
   fd_ = fd;
   count_ = w.count();
   winCount_ = 0;

@@ -160,7 +160,15 @@ class Table {
   }
   /// Writes a new table at `target` with the records sorted ascending on `keys`
   /// (numbers by value, text byte by byte); equal keys keep their record order.
-  void sortTo(const std::filesystem::path& target, const std::vector<std::string>& keys);
+  /// Records `keep` refuses are left out like deleted ones; returns how many went in.
+  /// The sorted copy is not flushed: its callers copy it back, and that copy is.
+  std::size_t sortTo(const std::filesystem::path& target, const std::vector<std::string>& keys,
+                     const RecordPredicate& keep = nullptr);
+  /// Sorts the table itself the same way (a rewrite, exclusive only) and leaves the same
+  /// sorted copy at `copy`, which is written first: when it cannot be, the table stays
+  /// as it was. Returns how many records the table now holds.
+  std::size_t sortInPlace(const std::filesystem::path& copy, const std::vector<std::string>& keys,
+                          const RecordPredicate& keep = nullptr);
   /// Writes a new table at `target` with this layout and the records `pred` accepts.
   std::size_t copyTo(const std::filesystem::path& target, const RecordPredicate& pred);
   /// Appends the records of another table that `pred` accepts (fields matched by name).
@@ -195,6 +203,9 @@ class Table {
   void writeCount();
   void refreshCount();
   void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
+  // The sorted records, written to each of `to` alike; their number.
+  std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
+                          const std::vector<class DbfWriter*>& to);
   std::uint64_t recordOffset(std::uint32_t recno) const;
   void requireExclusive(const char* what) const;
   void requireWritable() const;

@@ -11,6 +11,7 @@
 #include "platform/early_writeback.h"
 #include "platform/file_names.h"
 #include "platform/file_use.h"
+#include "platform/late_release.h"
 #include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
@@ -151,8 +152,12 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   // writing a file's data to disk at once when it is renamed over another, which for a
   // work file deleted soon after is only time lost. The swapped-out file goes.
   bool swapped = false;
-  if (!flush_ && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+  struct stat was {};
+  if (!flush_ && ::lstat(target_.c_str(), &was) == 0 && S_ISREG(was.st_mode) &&
+      ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    int old = holdFile(temp_);
     ::unlink(temp_.c_str());
+    releaseLater(old);
     swapped = true;
   }
   if (!swapped && ::rename(temp_.c_str(), target_.c_str()) != 0) {
@@ -162,7 +167,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
     ioError(target_, "замены");
   }
   hold.renamed();
-  if (guard >= 0) ::close(guard);
+  releaseLater(guard);  // the replaced file, unless the table held it
   committed_ = true;
   if (flush_) fsyncDir(target_);
   if (keepOpen) return fd_;

@@ -11,6 +11,7 @@
 
 #include "platform/early_writeback.h"
 #include "platform/file_names.h"
+#include "platform/late_release.h"
 #include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
@@ -24,19 +25,10 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
   int out = createRewriteTemp(target, tmpl);
   int in = ::open(resolveFile(from).c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = in >= 0;
-  // The kernel copies between the two files itself where it can, without a trip
-  // through this process; where it cannot (another file system, an old kernel) the
-  // copy goes on by reading and writing from where it stopped.
-  // In steps, so that the disk starts on each step while the next is copied.
-  bool kernelCopy = ok;
+  // Read and written through this machine's cache: the sorted copy may not be on disk
+  // yet, and a copy the kernel hands to a file server would read what the server has.
+  // The disk starts on each few megabytes while the next are copied.
   std::uint64_t copied = 0, started = 0;
-  while (kernelCopy) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{8} << 20, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ok = false;
-    if (n <= 0) kernelCopy = false;
-    if (n > 0) startWriteback(out, started, copied += static_cast<std::uint64_t>(n));
-  }
   std::vector<char> buf(ok ? 1 << 20 : 0);
   while (ok) {
     ssize_t n = ::read(in, buf.data(), buf.size());
@@ -57,11 +49,14 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
   if (in >= 0) ::close(in);
   ok = ok && ::fchmod(out, 0664) == 0 && ::fsync(out) == 0;
   ::close(out);
+  int old = ok ? holdFile(target) : -1;
   if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
     err = ok ? errno : err;
+    releaseLater(old);
     ::unlink(tmpl.c_str());
     throw std::system_error(err, std::generic_category(), "copy " + target.string());
   }
+  releaseLater(old);
 }
 
 bool resortByCopy(WorkAreas& areas, const std::string& alias, const fs::path& dbk,
