@@ -7,6 +7,7 @@
 #include "bench_common.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "platform/number_reader.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -77,8 +78,10 @@ GroupSums scanGroupedSum(const fs::path& fact) {
   int kod = t->fieldOrThrow("KOD"), podkod = t->fieldOrThrow("PODKOD"), statn = t->fieldOrThrow("STATN"),
       summa = t->fieldOrThrow("SUMMA");
   GroupSums sums;
+  // The numbers read the way the reports read them.
+  NumberReader readStatn(t->layout(), statn, 0), readSumma(t->layout(), summa, 2);
   t->forEach([&](const RecordView& r) {
-    sums[groupKey(r.raw(kod), r.raw(podkod), r.num(statn))] += r.money(summa);
+    sums[groupKey(r.raw(kod), r.raw(podkod), readStatn.read(r))] += Money(readSumma.read(r));
   });
   return sums;
 }

@@ -7,6 +7,7 @@
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
+#include "platform/late_release.h"
 #include "platform/progress.h"
 
 namespace fs = std::filesystem;
@@ -202,14 +203,24 @@ std::size_t Table::sortTo(const fs::path& target, const std::vector<std::string>
 
 std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::string>& keys, const RecordPredicate& keep) {
   std::size_t n = 0;
-  // Both files are written from the same sorted records in one pass, so the disk
-  // starts on the table while the records are still being gathered.
-  rewrite("Сортировка", [&](DbfWriter& table) {
-    DbfWriter sorted(resolveFile(copy), layout_, recLen_, header_, false);
-    sorted.skipFlush();
-    n = writeSorted(keys, keep, {&sorted, &table});
-    sorted.commit();
-  });
+  const fs::path copyFile = resolveFile(copy);
+  // The sorted copy this one replaces is let go of once the table is on disk: freeing
+  // its blocks would otherwise be part of the table's flush.
+  int older = holdFile(copyFile);
+  try {
+    // Both files are written from the same sorted records in one pass, so the disk
+    // starts on the table while the records are still being gathered.
+    rewrite("Сортировка", [&](DbfWriter& table) {
+      DbfWriter sorted(copyFile, layout_, recLen_, header_, false);
+      sorted.skipFlush();
+      n = writeSorted(keys, keep, {&sorted, &table});
+      sorted.commit();
+    });
+  } catch (...) {
+    releaseLater(older);
+    throw;
+  }
+  releaseLater(older);
   return n;
 }
 
@@ -259,10 +270,31 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
     words[n++] = i;
   }
   // Marked apart from the building: a byte stored there could be the key's own as far
-  // as the compiler knows, and would make it read every key byte again.
+  // as the compiler knows, and would make it read every key byte again. Only the
+  // places that vary are marked one key at a time; they are found first by comparing
+  // every key with the first, eight places at a time (a key's last eight bytes may
+  // reach into the next key or the slack: those places lie past the key).
+  std::vector<std::size_t> varying;
+  if (n > 0) {
+    const std::size_t perKey = (keyLen + 7) / 8;
+    std::vector<std::uint64_t> first(perKey), differ(perKey, 0);
+    std::memcpy(first.data(), &keyBytes[0], perKey * 8);
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char* key = &keyBytes[k * keyLen];
+      for (std::size_t w = 0; w < perKey; ++w) {
+        std::uint64_t v;
+        std::memcpy(&v, key + 8 * w, 8);
+        differ[w] |= v ^ first[w];
+      }
+    }
+    for (std::size_t at = 0; at < keyLen; ++at) {
+      if ((differ[at / 8] >> (8 * (at % 8))) & 0xFF) varying.push_back(at);
+      else seen[at * 256 + keyBytes[at]] = 1;
+    }
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned char* key = &keyBytes[k * keyLen];
-    for (std::size_t at = 0; at < keyLen; ++at) seen[at * 256 + key[at]] = 1;
+    for (std::size_t at : varying) seen[at * 256 + key[at]] = 1;
   }
 
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));

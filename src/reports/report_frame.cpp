@@ -31,7 +31,11 @@ RecordFields::RecordFields(const Table& t)
       statn(t.fieldOrThrow("STATN")),
       summa(t.fieldOrThrow("SUMMA")),
       summa1(t.field("SUMMA1")),
-      summa2(t.field("SUMMA2")) {}
+      summa2(t.field("SUMMA2")),
+      statnReader(t.layout(), statn, 0),
+      summaReader(t.layout(), summa, 2),
+      summa1Reader(t.layout(), summa1, 2),
+      summa2Reader(t.layout(), summa2, 2) {}
 
 // ---------------------------------------------------------------- display lists
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "reports/actual_report.h"
-#include "reports/number_reader.h"
+#include "platform/number_reader.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;

@@ -1,11 +1,13 @@
 // Sorting a table into a new file: ascending on the keys, numbers by value, text byte
 // by byte (CP866 letters above the Latin ones), equal keys in record order, deleted
-// records left out. Checked against a plain reference sort over random tables.
+// records left out; sorting in place leaves the table and its sorted copy alike. Checked
+// against a plain reference sort over random tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,17 +68,13 @@ struct TableCase {
   std::vector<std::string> keys;
 };
 
-class SortToCases : public SortToTest, public ::testing::WithParamInterface<TableCase> {};
-
-TEST_P(SortToCases, MatchesAReferenceSort) {
-  std::mt19937 rnd(20240315);
-  fs::path source = dir / "SRC.DB";
-  const Layout layout = normalizeLayout(kLayout);
-  const std::size_t recLen = 1 + static_cast<std::size_t>(layout.back().offset + layout.back().length);
-  // Record images written as any DBF tool may have written them.
-  std::vector<std::string> images;
-  {
-    DbfWriter w(source, layout);
+class SortToCases : public SortToTest, public ::testing::WithParamInterface<TableCase> {
+ protected:
+  // Record images written as any DBF tool may have written them; their table at source().
+  std::vector<std::string> writeRandomTable() {
+    std::mt19937 rnd(20240315);
+    std::vector<std::string> images;
+    DbfWriter w(source(), layout);
     for (int i = 0; i < 3000; ++i) {
       std::string image(recLen, ' ');
       for (const FieldDef& f : layout) {
@@ -92,42 +90,77 @@ TEST_P(SortToCases, MatchesAReferenceSort) {
       images.push_back(image);
     }
     w.commit();
+    return images;
   }
-  Table::open(source, OpenMode::Shared)->sortTo(dir / "OUT.DBK", GetParam().keys);
 
-  std::vector<int> fields;
-  for (const auto& k : GetParam().keys)
-    for (std::size_t f = 0; f < layout.size(); ++f)
-      if (layout[f].name == k) fields.push_back(static_cast<int>(f));
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < images.size(); ++i)
-    if (images[i][0] != '*') order.push_back(i);
-  auto view = [&](std::size_t i) { return RecordView(layout, images[i].data()); };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    for (int f : fields) {
-      const FieldDef& d = layout[static_cast<std::size_t>(f)];
-      if (d.type == 'N') {
-        auto x = dbf::readScaled(view(a).raw(f), d.decimals), y = dbf::readScaled(view(b).raw(f), d.decimals);
-        if (x != y) return x < y;
-      } else {
-        int c = std::memcmp(view(a).raw(f).data(), view(b).raw(f).data(), view(a).raw(f).size());
-        if (c != 0) return c < 0;
+  // The kept records' positions in the order a plain stable sort on the keys gives.
+  std::vector<std::size_t> referenceOrder(const std::vector<std::string>& images, const RecordPredicate& keep) {
+    std::vector<int> fields;
+    for (const auto& k : GetParam().keys)
+      for (std::size_t f = 0; f < layout.size(); ++f)
+        if (layout[f].name == k) fields.push_back(static_cast<int>(f));
+    auto view = [&](std::size_t i) { return RecordView(layout, images[i].data()); };
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < images.size(); ++i)
+      if (images[i][0] != '*' && (!keep || keep(view(i)))) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      for (int f : fields) {
+        const FieldDef& d = layout[static_cast<std::size_t>(f)];
+        if (d.type == 'N') {
+          auto x = dbf::readScaled(view(a).raw(f), d.decimals), y = dbf::readScaled(view(b).raw(f), d.decimals);
+          if (x != y) return x < y;
+        } else {
+          int c = std::memcmp(view(a).raw(f).data(), view(b).raw(f).data(), view(a).raw(f).size());
+          if (c != 0) return c < 0;
+        }
       }
-    }
-    return false;
-  });
+      return false;
+    });
+    return order;
+  }
 
-  auto out = Table::open(dir / "OUT.DBK", OpenMode::Shared);
-  ASSERT_EQ(out->recCount(), order.size());
-  std::size_t i = 0;
-  out->forEach([&](const RecordView& r) {
-    ASSERT_LT(i, order.size());
-    EXPECT_EQ(std::string(r.data(), recLen), images[order[i]]) << "position " << i;
-    ++i;
-  });
-  EXPECT_EQ(i, order.size());
+  void expectRecords(const fs::path& table, const std::vector<std::string>& images,
+                     const std::vector<std::size_t>& order) {
+    auto out = Table::open(table, OpenMode::Shared);
+    ASSERT_EQ(out->recCount(), order.size());
+    std::size_t i = 0;
+    out->forEach([&](const RecordView& r) {
+      ASSERT_LT(i, order.size());
+      EXPECT_EQ(std::string(r.data(), recLen), images[order[i]]) << "position " << i;
+      ++i;
+    });
+    EXPECT_EQ(i, order.size());
+  }
+
+  const Layout layout = normalizeLayout(kLayout);
+  const std::size_t recLen = 1 + static_cast<std::size_t>(layout.back().offset + layout.back().length);
+  fs::path source() const { return dir / "SRC.DB"; }
+};
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+TEST_P(SortToCases, MatchesAReferenceSort) {
+  auto images = writeRandomTable();
+  EXPECT_EQ(Table::open(source(), OpenMode::Shared)->sortTo(dir / "OUT.DBK", GetParam().keys),
+            referenceOrder(images, nullptr).size());
+  expectRecords(dir / "OUT.DBK", images, referenceOrder(images, nullptr));
+}
+
+// In place, with records left out on the way: the table and the copy are the same file.
+TEST_P(SortToCases, InPlaceLeavesOutWhatKeepRefusesAndLeavesTheSameCopy) {
+  auto images = writeRandomTable();
+  const int month = 1;  // MONTH
+  RecordPredicate keep = [&](const RecordView& r) { return r.num(month) != 0; };
+  auto order = referenceOrder(images, keep);
+  ASSERT_LT(order.size(), referenceOrder(images, nullptr).size()) << "the predicate refuses some";
+  EXPECT_EQ(Table::open(source(), OpenMode::Exclusive)->sortInPlace(dir / "OUT.DBK", GetParam().keys, keep),
+            order.size());
+  expectRecords(source(), images, order);
+  EXPECT_EQ(fileBytes(source()), fileBytes(dir / "OUT.DBK"));
+}
 INSTANTIATE_TEST_SUITE_P(
     KeyLists, SortToCases,
     ::testing::Values(TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}},
@@ -140,6 +173,30 @@ INSTANTIATE_TEST_SUITE_P(
       for (const auto& k : info.param.keys) n += (n.empty() ? "" : "_") + std::string(k);
       return n;
     });
+
+TEST_F(SortToTest, InPlaceLeavesTheTableAsItWasWhenTheCopyCannotBeWritten) {
+  DbfWriter w(dir / "T.DB", kLayout);
+  std::string image(w.recordLength(), ' ');
+  for (const char* year : {"2025", "2024"}) {
+    image.replace(1, 4, year);
+    w.add(image.data());
+  }
+  w.commit();
+  const std::string before = fileBytes(dir / "T.DB");
+  fs::create_directory(dir / "T.DBK");
+  {
+    auto t = Table::open(dir / "T.DB", OpenMode::Exclusive);
+    EXPECT_THROW(t->sortInPlace(dir / "T.DBK", {"YEAR"}), DbfError);
+  }
+  EXPECT_EQ(fileBytes(dir / "T.DB"), before);
+  EXPECT_TRUE(fs::is_directory(dir / "T.DBK")) << "what stood under the name stays";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"T.DB", "T.DBK"})) << "no work file left";
+  EXPECT_THROW(Table::open(dir / "T.DB", OpenMode::Shared)->sortInPlace(dir / "T2.DBK", {"YEAR"}), DbfError)
+      << "the table is rewritten: exclusive use only";
+}
 
 TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
   Table::create(dir / "E.DB", kLayout);

@@ -12,11 +12,12 @@
 
 #include "platform/dbf_table.h"
 
-namespace zatrax::reports {
+namespace zatrax::platform {
 
 class NumberReader {
  public:
-  /// Field `field` of a table with this layout, read scaled by 10^scale.
+  /// Field `field` of a table with this layout, read scaled by 10^scale; a field of -1
+  /// (one the table lacks) must not be read.
   NumberReader(const platform::Layout& layout, int field, int scale);
 
   std::int64_t read(const platform::RecordView& r) const {
@@ -98,4 +99,4 @@ class NumberReader {
   int scale_;
 };
 
-}  // namespace zatrax::reports
+}  // namespace zatrax::platform

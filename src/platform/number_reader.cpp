@@ -1,9 +1,10 @@
-#include "reports/number_reader.h"
+#include "platform/number_reader.h"
 
-namespace zatrax::reports {
+namespace zatrax::platform {
 
 NumberReader::NumberReader(const platform::Layout& layout, int field, int scale) : field_(field), scale_(scale) {
 #if defined(__SSE2__)
+  if (field < 0) return;
   const platform::FieldDef& f = layout[static_cast<std::size_t>(field)];
   const int end = 1 + f.offset + f.length;  // past the field, from the record's first byte
   // The vector steps know the forms without decimals and with two; the field and the
@@ -25,4 +26,4 @@ NumberReader::NumberReader(const platform::Layout& layout, int field, int scale)
 #endif
 }
 
-}  // namespace zatrax::reports
+}  // namespace zatrax::platform

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dbf_table.h"
-#include "reports/number_reader.h"
+#include "platform/number_reader.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using zatrax::platform::Layout;
 using zatrax::platform::normalizeLayout;
 using zatrax::platform::numField;
 using zatrax::platform::RecordView;
-using zatrax::reports::NumberReader;
+using zatrax::platform::NumberReader;
 
 struct NumberCase {
   std::string name;
