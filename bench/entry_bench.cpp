@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_common.h"
 #include "entry/entry.h"
@@ -34,9 +35,17 @@ void prepareCopy(const fs::path& fact, const fs::path& work) {
 }
 
 // The closed table must hold the original records, none incomplete, in key order.
-std::string fileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Byte for byte, a megabyte at a time (the peak memory figure covers this check too).
+bool sameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> p(1 << 20), q(1 << 20);
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || std::memcmp(p.data(), q.data(), static_cast<std::size_t>(x.gcount())) != 0)
+      return false;
+  }
+  return !x && !y;
 }
 
 std::string checkClosed(const fs::path& work, std::uint32_t expected) {
@@ -117,7 +126,7 @@ void BM_EntryClosing(benchmark::State& state) {
     clock.stop(state);
     if (!checked) {
       std::string bad = checkClosed(work, records);
-      if (bad.empty() && fileBytes(work) != fileBytes(scratch / "FACT.DBK")) bad = "the sorted copy differs from the table";
+      if (bad.empty() && !sameBytes(work, scratch / "FACT.DBK")) bad = "the sorted copy differs from the table";
       if (!bad.empty()) {
         state.SkipWithError(bad.c_str());
         break;
