@@ -30,6 +30,96 @@ struct KeyPart {
   std::uint64_t bias;
 };
 
+// The positions of the records `kept` accepts go to `words`, their keys (keyLen bytes
+// each) to `keys`; returns how many. Up to 16 bytes past a field are read and 7 bytes
+// past the last key written: the buffers leave room.
+//
+// The keys are built a block of records at a time, one part after the other: the
+// part's field, form and width stay put through the inner loop, which takes far fewer
+// wrong branches than going through the parts record by record. A block's keys are
+// laid out with room for wide stores past each part (up to 16 bytes past a part), then
+// moved into place.
+template <class Kept>
+std::size_t buildKeys(const char* records, std::uint32_t total, std::size_t recLen, const std::vector<KeyPart>& parts,
+                      std::size_t keyLen, unsigned char* keys, std::uint64_t* words, Kept&& kept) {
+  constexpr std::size_t kBlock = 128;
+  const std::size_t stride = keyLen + 16;
+  std::vector<unsigned char> block(kBlock * stride + 16);
+  std::vector<std::size_t> placeOf(parts.size(), 0);
+  for (std::size_t pi = 1; pi < parts.size(); ++pi) placeOf[pi] = placeOf[pi - 1] + parts[pi - 1].bytes;
+  std::size_t n = 0;
+  for (std::uint32_t i0 = 0; i0 < total;) {
+    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(total, std::size_t{i0} + kBlock));
+    const std::size_t b0 = n;
+    for (std::uint32_t i = i0; i < end; ++i)
+      if (kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
+    i0 = end;
+    const std::size_t m = n - b0;
+    const std::uint64_t* pos = words + b0;
+    for (std::size_t pi = 0; pi < parts.size(); ++pi) {
+      const KeyPart& p = parts[pi];
+      unsigned char* out = block.data() + placeOf[pi];
+      const char* base = records + p.offset;
+      if (p.numeric) {
+        // Copies, since a store through `out` could change `p` as far as the compiler knows.
+        const int length = p.length, decimals = p.decimals;
+        const unsigned shift = static_cast<unsigned>(8 * (8 - p.bytes));
+        const auto bias = static_cast<std::int64_t>(p.bias);
+        for (std::size_t j = 0; j < m; ++j, out += stride) {
+          const char* field = base + pos[j] * recLen;
+          std::int64_t v;
+          if (!RecordView::readStoredForm(field, length, decimals, v))
+            v = readScaled(std::string_view(field, static_cast<std::size_t>(length)), decimals);
+          std::uint64_t be = __builtin_bswap64(static_cast<std::uint64_t>(v + bias) << shift);
+          std::memcpy(out, &be, 8);
+        }
+      } else {
+        const std::size_t bytes = p.bytes;
+        for (std::size_t j = 0; j < m; ++j, out += stride) {
+          const char* field = base + pos[j] * recLen;
+          for (std::size_t b = 0; b < bytes; b += 16) std::memcpy(out + b, field + b, 16);
+        }
+      }
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      unsigned char* to = keys + (b0 + j) * keyLen;
+      const unsigned char* from = block.data() + j * stride;
+      for (std::size_t c = 0; c < keyLen; c += 8) std::memcpy(to + c, from + c, 8);  // 7 bytes past: the next key's
+    }
+  }
+  return n;
+}
+
+// Marks in `seen` (256 a place) the bytes met in each place of the n keys. Apart from
+// the building: a byte stored there could be a key's own as far as the compiler knows,
+// and would make it read every key byte again. Only the places that vary are marked
+// one key at a time; they are found first by comparing every key with the first,
+// eight places at a time (a key's last eight bytes may reach into the next key or the
+// slack: those places lie past the key).
+void markSeen(const unsigned char* keys, std::size_t n, std::size_t keyLen, std::vector<std::uint8_t>& seen) {
+  if (n == 0) return;
+  const std::size_t perKey = (keyLen + 7) / 8;
+  std::vector<std::uint64_t> first(perKey), differ(perKey, 0);
+  std::memcpy(first.data(), keys, perKey * 8);
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char* key = keys + k * keyLen;
+    for (std::size_t w = 0; w < perKey; ++w) {
+      std::uint64_t v;
+      std::memcpy(&v, key + 8 * w, 8);
+      differ[w] |= v ^ first[w];
+    }
+  }
+  std::vector<std::size_t> varying;
+  for (std::size_t at = 0; at < keyLen; ++at) {
+    if ((differ[at / 8] >> (8 * (at % 8))) & 0xFF) varying.push_back(at);
+    else seen[at * 256 + keys[at]] = 1;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned char* key = keys + k * keyLen;
+    for (std::size_t at : varying) seen[at * 256 + key[at]] = 1;
+  }
+}
+
 // The usual keys (codes, months, years) take few distinct bytes in each place. Each
 // place that varies gets as many bits as its distinct bytes need, holding the byte's
 // rank among them; these ranks side by side compare exactly like the keys. With the
@@ -242,86 +332,9 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
   auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
   auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
   std::vector<std::uint8_t> seen(keyLen * 256, 0);
-  // The keys are built a block of records at a time, one part after the other: the
-  // part's field, form and width stay put through the inner loop, which takes far
-  // fewer wrong branches than going through the parts record by record. A block's
-  // keys are laid out with room for wide stores past each part (up to 16 bytes past
-  // a part are overwritten, up to 16 past a field read), then moved into place.
-  constexpr std::size_t kBlock = 128;
-  const std::size_t stride = keyLen + 16;
-  std::vector<unsigned char> block(kBlock * stride + 16);
-  std::vector<std::size_t> placeOf(parts.size(), 0);
-  for (std::size_t pi = 1; pi < parts.size(); ++pi) placeOf[pi] = placeOf[pi - 1] + parts[pi - 1].bytes;
-  std::size_t n = 0;
-  for (std::uint32_t i0 = 0; i0 < total;) {
-    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(total, std::size_t{i0} + kBlock));
-    const std::size_t b0 = n;
-    for (std::uint32_t i = i0; i < end; ++i) {
-      const char* rec = &records[static_cast<std::size_t>(i) * recLen_];
-      if (*rec == '*' || (keep && !keep(RecordView(layout_, rec)))) continue;
-      words[n++] = i;
-    }
-    i0 = end;
-    const std::size_t m = n - b0;
-    const std::uint64_t* pos = &words[b0];
-    for (std::size_t pi = 0; pi < parts.size(); ++pi) {
-      const KeyPart& p = parts[pi];
-      unsigned char* out = block.data() + placeOf[pi];
-      const char* base = records.get() + p.offset;
-      if (p.numeric) {
-        // Copies, since a store through `out` could change `p` as far as the compiler knows.
-        const int length = p.length, decimals = p.decimals;
-        const unsigned shift = static_cast<unsigned>(8 * (8 - p.bytes));
-        const auto bias = static_cast<std::int64_t>(p.bias);
-        for (std::size_t j = 0; j < m; ++j, out += stride) {
-          const char* field = base + pos[j] * recLen_;
-          std::int64_t v;
-          if (!RecordView::readStoredForm(field, length, decimals, v))
-            v = readScaled(std::string_view(field, static_cast<std::size_t>(length)), decimals);
-          std::uint64_t be = __builtin_bswap64(static_cast<std::uint64_t>(v + bias) << shift);
-          std::memcpy(out, &be, 8);
-        }
-      } else {
-        const std::size_t bytes = p.bytes;
-        for (std::size_t j = 0; j < m; ++j, out += stride) {
-          const char* field = base + pos[j] * recLen_;
-          for (std::size_t b = 0; b < bytes; b += 16) std::memcpy(out + b, field + b, 16);
-        }
-      }
-    }
-    for (std::size_t j = 0; j < m; ++j) {
-      unsigned char* to = &keyBytes[(b0 + j) * keyLen];
-      const unsigned char* from = block.data() + j * stride;
-      for (std::size_t c = 0; c < keyLen; c += 8) std::memcpy(to + c, from + c, 8);  // 7 bytes past: the next key's
-    }
-  }
-  // Marked apart from the building: a byte stored there could be the key's own as far
-  // as the compiler knows, and would make it read every key byte again. Only the
-  // places that vary are marked one key at a time; they are found first by comparing
-  // every key with the first, eight places at a time (a key's last eight bytes may
-  // reach into the next key or the slack: those places lie past the key).
-  std::vector<std::size_t> varying;
-  if (n > 0) {
-    const std::size_t perKey = (keyLen + 7) / 8;
-    std::vector<std::uint64_t> first(perKey), differ(perKey, 0);
-    std::memcpy(first.data(), &keyBytes[0], perKey * 8);
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char* key = &keyBytes[k * keyLen];
-      for (std::size_t w = 0; w < perKey; ++w) {
-        std::uint64_t v;
-        std::memcpy(&v, key + 8 * w, 8);
-        differ[w] |= v ^ first[w];
-      }
-    }
-    for (std::size_t at = 0; at < keyLen; ++at) {
-      if ((differ[at / 8] >> (8 * (at % 8))) & 0xFF) varying.push_back(at);
-      else seen[at * 256 + keyBytes[at]] = 1;
-    }
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned char* key = &keyBytes[k * keyLen];
-    for (std::size_t at : varying) seen[at * 256 + key[at]] = 1;
-  }
+  const std::size_t n = buildKeys(records.get(), total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
+                                  [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
+  markSeen(keyBytes.get(), n, keyLen, seen);
 
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
   const std::uint64_t positionMask = (std::uint64_t{1} << positionBits) - 1;
