@@ -12,6 +12,7 @@
 #include "temp_folder.h"
 
 using namespace zatrax::platform;
+using namespace zatrax::platform::dbf;
 using zatrax::test::TempFolderTest;
 
 namespace {
