@@ -63,30 +63,40 @@ std::vector<std::string> fieldsOf(const std::vector<ui::BrowseColumn>& columns) 
   return out;
 }
 
-// Whether num() reads the field as 0, told from its characters when they are in the
-// stored form (blanks, then digits): the test runs on every row of a large table.
-bool zeroNumber(const RecordView& r, int field) {
-  std::string_view s = r.raw(field);
-  unsigned digits = 0, nonZero = 0, odd = 0;
-  for (char c : s) {
-    unsigned d = static_cast<unsigned char>(c) - '0';
-    unsigned isDigit = d < 10;
-    odd |= (isDigit ^ 1u) & ((c != ' ') | digits);
-    digits |= isDigit;
-    nonZero |= isDigit & (d != 0);
+// A numeric field's place in the record, looked up once. Whether num() reads it as 0
+// is told from its characters when they are in the stored form (blanks, then digits):
+// the test runs on every row of a large table.
+struct NumberSpot {
+  NumberSpot(const Table& t, const char* name) : field(t.fieldOrThrow(name)) {
+    const FieldDef& d = t.layout()[static_cast<std::size_t>(field)];
+    at = 1 + static_cast<std::size_t>(d.offset);
+    length = static_cast<std::size_t>(d.length);
   }
-  return odd ? r.num(field) == 0 : nonZero == 0;
-}
+  bool zero(const RecordView& r) const {
+    const char* p = r.data() + at;
+    unsigned digits = 0, nonZero = 0, odd = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      unsigned c = static_cast<unsigned char>(p[i]);
+      unsigned d = c - '0';
+      unsigned isDigit = d < 10;
+      odd |= (isDigit ^ 1u) & ((c != ' ') | digits);
+      digits |= isDigit;
+      nonZero |= isDigit & (d != 0);
+    }
+    return odd ? r.num(field) == 0 : nonZero == 0;
+  }
+  int field;
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
 
 }  // namespace
 
 void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
   Table& t = db.area(alias);
-  int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
+  const NumberSpot year(t, "YEAR"), month(t, "MONTH"), org(t, "ORG");
   // The unused blank rows go with every other row that lacks year, month or institution.
-  auto complete = [=](const RecordView& r) {
-    return !zeroNumber(r, year) && !zeroNumber(r, month) && !zeroNumber(r, org);
-  };
+  auto complete = [=](const RecordView& r) { return !year.zero(r) && !month.zero(r) && !org.zero(r); };
   auto dropIncomplete = [&](Table& table) {
     table.deleteWhere([&](const RecordView& r) { return !complete(r); });
     table.pack();
