@@ -3,9 +3,11 @@
 // table and FACT.DBK left as one sorted file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,51 +33,107 @@ std::string fileBytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// FACT.DB at `dir` with one row for each (year, month, institution) text, SUMMA the
+// row's number.
+void writeFact(const fs::path& dir, const std::vector<std::array<std::string, 3>>& rows) {
+  DbfWriter w(dir / "FACT.DB", zatrax::store::factLayout());
+  const Layout& l = w.layout();
+  auto at = [&](const char* name) {
+    for (const auto& f : l)
+      if (f.name == name) return 1 + static_cast<std::size_t>(f.offset);
+    return std::size_t{0};
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string image(w.recordLength(), ' ');
+    image.replace(at("YEAR"), 4, rows[i][0]);
+    image.replace(at("MONTH"), 2, rows[i][1]);
+    image.replace(at("ORG"), 3, rows[i][2]);
+    std::string amount = std::to_string(i) + ".00";
+    image.replace(at("SUMMA") + 12 - amount.size(), amount.size(), amount);
+    w.add(image.data());
+  }
+  w.commit();
+}
+
+void closeFact(const fs::path& dir) {
+  WorkAreas db;
+  db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
+  zatrax::entry::closeEntryTable(db, "FACT", dir / "FACT.DBK");
+}
+
+std::vector<std::string> amounts(const fs::path& table) {
+  std::vector<std::string> got;
+  auto t = Table::open(table, OpenMode::Shared);
+  t->forEach([&](const RecordView& r) { got.push_back(formatMoney(r.money(t->fieldOrThrow("SUMMA")))); });
+  return got;
+}
+
+fs::path freshFolder() {
+  fs::path dir = fs::temp_directory_path() / ("zatrax-closing-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  return dir;
+}
+
 TEST(ClosingSort, RowsWithAZeroInAnyFormGoTheRestIsSortedIntoBothFiles) {
   const std::vector<Row> rows = {
       {"2024", "12", "  2", true},  {"2024", " 3", "  1", true},  {"2024", " 3", "  0", false},
       {"2024", " 3", "   ", false}, {"2024", " 3", "0  ", false}, {"2024", " 3", "1  ", true},
       {"2024", " 3", " -1", true},  {"2024", " 3", "-0 ", false}, {"2024", "00", "  1", false},
       {"   0", " 3", "  1", false}, {"2023", " 3", "001", true},  {"    ", "  ", "   ", false},
-      {"2024", " 1", " 0 ", false},
+      {"2024", " 1", " 0 ", false}, {"2 24", " 2", "  7", true},  {"2024", " 2", "0x7", false},
+      {"2024", " 2", "\t 7", false}, {"2O24", " 2", "  7", true},
   };
-  fs::path dir = fs::temp_directory_path() / ("zatrax-closing-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  {
-    DbfWriter w(dir / "FACT.DB", zatrax::store::factLayout());
-    const Layout& l = w.layout();
-    auto at = [&](const char* name) {
-      for (const auto& f : l)
-        if (f.name == name) return 1 + static_cast<std::size_t>(f.offset);
-      return std::size_t{0};
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::string image(w.recordLength(), ' ');
-      image.replace(at("YEAR"), 4, rows[i].year);
-      image.replace(at("MONTH"), 2, rows[i].month);
-      image.replace(at("ORG"), 3, rows[i].org);
-      std::string amount = std::to_string(i) + ".00";
-      image.replace(at("SUMMA") + 12 - amount.size(), amount.size(), amount);
-      w.add(image.data());
-    }
-    w.commit();
-  }
-  {
-    WorkAreas db;
-    db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
-    zatrax::entry::closeEntryTable(db, "FACT", dir / "FACT.DBK");
-  }
-  // Sorted on year, month, source, institution: row 10 (2023) first, then the March
-  // rows by institution (-1 before 1), then December.
-  std::vector<std::string> got;
-  auto t = Table::open(dir / "FACT.DB", OpenMode::Shared);
-  t->forEach([&](const RecordView& r) { got.push_back(formatMoney(r.money(t->fieldOrThrow("SUMMA")))); });
-  EXPECT_EQ(got, (std::vector<std::string>{"10.00", "6.00", "1.00", "5.00", "0.00"}));
+  fs::path dir = freshFolder();
+  std::vector<std::array<std::string, 3>> texts;
+  for (const Row& r : rows) texts.push_back({r.year, r.month, r.org});
+  writeFact(dir, texts);
+  closeFact(dir);
+  // Sorted on year, month, source, institution: the years read as 2 (rows 13 and 16, in
+  // their order) first, then row 10 (2023), then the March rows by institution (-1
+  // before 1), then December.
+  std::vector<std::string> got = amounts(dir / "FACT.DB");
+  EXPECT_EQ(got, (std::vector<std::string>{"13.00", "16.00", "10.00", "6.00", "1.00", "5.00", "0.00"}));
   std::size_t kept = 0;
   for (const Row& r : rows) kept += r.kept ? 1 : 0;
   EXPECT_EQ(got.size(), kept);
   EXPECT_EQ(fileBytes(dir / "FACT.DB"), fileBytes(dir / "FACT.DBK")) << "the sorted copy is the table";
-  t.reset();
+  fs::remove_all(dir);
+}
+
+// Texts of every kind in the three fields: a row stays exactly when the engine reads
+// none of them as 0.
+TEST(ClosingSort, ARowStaysExactlyWhenNoneOfTheThreeNumbersReadsAsZero) {
+  std::mt19937 rnd(17);
+  auto text = [&](std::size_t width) {
+    std::string s;
+    if (rnd() % 2) {  // the stored form, zero among the values
+      s = std::to_string(rnd() % 3 == 0 ? 0 : rnd() % 1000);
+      s = s.size() > width ? s.substr(0, width) : std::string(width - s.size(), ' ') + s;
+    } else {
+      static const char kinds[] = " 0123456789-+.x\t";
+      for (std::size_t i = 0; i < width; ++i) s += kinds[rnd() % (sizeof kinds - 1)];
+    }
+    return s;
+  };
+  std::vector<std::array<std::string, 3>> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back({text(4), text(2), text(3)});
+  fs::path dir = freshFolder();
+  writeFact(dir, texts);
+  std::set<std::string> expected;
+  {
+    auto t = Table::open(dir / "FACT.DB", OpenMode::Shared);
+    int year = t->fieldOrThrow("YEAR"), month = t->fieldOrThrow("MONTH"), org = t->fieldOrThrow("ORG");
+    t->forEach([&](const RecordView& r) {
+      if (r.num(year) != 0 && r.num(month) != 0 && r.num(org) != 0)
+        expected.insert(formatMoney(r.money(t->fieldOrThrow("SUMMA"))));
+    });
+  }
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_LT(expected.size(), texts.size() - 100);
+  closeFact(dir);
+  std::vector<std::string> got = amounts(dir / "FACT.DB");
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), expected);
   fs::remove_all(dir);
 }
 
