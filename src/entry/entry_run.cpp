@@ -65,62 +65,45 @@ std::vector<std::string> fieldsOf(const std::vector<ui::BrowseColumn>& columns) 
   return out;
 }
 
-// A numeric field's place in the record, looked up once. Whether num() reads it as 0
-// is told from its characters when they are in the stored form (blanks, then digits):
-// the test runs on every row of a large table. A field of at most 8 characters with 8
-// bytes of the record from its start is looked at 8 characters at once.
+// A numeric field's place in the record, looked up once: the test runs on every row of
+// a large table. Whether num() reads it as 0 is told from its characters, 8 at once,
+// when they are in the stored form (blanks, then digits); otherwise, or for a field
+// longer than 8 or too near the record's end, the number is read.
 class NumberSpot {
  public:
   NumberSpot(const Table& t, const char* name) : field_(t.fieldOrThrow(name)) {
     const FieldDef& d = t.layout()[static_cast<std::size_t>(field_)];
     at_ = 1 + static_cast<std::size_t>(d.offset);
-    length_ = static_cast<std::size_t>(d.length);
-    wide_ = length_ <= 8 && at_ + 8 <= t.recordLength();
+    const auto length = static_cast<std::size_t>(d.length);
+    wide_ = length <= 8 && at_ + 8 <= t.recordLength();
     // The bytes past the field read as '0' digits: after the field's own they change
     // neither its form nor its value.
-    if (wide_ && length_ < 8) {
-      field8_ = (std::uint64_t{1} << (8 * length_)) - 1;
+    if (wide_ && length < 8) {
+      field8_ = (std::uint64_t{1} << (8 * length)) - 1;
       pad_ = 0x3030303030303030ULL & ~field8_;
     }
   }
   bool zero(const RecordView& r) const {
-    bool odd, nonZero;
-    if (wide_) {
-      std::uint64_t x;
-      std::memcpy(&x, r.data() + at_, 8);
-      x = (x & field8_) | pad_;
-      constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL, k80 = 0x8080808080808080ULL;
-      const std::uint64_t t = x ^ 0x3030303030303030ULL;  // a digit's value where it is one
-      const std::uint64_t u = x ^ 0x2020202020202020ULL;  // 0 where a blank
-      const std::uint64_t notDigit = (((t & k7F) + 0x7676767676767676ULL) | t) & k80;
-      const std::uint64_t blank = ~(((u & k7F) + k7F) | u) & k80;
-      const std::uint64_t notZero = (((t & k7F) + k7F) | t) & k80;
-      const std::uint64_t digit = ~notDigit & k80;
-      // Blanks only before the first digit (the first characters are the low bytes).
-      const std::uint64_t fromFirstDigit = digit == 0 ? 0 : ~((digit & (0 - digit)) - 1);
-      odd = (notDigit & ~blank) != 0 || (blank & fromFirstDigit) != 0;
-      nonZero = (digit & notZero) != 0;
-    } else {
-      const char* p = r.data() + at_;
-      unsigned digits = 0, anyNonZero = 0, anyOdd = 0;
-      for (std::size_t i = 0; i < length_; ++i) {
-        unsigned c = static_cast<unsigned char>(p[i]);
-        unsigned d = c - '0';
-        unsigned isDigit = d < 10;
-        anyOdd |= (isDigit ^ 1u) & ((c != ' ') | digits);
-        digits |= isDigit;
-        anyNonZero |= isDigit & (d != 0);
-      }
-      odd = anyOdd != 0;
-      nonZero = anyNonZero != 0;
-    }
-    return odd ? r.num(field_) == 0 : !nonZero;
+    if (!wide_) return r.num(field_) == 0;
+    std::uint64_t x;
+    std::memcpy(&x, r.data() + at_, 8);
+    x = (x & field8_) | pad_;
+    constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL, k80 = 0x8080808080808080ULL;
+    const std::uint64_t t = x ^ 0x3030303030303030ULL;  // a digit's value where it is one
+    const std::uint64_t u = x ^ 0x2020202020202020ULL;  // 0 where a blank
+    const std::uint64_t notDigit = (((t & k7F) + 0x7676767676767676ULL) | t) & k80;
+    const std::uint64_t blank = ~(((u & k7F) + k7F) | u) & k80;
+    const std::uint64_t notZero = (((t & k7F) + k7F) | t) & k80;
+    const std::uint64_t digit = ~notDigit & k80;
+    // Blanks only before the first digit (the first characters are the low bytes).
+    const std::uint64_t fromFirstDigit = digit == 0 ? 0 : ~((digit & (0 - digit)) - 1);
+    const bool odd = (notDigit & ~blank) != 0 || (blank & fromFirstDigit) != 0;
+    return odd ? r.num(field_) == 0 : (digit & notZero) == 0;
   }
 
  private:
   int field_;
   std::size_t at_ = 0;
-  std::size_t length_ = 0;
   bool wide_ = false;
   std::uint64_t field8_ = ~std::uint64_t{0};
   std::uint64_t pad_ = 0;

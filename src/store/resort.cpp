@@ -9,9 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/early_writeback.h"
 #include "platform/file_names.h"
-#include "platform/late_release.h"
 #include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +25,6 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
   bool ok = in >= 0;
   // Read and written through this machine's cache: the sorted copy may not be on disk
   // yet, and a copy the kernel hands to a file server would read what the server has.
-  // The disk starts on each few megabytes while the next are copied.
-  std::uint64_t copied = 0, started = 0;
   std::vector<char> buf(ok ? 1 << 20 : 0);
   while (ok) {
     ssize_t n = ::read(in, buf.data(), buf.size());
@@ -42,21 +38,17 @@ void atomicCopy(const fs::path& from, const fs::path& to) {
       if (w < 0 && errno == EINTR) continue;
       ok = w > 0;
       done += w;
-      if (ok) startWriteback(out, started, copied += static_cast<std::uint64_t>(w));
     }
   }
   int err = errno;
   if (in >= 0) ::close(in);
   ok = ok && ::fchmod(out, 0664) == 0 && ::fsync(out) == 0;
   ::close(out);
-  int old = ok ? holdFile(target) : -1;
   if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
     err = ok ? errno : err;
-    releaseLater(old);
     ::unlink(tmpl.c_str());
     throw std::system_error(err, std::generic_category(), "copy " + target.string());
   }
-  releaseLater(old);
 }
 
 bool resortByCopy(WorkAreas& areas, const std::string& alias, const fs::path& dbk,
