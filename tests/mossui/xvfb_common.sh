@@ -13,6 +13,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "${test_name:-xvfb}: $*" >&2
+  if [ -s "$work/out.log" ]; then
+    echo "--- the program printed:" >&2
+    tail -n 40 "$work/out.log" >&2
+  fi
   exit 1
 }
 
@@ -27,25 +31,27 @@ make_folder() {
   fi
 }
 
-# A free display number: no lock file, and Xvfb must come up on it. $1: the screen
-# (default 1280x1024x24).
+# An X server on a display it picks itself (-displayfd): two tests started at once
+# would otherwise both see a number free and one would talk to the other's server.
+# $1: the screen (default 1280x1024x24).
 start_xvfb() {
-  local screen=${1:-1280x1024x24}
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-    xpid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do
-      xdpyinfo >/dev/null 2>&1 && break
-      kill -0 "$xpid" 2>/dev/null || break
-      sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill "$xpid" 2>/dev/null
-    xpid=""
+  local screen=${1:-1280x1024x24} n=""
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 1 100); do
+    n=$(head -n 1 "$work/display" 2>/dev/null)
+    [ -n "$n" ] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
   done
-  fail "no X server"
+  [ -n "$n" ] || fail "no X server"
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "no X server on $DISPLAY"
 }
 
 start_program() {
