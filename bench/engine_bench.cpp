@@ -19,12 +19,17 @@ const std::vector<std::string> kEntryKeys = {"YEAR", "MONTH", "BILL", "ORG", "MO
 
 fs::path factOf(std::int64_t records) { return largeFolder(records) / "DB" / "FACT.DB"; }
 
-// Article and sub-article bytes and the expense number packed into one key.
+// Article and sub-article bytes and the expense number packed into one key. Each code
+// is taken by one 8-byte load of the record (STATN and SUMMA follow them, so the bytes
+// are there): copying 3 bytes into the word's middle and reading the word back would
+// wait on the store for every record.
+std::uint64_t codeBytes(std::string_view code) {
+  std::uint64_t v;
+  std::memcpy(&v, code.data(), sizeof v);
+  return v & 0xFFFFFFu;
+}
 std::uint64_t groupKey(std::string_view kod, std::string_view podkod, std::int64_t statn) {
-  std::uint64_t k = static_cast<std::uint16_t>(statn + 1000);
-  std::memcpy(reinterpret_cast<char*>(&k) + 2, kod.data(), std::min<std::size_t>(kod.size(), 3));
-  std::memcpy(reinterpret_cast<char*>(&k) + 5, podkod.data(), std::min<std::size_t>(podkod.size(), 3));
-  return k;
+  return static_cast<std::uint16_t>(statn + 1000) | codeBytes(kod) << 16 | codeBytes(podkod) << 40;
 }
 
 // Exact sums by group key: open addressing in a power-of-two table that grows at half
@@ -37,7 +42,7 @@ class GroupSums {
       Slot& s = slots_[i];
       if (s.used && s.key == key) return s.sum;
       if (!s.used) {
-        if (2 * (used_ + 1) > slots_.size()) {
+        if (4 * (used_ + 1) > slots_.size()) {
           grow();
           return (*this)[key];
         }
@@ -69,7 +74,7 @@ class GroupSums {
     for (const Slot& s : old)
       if (s.used) (*this)[s.key] = s.sum;
   }
-  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::vector<Slot> slots_ = std::vector<Slot>(256);
   std::size_t used_ = 0;
 };
 
@@ -80,7 +85,7 @@ GroupSums scanGroupedSum(const fs::path& fact) {
   GroupSums sums;
   // The numbers read the way the reports read them.
   NumberReader readStatn(t->layout(), statn, 0), readSumma(t->layout(), summa, 2);
-  t->forEach([&](const RecordView& r) {
+  t->forEach([&sums, kod, podkod, readStatn, readSumma](const RecordView& r) {
     sums[groupKey(r.raw(kod), r.raw(podkod), readStatn.read(r))] += Money(readSumma.read(r));
   });
   return sums;

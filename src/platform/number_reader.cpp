@@ -3,10 +3,17 @@
 namespace zatrax::platform {
 
 NumberReader::NumberReader(const platform::Layout& layout, int field, int scale) : field_(field), scale_(scale) {
-#if defined(__SSE2__)
   if (field < 0) return;
   const platform::FieldDef& f = layout[static_cast<std::size_t>(field)];
   const int end = 1 + f.offset + f.length;  // past the field, from the record's first byte
+  if constexpr (std::endian::native == std::endian::little) {
+    if (scale == 0 && f.decimals == 0 && f.length <= 7 && end >= 8) {
+      known_.resize(256);
+      knownAt_ = end - 8;
+      knownMask_ = ~std::uint64_t{0} << (8 * (8 - f.length));
+    }
+  }
+#if defined(__SSE2__)
   // The vector steps know the forms without decimals and with two; the field and the
   // 15 bytes before its last one must lie in the record.
   fast_ = f.decimals == scale && (scale == 0 || scale == 2) && f.length >= scale + 1 && f.length <= 16 && end >= 16;
@@ -21,8 +28,6 @@ NumberReader::NumberReader(const platform::Layout& layout, int field, int scale)
   alignas(16) char mask[16];
   for (unsigned i = 0; i < 16; ++i) mask[i] = i >= fieldStart ? static_cast<char>(0xFF) : 0;
   inField_ = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-#else
-  (void)layout;
 #endif
 }
 

@@ -4,7 +4,15 @@
 // decimals, right-aligned. That form is checked and read in a few vector steps over
 // the 16 bytes that end with the field, where a loop over its characters would take a
 // wrong branch or two per field. Any other text goes the usual way.
+//
+// A short whole-number field (a code, a year, a month) takes few values: its value is
+// kept by the field's bytes, so most records meet one table lookup instead of the
+// reading. The kept values make a reader's reads change it: one reader serves one
+// thread.
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,11 +29,8 @@ class NumberReader {
   NumberReader(const platform::Layout& layout, int field, int scale);
 
   std::int64_t read(const platform::RecordView& r) const {
-#if defined(__SSE2__)
-    std::int64_t v;
-    if (fast_ && readStoredForm(r.data() + window_, v)) return v;
-#endif
-    return r.scaled(field_, scale_);
+    if (!known_.empty()) return readKnown(r);
+    return readField(r);
   }
 #if defined(__SSE2__)
   /// The field can be read the quick way (when in the engine's form).
@@ -33,6 +38,34 @@ class NumberReader {
 #endif
 
  private:
+  std::int64_t readField(const platform::RecordView& r) const {
+#if defined(__SSE2__)
+    std::int64_t v;
+    if (fast_ && readStoredForm(r.data() + window_, v)) return v;
+#endif
+    return r.scaled(field_, scale_);
+  }
+
+  // The 8 bytes ending with the field, those before it masked off, pick a slot; a slot
+  // never filled holds a 1 in the masked-off lowest byte, which no field's bytes match.
+  std::int64_t readKnown(const platform::RecordView& r) const {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, r.data() + knownAt_, sizeof bytes);
+    bytes &= knownMask_;
+    Known& k = known_[(bytes * 0x9E3779B97F4A7C15ULL) >> 56];
+    if (k.bytes == bytes) return k.value;
+    k = {bytes, readField(r)};
+    return k.value;
+  }
+
+  struct Known {
+    std::uint64_t bytes = 1;
+    std::int64_t value = 0;
+  };
+  mutable std::vector<Known> known_;  // 256 slots, or none
+  std::ptrdiff_t knownAt_ = 0;        // the 8 bytes ending with the field, from the record's first byte
+  std::uint64_t knownMask_ = 0;
+
 #if defined(__SSE2__)
   // `window`: the 16 bytes ending with the field. False when the field is not in the
   // engine's form (or is empty of it): the caller reads it the usual way.

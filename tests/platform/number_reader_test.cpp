@@ -2,7 +2,9 @@
 // the engine's own form on its quick way and any other form the usual way.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/number_reader.h"
@@ -89,5 +91,39 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"WholeReadAsAmount", kBlanks, "  12", 0, 2, 1200},
         NumberCase{"AmountReadAsWhole", kBlanks, "   12.50", 2, 0, 13}),
     [](const ::testing::TestParamInfo<NumberCase>& i) { return i.param.name; });
+
+// One reader over many records, as a report reads a table: short whole numbers keep
+// their values by the field's bytes, so a value read once must never be handed to
+// other bytes, whatever lies before the field or where the field stands.
+TEST(NumberReaderKeptValues, EveryReadMatchesTheEngine) {
+  std::mt19937 random(17);
+  const std::string alphabet = std::string(" 0123456789-+.,a\xA0", 17) + std::string(1, '\0');
+  for (int width : {1, 2, 3, 4, 7, 8}) {
+    for (bool afterName : {true, false}) {
+      Layout layout = afterName
+                          ? normalizeLayout({charField("NAME", 8), numField("STATN", width, 0), charField("MO", 3)})
+                          : normalizeLayout({numField("STATN", width, 0), charField("MO", 3)});
+      const int field = afterName ? 1 : 0;
+      std::vector<std::string> texts;
+      for (int i = 0; i < 40; ++i) {
+        std::string t;
+        for (int k = 0; k < width; ++k) t += alphabet[random() % alphabet.size()];
+        texts.push_back(t);
+      }
+      texts.push_back(std::string(static_cast<std::size_t>(width), '\0'));
+      texts.push_back(std::string(static_cast<std::size_t>(width), ' '));
+      NumberReader reader(layout, field, 0);
+      for (int i = 0; i < 3000; ++i) {
+        std::string before(afterName ? 8 : 0, ' ');
+        for (char& c : before) c = alphabet[random() % alphabet.size()];
+        const std::string& text = texts[random() % texts.size()];
+        std::string record = " " + before + text + "abc";
+        RecordView view(layout, record.data());
+        ASSERT_EQ(reader.read(view), view.num(field))
+            << "width " << width << (afterName ? " after NAME" : " first") << ", text \"" << text << "\"";
+      }
+    }
+  }
+}
 
 }  // namespace
