@@ -8,6 +8,7 @@
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "platform/late_release.h"
+#include "platform/mapped_file.h"
 #include "platform/progress.h"
 
 namespace fs = std::filesystem;
@@ -312,28 +313,36 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
     keyLen += p.bytes;
   }
 
-  // The whole table is read straight into one work buffer, and the keys are built
-  // from it: no record is copied on the way.
+  // The keys are built straight from the table as the system's cache holds it, mapped;
+  // where it cannot be mapped, it is read into one work buffer. No record is copied on
+  // the way.
   refreshCount();  // the copy holds the records there are now
   const std::uint32_t total = count_;
-  auto records = workBuffer<char>(static_cast<std::size_t>(total) * recLen_ + 16);
-  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  for (std::uint32_t first = 0; first < total;) {
-    std::size_t n = std::min<std::size_t>(perChunk, total - first);
-    if (!preadAll(fd_, &records[static_cast<std::size_t>(first) * recLen_], n * recLen_,
-                  static_cast<off_t>(recordOffset(first + 1))))
-      ioError(path_, "чтения");
-    first += static_cast<std::uint32_t>(n);
-    progressTick();
+  const std::size_t tableBytes = static_cast<std::size_t>(total) * recLen_;
+  const auto mapped = MappedFile::map(fd_, recordOffset(1), tableBytes);
+  std::unique_ptr<char[]> readIn;
+  if (!mapped) {
+    readIn = workBuffer<char>(tableBytes + 16);
+    const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+    for (std::uint32_t first = 0; first < total;) {
+      std::size_t n = std::min<std::size_t>(perChunk, total - first);
+      if (!preadAll(fd_, &readIn[static_cast<std::size_t>(first) * recLen_], n * recLen_,
+                    static_cast<off_t>(recordOffset(first + 1))))
+        ioError(path_, "чтения");
+      first += static_cast<std::uint32_t>(n);
+      progressTick();
+    }
   }
+  const char* const records = mapped ? mapped->data() : readIn.get();
 
   // Every kept record's key bytes, the bytes met in each place of the key, and one
   // word per kept record with its position in the table in the low bits.
   auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
   auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
   std::vector<std::uint8_t> seen(keyLen * 256, 0);
-  const std::size_t n = buildKeys(records.get(), total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
+  const std::size_t n = buildKeys(records, total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
                                   [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
+  progressTick();
   markSeen(keyBytes.get(), n, keyLen, seen);
 
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
@@ -365,6 +374,9 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
     }
     for (DbfWriter* w : to) w->add(batch.get(), m);
   }
+  // Part of the table went from under the mapping (another program cut it short): what
+  // was written from it must not stand.
+  if (mapped && mapped->cutShort()) ioError(path_, "чтения");
   return n;
 }
 

@@ -204,4 +204,42 @@ TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
   EXPECT_EQ(Table::open(dir / "E.DBK", OpenMode::Shared)->recCount(), 0u);
 }
 
+// Another program cuts the table short while it is open here: the sort reads the table
+// where the system's cache holds it, and a page gone from under it must give a read
+// error, never a crash, and nothing made from it may stand. Cut by whole pages and by a
+// few records within the last page, which reads as zeros without any fault.
+TEST_F(SortToTest, TableCutShortMeanwhileIsAReadErrorAndNothingStands) {
+  for (std::uint32_t keep : {100u, 1999u}) {
+    SCOPED_TRACE(keep);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::uint64_t cutAt = 0;
+    {
+      DbfWriter w(dir / "T.DB", kLayout);
+      std::string image(w.recordLength(), ' ');
+      for (int i = 0; i < 2000; ++i) {
+        image.replace(1, 4, std::to_string(2000 + i % 25));
+        w.add(image.data());
+      }
+      w.commit();
+      cutAt = fs::file_size(dir / "T.DB") - 1 - (2000 - keep) * w.recordLength();
+    }
+    for (bool inPlace : {false, true}) {
+      auto t = Table::open(dir / "T.DB", OpenMode::Exclusive);
+      fs::resize_file(dir / "T.DB", cutAt);
+      const std::string cut = fileBytes(dir / "T.DB");
+      if (inPlace) {
+        EXPECT_THROW(t->sortInPlace(dir / "T.DBK", {"YEAR"}), DbfError);
+      } else {
+        EXPECT_THROW(t->sortTo(dir / "S.DB", {"YEAR"}), DbfError);
+      }
+      t.reset();
+      EXPECT_EQ(fileBytes(dir / "T.DB"), cut) << "the table stays as the other program left it";
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, std::vector<std::string>{"T.DB"}) << "no sorted copy and no work file";
+    }
+  }
+}
+
 }  // namespace
