@@ -210,21 +210,21 @@ TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
 // few records within the last page, which reads as zeros without any fault.
 TEST_F(SortToTest, TableCutShortMeanwhileIsAReadErrorAndNothingStands) {
   for (std::uint32_t keep : {100u, 1999u}) {
-    SCOPED_TRACE(keep);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::uint64_t cutAt = 0;
-    {
-      DbfWriter w(dir / "T.DB", kLayout);
-      std::string image(w.recordLength(), ' ');
-      for (int i = 0; i < 2000; ++i) {
-        image.replace(1, 4, std::to_string(2000 + i % 25));
-        w.add(image.data());
-      }
-      w.commit();
-      cutAt = fs::file_size(dir / "T.DB") - 1 - (2000 - keep) * w.recordLength();
-    }
     for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::to_string(keep) + (inPlace ? " in place" : " to a copy"));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::uint64_t cutAt = 0;
+      {
+        DbfWriter w(dir / "T.DB", kLayout);
+        std::string image(w.recordLength(), ' ');
+        for (int i = 0; i < 2000; ++i) {
+          image.replace(1, 4, std::to_string(2000 + i % 25));
+          w.add(image.data());
+        }
+        w.commit();
+        cutAt = fs::file_size(dir / "T.DB") - 1 - (2000 - keep) * w.recordLength();
+      }
       auto t = Table::open(dir / "T.DB", OpenMode::Exclusive);
       fs::resize_file(dir / "T.DB", cutAt);
       const std::string cut = fileBytes(dir / "T.DB");
