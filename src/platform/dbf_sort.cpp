@@ -10,6 +10,7 @@
 #include "platform/late_release.h"
 #include "platform/mapped_file.h"
 #include "platform/progress.h"
+#include "platform/side_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -163,7 +164,8 @@ std::unique_ptr<KeyCode> keyCode(const std::vector<std::uint8_t>& seen, std::siz
 // Least-significant-digit radix sort of the words on their bits [low, high): stable,
 // so equal keys keep the order they came in. Digits of at most 11 bits; the counts of
 // every digit are taken in one pass.
-void radixSortWords(std::uint64_t* a, std::size_t n, unsigned low, unsigned high) {
+// `spare` holds n words, or is null (one is allocated then).
+void radixSortWords(std::uint64_t* a, std::size_t n, unsigned low, unsigned high, std::uint64_t* spare) {
   if (high <= low || n < 2) return;
   const unsigned passes = (high - low + 10) / 11;
   const unsigned width = (high - low + passes - 1) / passes;
@@ -171,9 +173,13 @@ void radixSortWords(std::uint64_t* a, std::size_t n, unsigned low, unsigned high
   std::vector<std::size_t> counts(passes * buckets, 0);
   for (std::size_t i = 0; i < n; ++i)
     for (unsigned p = 0; p < passes; ++p) ++counts[p * buckets + ((a[i] >> (low + p * width)) & (buckets - 1))];
-  auto spare = workBuffer<std::uint64_t>(n);
+  std::unique_ptr<std::uint64_t[]> own;
+  if (spare == nullptr) {
+    own = workBuffer<std::uint64_t>(n);
+    spare = own.get();
+  }
   std::uint64_t* from = a;
-  std::uint64_t* to = spare.get();
+  std::uint64_t* to = spare;
   for (unsigned p = 0; p < passes; ++p) {
     std::size_t* c = &counts[p * buckets];
     if (std::find(c, c + buckets, n) != c + buckets) continue;  // one digit for all: already in order
@@ -354,26 +360,33 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
       for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
       words[k] = w;
     }
-    radixSortWords(words.get(), n, positionBits, positionBits + code->bits);
+    // The key bytes are done with: their memory, already paged in, takes the passes.
+    auto* spare = keyLen >= sizeof(std::uint64_t) ? reinterpret_cast<std::uint64_t*>(keyBytes.get()) : nullptr;
+    radixSortWords(words.get(), n, positionBits, positionBits + code->bits, spare);
   } else {
     sortWideKeys(words.get(), n, keyBytes.get(), keyLen);
   }
   keyBytes.reset();
 
   // Gathered a chunk at a time and handed over whole, which the writer writes from
-  // where it lies.
+  // where it lies. The last writer is written here; the others take the same batches
+  // on a thread, while the next batch is gathered into the other half of the buffer.
   const std::size_t perBatch = std::max<std::size_t>(1, kScanBytes / recLen_);
-  auto batch = workBuffer<char>(perBatch * recLen_);
+  auto batches = workBuffer<char>(2 * perBatch * recLen_);
+  SideWriter side(std::vector<DbfWriter*>(to.begin(), to.end() - 1));
   constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
-  for (std::size_t k = 0; k < n;) {
+  for (std::size_t k = 0, half = 0; k < n; half ^= 1) {
     const std::size_t m = std::min(perBatch, n - k);
-    char* out = batch.get();
+    char* const batch = batches.get() + half * perBatch * recLen_;
+    char* out = batch;
     for (std::size_t end = k + m; k < end; ++k, out += recLen_) {
       if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen_]);
       std::memcpy(out, &records[(words[k] & positionMask) * recLen_], recLen_);
     }
-    for (DbfWriter* w : to) w->add(batch.get(), m);
+    side.hand(batch, m);
+    to.back()->add(batch, m);
   }
+  side.finish();
   // Part of the table went from under the mapping (another program cut it short): what
   // was written from it must not stand.
   if (mapped && mapped->cutShort()) ioError(path_, "чтения");
