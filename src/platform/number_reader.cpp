@@ -9,8 +9,16 @@ NumberReader::NumberReader(const platform::Layout& layout, int field, int scale)
   if constexpr (std::endian::native == std::endian::little) {
     if (scale == 0 && f.decimals == 0 && f.length <= 7 && end >= 8) {
       known_.resize(256);
+      keepsValues_ = true;
       knownAt_ = end - 8;
       knownMask_ = ~std::uint64_t{0} << (8 * (8 - f.length));
+    }
+    // An amount field of 11 to 19 places with 19 bytes of the record up to its end.
+    if (scale == 2 && f.decimals == 2 && f.length >= 11 && f.length <= 19 && end >= 19) {
+      amount_ = true;
+      amountEnd_ = end;
+      const int extra = f.length - 11;
+      blanksBefore_ = extra == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - extra));
     }
   }
 #if defined(__SSE2__)

@@ -29,7 +29,9 @@ class NumberReader {
   NumberReader(const platform::Layout& layout, int field, int scale);
 
   std::int64_t read(const platform::RecordView& r) const {
-    if (!known_.empty()) return readKnown(r);
+    if (keepsValues_) return readKnown(r);
+    std::int64_t v;
+    if (amount_ && readAmount(r.data() + amountEnd_, v)) return v;
     return readField(r);
   }
 #if defined(__SSE2__)
@@ -44,6 +46,44 @@ class NumberReader {
     if (fast_ && readStoredForm(r.data() + window_, v)) return v;
 #endif
     return r.scaled(field_, scale_);
+  }
+
+  // An amount of up to eight whole digits, the usual one, in a few word steps: `end` is
+  // past the field, whose bytes before the last eleven are blanks. The eight places
+  // before the point hold blanks, then perhaps a minus, then at least one digit; the
+  // point and two digits end it. Anything else: false, and it is read the other ways.
+  bool readAmount(const char* end, std::int64_t& out) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::uint64_t whole, tail, before;
+    std::memcpy(&whole, end - 11, 8);
+    std::memcpy(&tail, end - 8, 8);  // its last three bytes: the point and the decimals
+    std::memcpy(&before, end - 19, 8);
+    if (((before ^ (kOnes * ' ')) & blanksBefore_) != 0) return false;
+    // The point and two digits: a 0 byte, then two of 0 to 9, once the bytes are
+    // taken from ".00".
+    const std::uint64_t last = (tail >> 40) ^ 0x30302E;
+    if (((((last & 0x7F7F00) + 0x767600) | last) & 0x8080FF) != 0) return false;
+    const std::uint64_t decimals = last >> 8;
+    // High bit of each byte of `whole` that is no digit; those must come first.
+    const std::uint64_t x = whole ^ (kOnes * '0');
+    const std::uint64_t notDigit = ((((x & (kOnes * 0x7F)) + kOnes * 0x76) | x) & (kOnes * 0x80)) >> 7;
+    const std::uint64_t lead = notDigit * 0xFF;  // 0xFF in each such byte
+    if ((lead & (lead + 1)) != 0 || lead == ~std::uint64_t{0}) return false;
+    bool negative = false;
+    if (((whole ^ (kOnes * ' ')) & lead) != 0) {
+      // Not all blanks: the last of them must be a minus, the rest blanks.
+      const std::uint64_t rest = lead >> 8;
+      const unsigned minusAt = static_cast<unsigned>(std::popcount(lead)) * 8 - 8;
+      if (((whole >> minusAt) & 0xFF) != '-' || ((whole ^ (kOnes * ' ')) & rest) != 0) return false;
+      negative = true;
+    }
+    std::uint64_t d = x & ~lead;  // the digits' values, 0 in the leading places
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFULL;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFULL;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFULL;
+    const auto v = static_cast<std::int64_t>(d * 100 + (decimals & 0xFF) * 10 + (decimals >> 8));
+    out = negative ? -v : v;
+    return true;
   }
 
   // The 8 bytes ending with the field, those before it masked off, pick a slot; a slot
@@ -63,8 +103,12 @@ class NumberReader {
     std::int64_t value = 0;
   };
   mutable std::vector<Known> known_;  // 256 slots, or none
+  bool keepsValues_ = false;          // known_ has its slots
   std::ptrdiff_t knownAt_ = 0;        // the 8 bytes ending with the field, from the record's first byte
   std::uint64_t knownMask_ = 0;
+  bool amount_ = false;            // read by readAmount first
+  std::ptrdiff_t amountEnd_ = 0;   // past the field, from the record's first byte
+  std::uint64_t blanksBefore_ = 0; // the field's bytes before its last eleven, in the 8 before those
 
 #if defined(__SSE2__)
   // `window`: the 16 bytes ending with the field. False when the field is not in the

@@ -2,6 +2,7 @@
 // the engine's own form on its quick way and any other form the usual way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +122,37 @@ TEST(NumberReaderKeptValues, EveryReadMatchesTheEngine) {
         RecordView view(layout, record.data());
         ASSERT_EQ(reader.read(view), view.num(field))
             << "width " << width << (afterName ? " after NAME" : " first") << ", text \"" << text << "\"";
+      }
+    }
+  }
+}
+
+// Amounts of every width an amount field may have, in the engine's form and spoiled in
+// one place or another (a blank inside, a second minus, a letter, a comma, no point):
+// the reader must read each exactly as the engine does.
+TEST(NumberReaderAmounts, EveryFormReadsAsTheEngine) {
+  std::mt19937 random(29);
+  const std::string spoilers = std::string(" -+.,a0\xA0", 8) + std::string(1, '\0');
+  for (int width : {3, 9, 10, 11, 12, 14, 15, 19, 20}) {
+    for (int leading : {1, 3, 11}) {
+      Layout layout =
+          normalizeLayout({charField("NAME", leading), numField("SUMMA", width, 2), charField("MO", 2)});
+      NumberReader reader(layout, 1, 2);
+      for (int i = 0; i < 3000; ++i) {
+        // Blanks, a minus now and then, digits, the point and two digits, right-aligned.
+        std::string text;
+        const int digits = static_cast<int>(random() % static_cast<unsigned>(std::max(1, width - 3))) + 1;
+        if (random() % 4 == 0) text += '-';
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        text += static_cast<char>('0' + random() % 10);
+        text += static_cast<char>('0' + random() % 10);
+        if (static_cast<int>(text.size()) > width) text = text.substr(text.size() - static_cast<std::size_t>(width));
+        text = std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+        if (random() % 3 == 0) text[random() % text.size()] = spoilers[random() % spoilers.size()];
+        std::string record = " " + std::string(static_cast<std::size_t>(leading), 'x') + text + "ab";
+        RecordView view(layout, record.data());
+        ASSERT_EQ(reader.read(view), view.scaled(1, 2)) << "width " << width << ", text \"" << text << "\"";
       }
     }
   }
