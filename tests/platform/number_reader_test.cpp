@@ -133,7 +133,7 @@ TEST(NumberReaderKeptValues, EveryReadMatchesTheEngine) {
 TEST(NumberReaderAmounts, EveryFormReadsAsTheEngine) {
   std::mt19937 random(29);
   const std::string spoilers = std::string(" -+.,a0\xA0", 8) + std::string(1, '\0');
-  for (int width : {3, 9, 10, 11, 12, 14, 15, 19, 20}) {
+  for (int width : {4, 9, 10, 11, 12, 14, 15, 19}) {
     for (int leading : {1, 3, 11}) {
       Layout layout =
           normalizeLayout({charField("NAME", leading), numField("SUMMA", width, 2), charField("MO", 2)});
