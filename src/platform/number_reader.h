@@ -73,7 +73,7 @@ class NumberReader {
     if (((whole ^ (kOnes * ' ')) & lead) != 0) {
       // Not all blanks: the last of them must be a minus, the rest blanks.
       const std::uint64_t rest = lead >> 8;
-      const unsigned minusAt = static_cast<unsigned>(std::popcount(lead)) * 8 - 8;
+      const unsigned minusAt = static_cast<unsigned>(std::popcount(notDigit)) * 8 - 8;
       if (((whole >> minusAt) & 0xFF) != '-' || ((whole ^ (kOnes * ' ')) & rest) != 0) return false;
       negative = true;
     }
