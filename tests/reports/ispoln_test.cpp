@@ -183,12 +183,16 @@ TEST_P(IspolnChoiceTest, SeriesAndTableAreTheSumsOfTheChosenRecords) {
   auto lines = viewerLines("TXTVIEW");
   std::string totalLine = lineStarting(lines, " ИТОГО  ");
   for (std::size_t k = 0; k < 4; ++k)
-    if (total[k] != 0) EXPECT_NE(totalLine.find(money(total[k])), std::string::npos) << totalLine;
+    if (total[k] != 0) {
+      EXPECT_NE(totalLine.find(money(total[k])), std::string::npos) << totalLine;
+    }
   std::string year = lineStarting(lines, " ИТОГО ЗА ГОД");
   for (std::size_t k = 0; k < 4; ++k) {
     std::int64_t sum = 0;
     for (const auto& m : months) sum += m[k];
-    if (sum != 0) EXPECT_NE(year.find(money(sum)), std::string::npos) << year;
+    if (sum != 0) {
+      EXPECT_NE(year.find(money(sum)), std::string::npos) << year;
+    }
   }
   EXPECT_TRUE(tempFiles().empty());
 }
@@ -339,7 +343,9 @@ TEST(ExecutionPercent, RoundsHalfAwayFromZeroAndLeavesNoAppropriationsBlank) {
   for (const auto& c : cases) {
     auto p = reports::percentOf(Money(c.part), Money(c.whole));
     ASSERT_EQ(p.has_value(), c.hundredths.has_value()) << c.part << "/" << c.whole;
-    if (p) EXPECT_EQ(p->kop, *c.hundredths) << c.part << "/" << c.whole;
+    if (p) {
+      EXPECT_EQ(p->kop, *c.hundredths) << c.part << "/" << c.whole;
+    }
   }
 }
 
