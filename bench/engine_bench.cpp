@@ -85,7 +85,7 @@ GroupSums scanGroupedSum(const fs::path& fact) {
   GroupSums sums;
   // The numbers read the way the reports read them.
   NumberReader readStatn(t->layout(), statn, 0), readSumma(t->layout(), summa, 2);
-  t->forEach([&sums, kod, podkod, readStatn, readSumma](const RecordView& r) {
+  t->forEach([&](const RecordView& r) {
     sums[groupKey(r.raw(kod), r.raw(podkod), readStatn.read(r))] += Money(readSumma.read(r));
   });
   return sums;

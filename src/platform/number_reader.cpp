@@ -8,8 +8,7 @@ NumberReader::NumberReader(const platform::Layout& layout, int field, int scale)
   const int end = 1 + f.offset + f.length;  // past the field, from the record's first byte
   if constexpr (std::endian::native == std::endian::little) {
     if (scale == 0 && f.decimals == 0 && f.length <= 7 && end >= 8) {
-      known_.resize(256);
-      keepsValues_ = true;
+      known_ = std::make_unique<Known[]>(256);
       knownAt_ = end - 8;
       knownMask_ = ~std::uint64_t{0} << (8 * (8 - f.length));
     }

@@ -12,7 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,7 +29,7 @@ class NumberReader {
   NumberReader(const platform::Layout& layout, int field, int scale);
 
   std::int64_t read(const platform::RecordView& r) const {
-    if (keepsValues_) return readKnown(r);
+    if (known_) return readKnown(r);
     std::int64_t v;
     if (amount_ && readAmount(r.data() + amountEnd_, v)) return v;
     return readField(r);
@@ -102,8 +102,7 @@ class NumberReader {
     std::uint64_t bytes = 1;
     std::int64_t value = 0;
   };
-  mutable std::vector<Known> known_;  // 256 slots, or none
-  bool keepsValues_ = false;          // known_ has its slots
+  std::unique_ptr<Known[]> known_;  // 256 slots, or none
   std::ptrdiff_t knownAt_ = 0;        // the 8 bytes ending with the field, from the record's first byte
   std::uint64_t knownMask_ = 0;
   bool amount_ = false;            // read by readAmount first
