@@ -32,8 +32,9 @@ std::uint64_t groupKey(std::string_view kod, std::string_view podkod, std::int64
   return static_cast<std::uint16_t>(statn + 1000) | codeBytes(kod) << 16 | codeBytes(podkod) << 40;
 }
 
-// Exact sums by group key: open addressing in a power-of-two table that grows at half
-// full. A report meets a few dozen groups, so the table stays in the first cache level.
+// Exact sums by group key: open addressing in a power-of-two table that grows at a
+// quarter full, so that a key is nearly always found in its first slot. A report meets
+// a few dozen groups, so the table stays in the first cache level.
 class GroupSums {
  public:
   Money& operator[](std::uint64_t key) {
