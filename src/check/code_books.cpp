@@ -97,7 +97,7 @@ ProblemSet CodeBooks::problems(const RecordCodes& r, CheckedTable table) const {
       p.add(Problem::ExpenseOfOtherSubArticle);
   }
   // An expense item already told as missing or misplaced is not told twice.
-  if (table == CheckedTable::Fact && groupsChecked() && !p.has(Problem::Expense) &&
+  if (table == CheckedTable::Fact && groupsChecked() && r.statn != 0 && !p.has(Problem::Expense) &&
       !p.has(Problem::ExpenseOfOtherSubArticle) && !inGroup(r.statn, podkod))
     p.add(Problem::ExpenseWithoutGroup);
   return p;

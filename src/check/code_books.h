@@ -38,9 +38,9 @@ class CodeBooks {
   /// item of another sub-article, a blank or unknown КБК (only while RAZDEL.DB has
   /// codes). A blank sub-article, an expense item 0 and the closing entry's journal
   /// are allowed. Character codes are compared without their trailing blanks.
-  /// In FACT.DB, while GRUP.DB has groups, an expense item (0 included) that STAT.DB
-  /// lists under the record's sub-article with no group of GRUP.DB is "without group":
-  /// the report by groups leaves such records out.
+  /// In FACT.DB, while GRUP.DB has groups, an expense item that STAT.DB lists under the
+  /// record's sub-article with no group of GRUP.DB is "without group": the report by
+  /// groups leaves such records out. Item 0 is allowed here too, as the entry allows it.
   ProblemSet problems(const RecordCodes& r, CheckedTable table) const;
 
   /// RAZDEL.DB holds codes, so КБК codes are checked.

@@ -22,7 +22,7 @@ enum class Problem : std::uint8_t {
   SubArticleOfOtherArticle,  ///< PODKOD belongs to another article
   Expense,                   ///< STATN not in STAT.DB
   ExpenseOfOtherSubArticle,  ///< STATN belongs to another sub-article
-  ExpenseWithoutGroup,       ///< FACT.DB: no group of GRUP.DB for STATN under PODKOD
+  ExpenseWithoutGroup,       ///< FACT.DB: STATN has no group of GRUP.DB under PODKOD
   ZeroAmount,                ///< the amount (every amount of a plan record) is 0
 };
 

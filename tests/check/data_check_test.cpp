@@ -252,8 +252,9 @@ TEST_F(DataCheckTest, WithoutKbkCodesKbkIsNotCheckedAndTheHeadingSaysSo) {
 }
 
 // With groups in use, the expenses of FACT.DB that the report by groups leaves out (an
-// item without a group of GRUP.DB under the record's sub-article, item 0 included) are
-// listed; its total is then exactly what the check does not list.
+// item without a group of GRUP.DB under the record's sub-article) are listed; its total
+// is then what the check does not list, but for records without an item, which the
+// entry and the check allow.
 TEST_F(DataCheckTest, ExpensesWithoutGroupAreWhatTheReportByGroupsLeavesOut) {
   fill("GRUP.DB", {{{"NUMBER", "1"}, {"NAME", "Учебный процесс"}}, {{"NUMBER", "2"}, {"NAME", "Хозяйство"}}});
   Table::open(db("STAT.DB"), OpenMode::Exclusive)->zap();
@@ -264,7 +265,7 @@ TEST_F(DataCheckTest, ExpensesWithoutGroupAreWhatTheReportByGroupsLeavesOut) {
   fill("FACT.DB", {ok,                                                            // 1 group 1: shown
                    with(ok, {{"STATN", "2"}, {"SUMMA", "20"}}),                   // 2 group 0
                    with(ok, {{"KOD", "220"}, {"PODKOD", "221"}, {"STATN", "10"}, {"SUMMA", "3"}}),  // 3 no group 5
-                   with(ok, {{"STATN", "0"}, {"SUMMA", "0.4"}}),                  // 4 no item at all
+                   with(ok, {{"STATN", "0"}, {"SUMMA", "0.4"}}),                  // 4 no item: allowed
                    with(ok, {{"PODKOD", "212"}, {"SUMMA", "0.05"}})});            // 5 told otherwise
   fill("LIMIT.DB", {planRow(2024, 3, 1, 1, "МО-1", "210", "211", 2, "5", "0", "0")});  // plans have no groups
   answer({{{"SMENU", 0}}});
@@ -272,9 +273,8 @@ TEST_F(DataCheckTest, ExpensesWithoutGroupAreWhatTheReportByGroupsLeavesOut) {
   auto report = reportLines();
   EXPECT_EQ(listed(report), (std::vector<Listed>{{"FACT.DB", 2, "Расход без группы"},
                                                  {"FACT.DB", 3, "Расход без группы"},
-                                                 {"FACT.DB", 4, "Расход без группы"},
                                                  {"FACT.DB", 5, "Расход относится к другой подстатье"}}));
-  EXPECT_NE(std::find(report.begin(), report.end(), countLine("    Расход без группы", 3)), report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), countLine("    Расход без группы", 2)), report.end());
 
   lib.clearTranscript();
   answer({{{"XGET", {"2024", "1", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}},
