@@ -1,11 +1,7 @@
 // Restoring a copy: the list, the fences, the automatic copy, and archives that must not
 // touch the data.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <fstream>
 #include <memory>
-#include <random>
 
 #include "backup/backup_fixture.h"
 #include "backup/restore_code.h"
@@ -368,10 +364,7 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
     if (c.todaysOwn) {
       copyOn(2010, 2, 1);  // holds B; listed first
       // Too big for the file size allowed below: today's new copy cannot be written.
-      std::string noise(512 * 1024, '\0');
-      std::mt19937 rng(7);
-      for (auto& ch : noise) ch = static_cast<char>(rng());  // does not compress
-      std::ofstream(db("BIG.DBF"), std::ios::binary) << noise;
+      std::ofstream(db("BIG.DBF"), std::ios::binary) << randomBytes(512 * 1024);
       factHolds(dataA);
     } else {
       // A file where today's copy folder must go (a folder that cannot be written, even
@@ -384,18 +377,8 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
     const auto datesBefore = backupDates();
     lib.clearTranscript();
     answer({{{"SMENU", choice}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}});
-    if (c.todaysOwn) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      rlimit old{};
-      ::getrlimit(RLIMIT_FSIZE, &old);
-      rlimit small = old;
-      small.rlim_cur = 128 * 1024;
-      ::setrlimit(RLIMIT_FSIZE, &small);
-      run("REZIP");
-      ::setrlimit(RLIMIT_FSIZE, &old);
-    } else {
-      run("REZIP");
-    }
+    if (c.todaysOwn) runOnAFullDisk("REZIP", 128 * 1024);
+    else run("REZIP");
     auto errors = calls("ERRORBOX");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Ошибка создания архива!"}));
