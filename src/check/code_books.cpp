@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "reports/report_frame.h"
+#include "reports/fact_record.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;

@@ -9,7 +9,7 @@
 #include "check/code_books.h"
 #include "check/problem.h"
 #include "platform/dbf_table.h"
-#include "reports/report_frame.h"
+#include "reports/fact_record.h"
 
 namespace zatrax::check {
 
