@@ -15,6 +15,7 @@ PKGS=(
   python3 gdal-bin python3-dbfread python3-dbf
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl
   libreoffice-calc-nogui libreoffice-base-drivers
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin man-db groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do

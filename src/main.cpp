@@ -1,15 +1,22 @@
-// zatrax: the desktop program. Runs in the folder it is started from (the program
-// folder with DB, TEMP, ZIP and RESOURCE under it).
+// zatrax [FOLDER]: the desktop program. Runs in the program folder (DB, TEMP, ZIP and
+// RESOURCE under it) it is started in or given; started elsewhere (from the desktop's
+// menu, in the home folder) it works in the folder the user chose (app/folder_choice.h).
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
+#include "app/folder_choice.h"
 #include "app/startup.h"
+#include "newfolder/installed_files.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/qt_library.h"
 #include "mossui/text.h"
@@ -38,10 +45,33 @@ void fatal(const QString& what) {
       .ask();
 }
 
+// --help and --version answer without a display.
+bool answeredWithoutWindows(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--")) break;
+    if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+      std::fputs(app::usageText().c_str(), stdout);
+      return true;
+    }
+    if (!std::strcmp(argv[i], "-v") || !std::strcmp(argv[i], "--version")) {
+      std::puts("zatrax " ZATRAX_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answeredWithoutWindows(argc, argv)) return 0;
   QApplication app(argc, argv);
+  // The toolkit has taken its own options (-platform, -style) out of argv by now.
+  const app::CommandLine cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "zatrax: %s\n%s", cl.error.c_str(), app::usageText().c_str());
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("zatrax"));
   // No application display name: the window system would append it to every title,
   // and each window already says exactly what it is ("Vetrol: Фактические расходы").
@@ -53,7 +83,13 @@ int main(int argc, char** argv) {
   try {
     mossui::QtLibrary lib;
     ui::SystemClock clock;
-    ui::Context ctx(lib, clock, std::filesystem::current_path());
+    const app::StartPlace start{std::filesystem::current_path(), cl.folder, app::homeFolder(),
+                                newfolder::installedFiles()};
+    const auto folder = app::chooseProgramFolder(lib, clock, start, app::FolderMemory::forUser());
+    if (!folder) return 0;
+    // As if started there: relative paths and the new-folder procedure see that folder.
+    std::filesystem::current_path(*folder);
+    ui::Context ctx(lib, clock, *folder);
     lib.setSettings(&ctx.settings);
     app::run(ctx);
     ctx.db.closeAll();

@@ -38,3 +38,13 @@ if(XVFB AND XDOTOOL)
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
   endif()
 endif()
+
+# The Debian package built, checked and installed into a scratch root; the longest test,
+# so it is started first.
+if(XVFB AND XDOTOOL)
+  add_test(NAME zatrax_package
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR}/package-rel ${PROJECT_VERSION})
+  set_tests_properties(zatrax_package PROPERTIES TIMEOUT 2400 COST 100000)
+endif()
+

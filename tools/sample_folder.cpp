@@ -177,6 +177,14 @@ void writeProgramFolder(const fs::path& folder, const Options& options) {
   if (fs::exists(db, ec) && !fs::is_empty(db, ec))
     throw std::runtime_error("В папке " + db.string() +
                              " уже есть файлы. Образец создается только в новой папке, чтобы не затереть данные.");
+  if (options.installed) {
+    for (const char* sub : {"DB", "RESOURCE"}) fs::create_directories(folder / sub);
+    store::createMissingTables(db);
+    writeChangeNews(db);
+    writeFile(db / "ZATRAX.mht", std::string(helpfile::helpFile()));
+    writeFile(folder / "RESOURCE" / "README.TXT", resourceReadme());
+    return;
+  }
   for (const char* sub : {"DB", "TEMP", "ZIP", "RESOURCE"}) fs::create_directories(folder / sub);
   store::createMissingTables(db);
   writeReferenceBooks(db, today);
@@ -193,7 +201,7 @@ void writeProgramFolder(const fs::path& folder, const Options& options) {
   }
 }
 
-std::string usage() { return "Использование: zatrax-sample ПАПКА [--seed N] [--records N]"; }
+std::string usage() { return "Использование: zatrax-sample ПАПКА [--seed N] [--records N] [--installed]"; }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
@@ -203,7 +211,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--seed" || a == "--records") {
+    if (a == "--installed") {
+      cl.options.installed = true;
+    } else if (a == "--seed" || a == "--records") {
       if (i + 1 >= args.size()) return fail("После " + a + " нужно число.");
       std::uint64_t n = 0;
       if (!parseNumber(args[++i], n)) return fail("Неверное число после " + a + ": " + args[i]);

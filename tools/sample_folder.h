@@ -21,6 +21,9 @@ struct Options {
   /// Decides the two years (today's and the one before) and the last backup date;
   /// left empty, the machine's today.
   std::chrono::year_month_day today{};
+  /// Instead of a sample: the files a package installs for new program folders, DB
+  /// (every table empty but the change news, and the help file) and RESOURCE.
+  bool installed = false;
 };
 
 /// The most records --records accepts (a FACT.DB of about 3 GB).
@@ -42,7 +45,7 @@ struct CommandLine {
   std::string error;  ///< Russian, UTF-8; empty when the arguments are good
 };
 
-/// Reads `FOLDER [--seed N] [--records N]` (arguments after the program name).
+/// Reads `FOLDER [--seed N] [--records N] [--installed]` (arguments after the program name).
 /// Options::today is left for the caller to set.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 

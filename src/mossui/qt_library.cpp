@@ -12,6 +12,7 @@
 #include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/button_menu_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
+#include "mossui/dialogs/folder_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
@@ -228,6 +229,11 @@ bool QtLibrary::HELPVIEW(const std::filesystem::path& file, const std::string& s
   if (!document.load(file)) return false;
   HelpWindow(document, QString::fromStdString(section), dialogParent()).exec();
   return true;
+}
+
+std::optional<ui::FolderAnswer> QtLibrary::CHOOSEFOLDER(const ui::FolderQuestion& question) {
+  FocusReturn back = beforeDialog();
+  return FolderDialog(question, dialogParent()).ask();
 }
 
 bool QtLibrary::WINAPIOPEN(const std::filesystem::path& path) {

@@ -58,6 +58,7 @@ class QtLibrary : public ui::Library {
   void EDITOR(const std::filesystem::path& file) override;
   void CHARTVIEW(const ui::Chart& chart) override;
 
+  std::optional<ui::FolderAnswer> CHOOSEFOLDER(const ui::FolderQuestion& question) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;

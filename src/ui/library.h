@@ -111,6 +111,21 @@ struct ArchiveEntry {
   std::string modified;  ///< "DD.MM.YYYY HH:MM:SS"
 };
 
+/// The question "Папка программы" asked at start when the program was not started in a
+/// program folder.
+struct FolderQuestion {
+  std::filesystem::path last;      ///< the folder used last; empty when none is remembered
+  std::filesystem::path proposed;  ///< the place proposed for a new program folder
+};
+
+/// Which of the three offers the user took.
+enum class FolderChoice { Last, Existing, New };
+
+struct FolderAnswer {
+  FolderChoice choice = FolderChoice::Last;
+  std::filesystem::path folder;  ///< the folder named (for Last: the last folder)
+};
+
 /// The library's wait window (PROCESS) and viewer calls take CP866; the viewer reads
 /// the file as CP866 and prints it with the print settings SPRINT.
 class Library {
@@ -175,6 +190,9 @@ class Library {
   virtual void CHARTVIEW(const Chart& chart) = 0;
 
   // --- files
+  /// "Папка программы": the last folder, another existing program folder or a new one;
+  /// nullopt when the user leaves (the program then ends).
+  virtual std::optional<FolderAnswer> CHOOSEFOLDER(const FolderQuestion& question) = 0;
   /// Shows the entries of an archive; true when the user goes on.
   virtual bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip,
                                   const std::vector<ArchiveEntry>& entries) = 0;

@@ -407,6 +407,23 @@ std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::fil
   return std::filesystem::path(a.get<std::string>());
 }
 
+// {"CHOOSEFOLDER": {"last": true}}, {"existing": "path"} or {"new": "path"}; null leaves.
+std::optional<FolderAnswer> ScriptedLibrary::CHOOSEFOLDER(const FolderQuestion& question) {
+  json call = {{"call", "CHOOSEFOLDER"}, {"last", question.last.string()}, {"proposed", question.proposed.string()}};
+  json a = answer("CHOOSEFOLDER", call);
+  call["answer"] = a;
+  record(call);
+  if (a.is_null()) return std::nullopt;
+  if (a.is_object() && a.size() == 1) {
+    if (a.contains("last")) return FolderAnswer{FolderChoice::Last, question.last};
+    if (a.contains("existing") && a["existing"].is_string())
+      return FolderAnswer{FolderChoice::Existing, a["existing"].get<std::string>()};
+    if (a.contains("new") && a["new"].is_string()) return FolderAnswer{FolderChoice::New, a["new"].get<std::string>()};
+  }
+  throw ScriptError("CHOOSEFOLDER: ожидалось {\"last\": true}, {\"existing\": \"папка\"} или {\"new\": \"папка\"}, а в сценарии " +
+                    a.dump());
+}
+
 bool ScriptedLibrary::WINAPIOPEN(const std::filesystem::path& path) {
   record({{"call", "WINAPIOPEN"}, {"path", path.filename().string()}});
   return true;

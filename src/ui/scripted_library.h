@@ -70,6 +70,7 @@ class ScriptedLibrary : public Library {
   void TEXTEDIT(const std::filesystem::path& file, const Text& title) override;
   void EDITOR(const std::filesystem::path& file) override;
   void CHARTVIEW(const Chart& chart) override;
+  std::optional<FolderAnswer> CHOOSEFOLDER(const FolderQuestion& question) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) override;
   std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the Debian package zatrax_VERSION_amd64.deb from a Release build (CPack),
+# and puts it in the project folder (or in ZATRAX_PACKAGE_OUT).
+#   ZATRAX_PACKAGE_BUILD  the build folder (default build-rel)
+#   ZATRAX_PACKAGE_OUT    where the package goes (default: the project folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD=${ZATRAX_PACKAGE_BUILD:-build-rel}
+OUT=${ZATRAX_PACKAGE_OUT:-$(pwd)}
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DZATRAX_WITH_QT=ON -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=OFF -DZATRAX_SANITIZE=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)"
+rm -f "$BUILD"/zatrax_*.deb
+(cd "$BUILD" && cpack -G DEB >/dev/null)
+mkdir -p "$OUT"
+for deb in "$BUILD"/zatrax_*.deb; do
+  cp "$deb" "$OUT/"
+  echo "$OUT/$(basename "$deb")"
+done

@@ -1,0 +1,133 @@
+#include "app/folder_choice.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "newfolder/installed_files.h"
+#include "platform/file_names.h"
+
+namespace fs = std::filesystem;
+using zatrax::platform::ru;
+using zatrax::platform::Text;
+using zatrax::platform::toCp866;
+
+namespace zatrax::app {
+namespace {
+
+Text shown(const fs::path& p) { return toCp866(p.string()); }
+
+bool isFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool emptyOrMissing(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::exists(p, ec)) return !ec;
+  return fs::is_directory(p, ec) && fs::is_empty(p, ec) && !ec;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
+fs::path absoluteFrom(const fs::path& base, const fs::path& p) {
+  return (p.is_absolute() ? p : base / p).lexically_normal();
+}
+
+// "ZATRAX" and the year's last two digits in the home folder, as a new program folder
+// is named for its working year; a taken name gets a number.
+fs::path proposedNew(const StartPlace& start, const ui::Clock& clock) {
+  const fs::path here = absoluteFrom(start.current, start.argument);
+  if (!start.argument.empty() && emptyOrMissing(here) && !sameFolder(here, start.home)) return here;
+  const int yy = static_cast<int>(clock.today().year()) % 100;
+  const std::string name = "ZATRAX" + std::to_string(yy + 100).substr(1);
+  fs::path p = start.home / name;
+  for (int n = 2; !emptyOrMissing(p) && n < 100; ++n) p = start.home / (name + "-" + std::to_string(n));
+  return p;
+}
+
+ui::Lines refusedNew(const fs::path& folder, const StartPlace& start) {
+  if (sameFolder(folder, start.home))
+    return {ru("Домашняя папка не может быть папкой программы:"), shown(folder),
+            ru("Укажите новую папку внутри нее, например ") + shown(start.home / "ZATRAX") + "."};
+  if (!emptyOrMissing(folder))
+    return {ru("Папка не пуста и не является папкой программы (в ней нет папки DB):"), shown(folder),
+            ru("Программа не размещает в ней свои файлы. Укажите пустую или новую папку.")};
+  if (!isFolder(folder.parent_path()))
+    return {ru("Нет папки, в которой создается новая:"), shown(folder.parent_path()),
+            ru("Проверьте путь или подключение сетевого диска.")};
+  if (!start.installed)
+    return {ru("Не найдены файлы программы для новой папки (/usr/share/zatrax)."),
+            ru("Переустановите программу.")};
+  return {};
+}
+
+// The folder of the answer as a working program folder; empty lines when it is one.
+ui::Lines take(const ui::FolderAnswer& a, const fs::path& folder, const StartPlace& start) {
+  if (a.choice != ui::FolderChoice::New || isProgramFolder(folder)) return folderProblem(folder);
+  if (auto refused = refusedNew(folder, start); !refused.empty()) return refused;
+  auto failed = newfolder::layOutProgramFolder(*start.installed, folder);
+  if (!failed.empty()) failed.insert(failed.begin(), ru("Новая папка программы не создана:"));
+  return failed;
+}
+
+}  // namespace
+
+bool isProgramFolder(const fs::path& folder) {
+  return !folder.empty() && isFolder(platform::resolveFile(folder / "DB"));
+}
+
+ui::Lines folderProblem(const fs::path& folder) {
+  const Text path = shown(folder);
+  std::error_code ec;
+  const auto status = fs::status(folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    return {ru("Папка программы недоступна:"), path, toCp866(ec.message()),
+            ru("Проверьте подключение сетевого диска.")};
+  if (!fs::is_directory(status))
+    return {ru("Папка программы не найдена:"), path, ru("Если она на сетевом диске, проверьте его подключение.")};
+  if (!isProgramFolder(folder))
+    return {ru("Папка не является папкой программы (в ней нет папки DB):"), path};
+  const fs::path db = platform::resolveFile(folder / "DB");
+  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0 || ::access(db.c_str(), R_OK | W_OK | X_OK) != 0)
+    return {ru("Нет прав на чтение и запись в папке программы:"), path};
+  return {};
+}
+
+std::optional<fs::path> chooseProgramFolder(ui::Library& ui, const ui::Clock& clock, const StartPlace& start,
+                                            const FolderMemory& memory) {
+  const fs::path here = absoluteFrom(start.current, start.argument);
+  if (isProgramFolder(here)) return here;
+
+  ui::FolderQuestion question;
+  question.last = memory.last().value_or(fs::path());
+  // A folder named on the command line is the user's choice: never another one instead.
+  if (!question.last.empty() && start.argument.empty()) {
+    auto problem = folderProblem(question.last);
+    if (problem.empty()) return question.last;
+    ui.ERRORBOX(problem);
+  }
+  question.proposed = proposedNew(start, clock);
+  for (;;) {
+    auto answer = ui.CHOOSEFOLDER(question);
+    if (!answer) return std::nullopt;
+    const fs::path folder = absoluteFrom(start.current, answer->folder);
+    if (folder.empty() || answer->folder.empty()) {
+      ui.ERRORBOX({ru("Не указана папка программы.")});
+      continue;
+    }
+    if (auto problem = take(*answer, folder, start); !problem.empty()) {
+      ui.ERRORBOX(problem);
+      if (answer->choice == ui::FolderChoice::New) question.proposed = folder;
+      continue;
+    }
+    memory.remember(folder);
+    return folder;
+  }
+}
+
+}  // namespace zatrax::app

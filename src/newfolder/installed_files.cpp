@@ -1,0 +1,103 @@
+#include "newfolder/installed_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "helpfile/help_file.h"
+#include "newfolder/copy_rules.h"
+#include "platform/dbf_error.h"
+#include "platform/dbf_table.h"
+#include "platform/disk_tools.h"
+#include "platform/file_names.h"
+#include "store/catalogue.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::newfolder {
+namespace {
+
+bool isFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+using Problem = std::vector<Text>;
+
+Problem cannotMake(const fs::path& what) { return {ru("ОШИБКА СОЗДАНИЯ ") + toCp866(what.string())}; }
+
+// Files only, hidden ones left out as NEW_DIR leaves them out.
+std::vector<fs::path> filesOf(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_regular_file(e2) && !it->path().filename().string().starts_with(".")) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Problem copyFiles(const fs::path& from, const fs::path& into, bool dataOnly) {
+  for (const auto& f : filesOf(from)) {
+    const std::string name = f.filename().string();
+    if (dataOnly && !isDataFile(name)) continue;
+    const fs::path to = into / destinationName(name);
+    if (!copyFileSafely(f, to)) return cannotMake(to);
+  }
+  return {};
+}
+
+Problem writeHelpFile(const fs::path& db) {
+  const fs::path target = fileExists(db / "ZATRAX.MHT") ? resolveFile(db / "ZATRAX.MHT") : db / "ZATRAX.MHT";
+  const fs::path tmp = uniquePath(db, "~HLP", ".TMP");
+  const std::string_view bytes = helpfile::helpFile();
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out && syncFile(tmp) && renameOver(tmp, target)) return {};
+  }
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  return cannotMake(target);
+}
+
+Problem emptyTables(const fs::path& db) {
+  try {
+    store::createMissingTables(db);
+    // Installed files carry no records of anyone's, but the rule of a new folder holds.
+    for (const char* name : {"AFACT.DB", "ALIMIT.DB", "FACT.DB", "LIMIT.DB"})
+      Table::open(resolveFile(db / name), OpenMode::Exclusive)->zap();
+  } catch (const DbfError& e) {
+    return {Text(e.what())};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<fs::path> installedFiles(const fs::path& executable) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(executable, ec);
+  for (const fs::path& place : {(ec ? executable : real).parent_path().parent_path() / "share" / "zatrax",
+                                fs::path("/usr/share/zatrax")})
+    if (isFolder(place / "DB")) return place;
+  return std::nullopt;
+}
+
+std::vector<Text> layOutProgramFolder(const fs::path& source, const fs::path& target) {
+  for (const fs::path& folder : {target, target / "TEMP", target / "RESOURCE", target / "DB", target / "ZIP"}) {
+    std::error_code ec;
+    // One level at a time: a folder is never made under a place that is not there.
+    fs::create_directory(folder, ec);
+    if (ec || !isFolder(folder)) return {ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())};
+  }
+  if (auto p = copyFiles(source / "DB", target / "DB", true); !p.empty()) return p;
+  if (auto p = copyFiles(source / "RESOURCE", target / "RESOURCE", false); !p.empty()) return p;
+  if (auto p = emptyTables(target / "DB"); !p.empty()) return p;
+  return writeHelpFile(target / "DB");
+}
+
+}  // namespace zatrax::newfolder
