@@ -34,8 +34,11 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
 }
 
+// Without a trailing separator: the folder is shown, remembered and compared.
 fs::path absoluteFrom(const fs::path& base, const fs::path& p) {
-  return (p.is_absolute() ? p : base / p).lexically_normal();
+  fs::path r = (p.empty() ? base : p.is_absolute() ? p : base / p).lexically_normal();
+  if (!r.has_filename() && r.has_relative_path()) r = r.parent_path();
+  return r;
 }
 
 // "ZATRAX" and the year's last two digits in the home folder, as a new program folder

@@ -53,7 +53,7 @@ TEST(FolderDialog, WithoutALastFolderEnterTakesTheProposedNewOne) {
 TEST(FolderDialog, TypingAPathTakesItsOffer) {
   auto a = ask({kLast, kProposed}, [](mossui::FolderDialog* d) {
     d->existingPath()->setFocus();
-    QTest::keyClicks(d->existingPath(), QStringLiteral("/mnt/Бухгалтерия/ZATRAX23 "));
+    test::typeText(d->existingPath(), QStringLiteral("/mnt/Бухгалтерия/ZATRAX23 "));
     EXPECT_TRUE(d->existingOffer()->isChecked());
     QTest::keyClick(d->existingPath(), Qt::Key_Return);
   });
@@ -64,8 +64,12 @@ TEST(FolderDialog, TypingAPathTakesItsOffer) {
 
 TEST(FolderDialog, ArrowsMoveBetweenTheOffersAndEscapeLeaves) {
   auto a = ask({kLast, kProposed}, [](mossui::FolderDialog* d) {
+    ASSERT_EQ(focusOf(d), d->lastOffer());
     QTest::keyClick(focusOf(d), Qt::Key_Down);
     EXPECT_TRUE(d->existingOffer()->isChecked());
+    QTest::keyClick(focusOf(d), Qt::Key_Down);
+    QTest::keyClick(focusOf(d), Qt::Key_Down);  // past the new folder, round to the last one
+    EXPECT_TRUE(d->lastOffer()->isChecked());
     QTest::keyClick(focusOf(d), Qt::Key_Escape);
   });
   EXPECT_FALSE(a.answer);

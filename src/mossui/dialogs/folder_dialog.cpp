@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,8 @@ FolderDialog::FolderDialog(const ui::FolderQuestion& question, QWidget* parent)
   auto* browseNew = new QPushButton(tr8("Обзор..."));
   browseExisting->setObjectName(QStringLiteral("browseExisting"));
   browseNew->setObjectName(QStringLiteral("browseNew"));
+  // Enter opens the folder chosen; it must not press a browse button that had the focus.
+  for (auto* b : {browseExisting, browseNew}) b->setAutoDefault(false);
   grid->addWidget(last_, 0, 0, 1, 2);
   grid->addWidget(existing_, 1, 0, 1, 2);
   grid->addWidget(existingPath_, 2, 0);
@@ -49,6 +52,7 @@ FolderDialog::FolderDialog(const ui::FolderQuestion& question, QWidget* parent)
   existingPath_->setMinimumWidth(480);
 
   last_->setEnabled(!question.last.empty());
+  for (auto* offer : {last_, existing_, new_}) offer->installEventFilter(this);
   (question.last.empty() ? new_ : last_)->setChecked(true);
   // Typing a path means taking its offer.
   connect(existingPath_, &QLineEdit::textEdited, existing_, [this] { existing_->setChecked(true); });
@@ -64,6 +68,23 @@ FolderDialog::FolderDialog(const ui::FolderQuestion& question, QWidget* parent)
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(box);
   (question.last.empty() ? static_cast<QWidget*>(newPath_) : last_)->setFocus();
+}
+
+// Up and Down go from offer to offer and take it, the last one skipped when there is none.
+bool FolderDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Up && key != Qt::Key_Down) return QDialog::eventFilter(watched, event);
+  const QList<QRadioButton*> offers{last_, existing_, new_};
+  int i = offers.indexOf(qobject_cast<QRadioButton*>(watched));
+  if (i < 0) return QDialog::eventFilter(watched, event);
+  for (int n = 0; n < offers.size(); ++n) {
+    i = (i + (key == Qt::Key_Down ? 1 : offers.size() - 1)) % offers.size();
+    if (offers[i]->isEnabled()) break;
+  }
+  offers[i]->setChecked(true);
+  offers[i]->setFocus();
+  return true;
 }
 
 void FolderDialog::browse(QLineEdit* path, QRadioButton* offer) {

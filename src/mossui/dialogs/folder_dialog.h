@@ -26,6 +26,9 @@ class FolderDialog : public QDialog {
   QLineEdit* existingPath() const { return existingPath_; }
   QLineEdit* newPath() const { return newPath_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void browse(QLineEdit* path, QRadioButton* offer);
 
