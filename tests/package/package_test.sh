@@ -23,7 +23,7 @@ case "$depends" in
 esac
 
 # No error and no warning that the package does not override with its reason.
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 \
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log" >&2; fail "lintian"; }
 
 root=$work/root
