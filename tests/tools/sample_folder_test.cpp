@@ -320,6 +320,27 @@ TEST(SampleCommandLine, ArgumentsAndTheirErrors) {
   }
 }
 
+// What the package installs for new program folders: the tables without anyone's
+// records, the news of this version still unread, the help file, RESOURCE; no TEMP or ZIP.
+TEST_F(SampleFolderTest, InstalledFilesHoldNoRecordsButTheNewsAndTheHelp) {
+  sample::Options o;
+  o.today = kToday;
+  o.installed = true;
+  const fs::path dir = make("share", o);
+  EXPECT_FALSE(fs::exists(dir / "TEMP"));
+  EXPECT_FALSE(fs::exists(dir / "ZIP"));
+  EXPECT_TRUE(fs::exists(dir / "RESOURCE" / "README.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "DB" / "ZATRAX.mht"));
+  for (const auto& t : store::catalogue()) {
+    ASSERT_TRUE(fs::exists(dir / "DB" / t.file)) << t.file;
+    if (t.file != "WILLDELT.DB") EXPECT_TRUE(rows(dir, t.file).empty()) << t.file;
+  }
+  const auto news = rows(dir, "WILLDELT.DB");
+  ASSERT_FALSE(news.empty());
+  EXPECT_EQ(news.back().at("READDELT"), "");
+  EXPECT_EQ(sample::parseCommandLine({"share", "--installed"}).options.installed, true);
+}
+
 TEST_F(SampleFolderTest, BenchmarkCacheIsMadeOnceAndAHalfMadeOneIsReplaced) {
   fs::path cache = root / "cache";
   fs::path first = sample::cachedLargeFolder(cache, 500, 2);
