@@ -31,6 +31,11 @@ ui::BrowseColumn chooserColumn(const Text& header, std::string field, int width,
   return ui::BrowseColumn{header, std::move(field), std::move(choose), false, width};
 }
 
+void offerList(ui::BrowseColumn& column, const ui::Lines& list, int codeWidth) {
+  column.choices = list;
+  column.codeWidth = codeWidth;
+}
+
 void setStatusPanel(ui::BrowseSpec& spec, std::function<Text()> text) {
   spec.panel = std::move(text);
   spec.panelLines = 2;

@@ -36,6 +36,9 @@ ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, in
 /// A column that changes only through its chooser.
 ui::BrowseColumn chooserColumn(const platform::Text& header, std::string field, int width,
                                std::function<void(ui::Browse&)> choose);
+/// Gives a chooser column the list its filter line offers; an entry's first
+/// `codeWidth` characters are its code.
+void offerList(ui::BrowseColumn& column, const ui::Lines& list, int codeWidth);
 /// The books' status panel: two lines in "12.Courier".
 void setStatusPanel(ui::BrowseSpec& spec, std::function<platform::Text()> text);
 

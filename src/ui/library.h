@@ -65,6 +65,11 @@ struct BrowseColumn {
   std::function<void(Browse&)> edit;
   bool directEdit = true;
   int width = 10;
+  /// The list the browse's filter form offers for this column (the one its action
+  /// chooses from); every entry begins with the code as the field stores it.
+  Lines choices = {};
+  /// How many leading characters of a list entry are its code (0: the whole entry).
+  int codeWidth = 0;
 };
 
 /// An additional command of the browse (text shown, routine run on the current row).
