@@ -88,6 +88,8 @@ class BrowseFindTest : public ::testing::Test {
     });
     QTest::keyClick(test::focusOf(window.get()), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(seen) << "Ctrl+Shift+F opens the filter form";
+    // The window is made active again once its events are handled.
+    QCoreApplication::processEvents();
   }
 
   fs::path dir;
