@@ -3,8 +3,11 @@
 // sort on the eight keys of the entry run into a new file, and delete-matching plus
 // pack (moving a month to the archive). Each is set beside a plain read of the file.
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "bench_common.h"
+#include "table_checks.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
 #include "platform/number_reader.h"
@@ -92,14 +95,30 @@ GroupSums scanGroupedSum(const fs::path& fact) {
   return sums;
 }
 
-// The grand total read a different way (record by record, parsing the field text),
-// so that the scan's exactness is checked before it is timed.
-Money grandTotalByRecords(const fs::path& fact) {
+// The group sums made a different way (record by record, the codes as texts, the
+// amount parsed from the field's text), so that every group of the scan is checked
+// before it is timed.
+using ReferenceSums = std::map<std::tuple<std::string, std::string, std::int64_t>, Money>;
+ReferenceSums groupSumsByRecords(const fs::path& fact) {
   auto t = Table::open(fact, OpenMode::Shared);
-  int summa = t->fieldOrThrow("SUMMA");
-  Money total;
-  for (t->goTop(); !t->eof(); t->skip()) total += *parseMoney(t->record().raw(summa));
-  return total;
+  int kod = t->fieldOrThrow("KOD"), podkod = t->fieldOrThrow("PODKOD"), statn = t->fieldOrThrow("STATN"),
+      summa = t->fieldOrThrow("SUMMA");
+  ReferenceSums sums;
+  for (t->goTop(); !t->eof(); t->skip())
+    if (!t->deleted())
+      sums[{std::string(t->record().raw(kod)), std::string(t->record().raw(podkod)), t->record().num(statn)}] +=
+          *parseMoney(t->record().raw(summa));
+  return sums;
+}
+
+std::string groupFault(GroupSums& got, const ReferenceSums& expected) {
+  if (got.size() != expected.size())
+    return std::to_string(got.size()) + " groups instead of " + std::to_string(expected.size());
+  for (const auto& [key, sum] : expected) {
+    const auto& [kod, podkod, statn] = key;
+    if (got[groupKey(kod, podkod, statn)] != sum) return "group " + kod + "/" + podkod + "/" + std::to_string(statn) + " sums wrong";
+  }
+  return {};
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -111,9 +130,9 @@ void BM_PlainRead(benchmark::State& state) {
 
 void BM_ScanGroupedSum(benchmark::State& state) {
   fs::path fact = factOf(state.range(0));
-  Money expected = grandTotalByRecords(fact);
-  if (scanGroupedSum(fact).total() != expected) {
-    state.SkipWithError("grouped sums do not add up to the grand total");
+  GroupSums checked = scanGroupedSum(fact);
+  if (std::string fault = groupFault(checked, groupSumsByRecords(fact)); !fault.empty()) {
+    state.SkipWithError(fault.c_str());
     return;
   }
   Seconds read = plainReadSeconds(fact);
@@ -133,15 +152,26 @@ void BM_SortTo(benchmark::State& state) {
   fs::path fact = factOf(state.range(0));
   fs::path scratch = scratchFolder("sort");
   Seconds read = plainReadSeconds(fact);
+  const RecordSet records = recordSet(fact);
   IterationClock clock;
+  bool checked = false;
   for (auto _ : state) {
     settleDisk();
     clock.start();
     {
-      auto t = Table::open(fact, OpenMode::Shared);
+      auto t = Table::open(fact, OpenMode::Exclusive);
       t->sortTo(scratch / "FACT.DBK", kEntryKeys);
     }
     clock.stop(state);
+    if (!checked) {
+      std::string fault = keyOrderFault(scratch / "FACT.DBK", kEntryKeys);
+      if (fault.empty() && recordSet(scratch / "FACT.DBK") != records) fault = "the sorted records are not the table's";
+      if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        break;
+      }
+      checked = true;
+    }
     fs::remove(scratch / "FACT.DBK");
   }
   reportAgainstRead(state, clock, read);
@@ -181,8 +211,17 @@ void BM_DeleteMatchingAndPack(benchmark::State& state) {
   fs::path scratch = scratchFolder("pack");
   fs::path work = scratch / "FACT.DB";
   Seconds read = plainReadSeconds(fact);
+  const Layout layout = Table::readLayout(fact);
+  int yearAt = 0, monthAt = 0;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (layout[i].name == "YEAR") yearAt = static_cast<int>(i);
+    if (layout[i].name == "MONTH") monthAt = static_cast<int>(i);
+  }
+  const RecordSet kept =
+      recordSet(fact, [&](const RecordView& r) { return !(r.num(yearAt) == 2023 && r.num(monthAt) == 1); });
   IterationClock clock;
   std::size_t deleted = 0;
+  bool checked = false;
   for (auto _ : state) {
     fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
     plainRead(work);  // the copy starts warm, like the original
@@ -195,6 +234,18 @@ void BM_DeleteMatchingAndPack(benchmark::State& state) {
       t->pack();
     }
     clock.stop(state);
+    if (!checked) {
+      // The packed table holds exactly the records not deleted, and no deleted one.
+      std::string fault;
+      if (deleted == 0) fault = "nothing deleted";
+      else if (recordSet(work) != kept) fault = "the packed records are not the ones kept";
+      else if (Table::open(work, OpenMode::Shared)->recCount() != kept.count) fault = "deleted records remain";
+      if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        break;
+      }
+      checked = true;
+    }
   }
   state.counters["deleted"] = static_cast<double>(deleted);
   reportAgainstRead(state, clock, read);

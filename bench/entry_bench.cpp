@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "table_checks.h"
 #include "entry/entry.h"
 #include "platform/dbf_table.h"
 #include "platform/work_areas.h"
@@ -34,8 +35,8 @@ void prepareCopy(const fs::path& fact, const fs::path& work) {
   plainRead(work);
 }
 
-// The closed table must hold the original records, none incomplete, in key order.
-// Byte for byte, a megabyte at a time (the peak memory figure covers this check too).
+// The sorted copy must be the table itself: byte for byte, a megabyte at a time (the
+// peak memory figure covers this check too).
 bool sameBytes(const fs::path& a, const fs::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   std::vector<char> p(1 << 20), q(1 << 20);
@@ -48,29 +49,11 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
   return !x && !y;
 }
 
-std::string checkClosed(const fs::path& work, std::uint32_t expected) {
-  auto t = Table::open(work, OpenMode::Shared);
-  if (t->recCount() != expected) return "record count changed";
-  const char* keys[] = {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"};
-  std::vector<int> f;
-  for (const char* k : keys) f.push_back(t->fieldOrThrow(k));
-  std::string previous, bad;
-  t->forEach([&](const RecordView& r) {
-    if (r.num(f[0]) == 0 || r.num(f[1]) == 0 || r.num(f[3]) == 0) bad = "incomplete row left";
-    char num[24];
-    std::string key;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-      if (i == 4 || i == 5 || i == 6) {
-        key += r.raw(f[i]);
-      } else {
-        std::snprintf(num, sizeof num, "%012lld", static_cast<long long>(r.num(f[i])));
-        key += num;
-      }
-    }
-    if (key < previous) bad = "not in key order";
-    previous = std::move(key);
-  });
-  return bad;
+// The original records, each exactly once, in key order.
+std::string checkClosed(const fs::path& work, const RecordSet& original) {
+  std::string fault = keyOrderFault(work, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"});
+  if (fault.empty() && recordSet(work) != original) fault = "the closed table does not hold the original records";
+  return fault;
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -110,7 +93,7 @@ void BM_EntryClosing(benchmark::State& state) {
   fs::path fact = factOf(state.range(0));
   fs::path scratch = scratchFolder("entry-close");
   fs::path work = scratch / "FACT.DB";
-  std::uint32_t records = Table::open(fact, OpenMode::Shared)->recCount();
+  const RecordSet original = recordSet(fact);
   Seconds read = plainReadSeconds(fact);
   IterationClock clock;
   bool checked = false;
@@ -125,7 +108,7 @@ void BM_EntryClosing(benchmark::State& state) {
     }
     clock.stop(state);
     if (!checked) {
-      std::string bad = checkClosed(work, records);
+      std::string bad = checkClosed(work, original);
       if (bad.empty() && !sameBytes(work, scratch / "FACT.DBK")) bad = "the sorted copy differs from the table";
       if (!bad.empty()) {
         state.SkipWithError(bad.c_str());
@@ -134,7 +117,7 @@ void BM_EntryClosing(benchmark::State& state) {
       checked = true;
     }
   }
-  state.counters["records"] = static_cast<double>(records);
+  state.counters["records"] = static_cast<double>(original.count);
   reportAgainstRead(state, clock, read);
   fs::remove_all(scratch);
 }

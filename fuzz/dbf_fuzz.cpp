@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(t->copyTo(work.path / "C.DB", [](const RecordView&) { return true; }) == live);
     std::vector<std::string> keys;
     for (const FieldDef& f : t->layout()) keys.push_back(f.name);
-    t->sortTo(work.path / "S.DB", keys);
+    t.reset();  // the sort needs the table to itself
+    Table::open(table, OpenMode::Exclusive)->sortTo(work.path / "S.DB", keys);
     check(Table::open(work.path / "S.DB", OpenMode::Shared)->recCount() == live);
     if (sum == 1) check(true);  // keeps the reads from being optimised away
   } catch (const DbfError&) {

@@ -25,7 +25,7 @@ namespace {
 
 // Part of the benchmark cache's folder names: raise it whenever the generated
 // contents change, so that stale caches are not measured.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 void writeFile(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

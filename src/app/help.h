@@ -2,8 +2,6 @@
 // Help: the guide (DB/ZATRAX.mht) shown in the library's help window, opened at the
 // guide's section for what the user is doing.
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "ui/context.h"
 
@@ -16,16 +14,5 @@ void SALHLP(ui::Context& ctx);
 /// The help file in the data folder: ZATRAX.mht, or else an HTML page ZATRAX.htm or
 /// ZATRAX.html (any letter case); nullopt when there is none.
 std::optional<std::filesystem::path> helpFile(const std::filesystem::path& pathDb);
-
-/// A routine (with its argument; -1 for any) and the anchor of its section in the guide.
-struct HelpPlace {
-  const char* routine;
-  int arg;
-  const char* section;
-};
-/// Every routine that has a section of its own.
-const std::vector<HelpPlace>& helpPlaces();
-/// The section of a routine run with `arg`; empty when it has none.
-std::string helpSection(const std::string& routine, int arg);
 
 }  // namespace zatrax::app

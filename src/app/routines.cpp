@@ -15,6 +15,7 @@
 #include "platform/dbf_error.h"
 #include "platform/file_names.h"
 #include "reports/reports.h"
+#include "ui/help_places.h"
 #include "ui/scripted_library.h"
 
 using zatrax::platform::padRight;
@@ -119,30 +120,10 @@ std::vector<ui::Menu> mainMenu(ui::Context& ctx) {
   return mainMenu([&ctx](const std::string& name, int arg) { runRoutine(ctx, name, arg); });
 }
 
-namespace {
-
-// While a routine with a section of its own runs, help opens at that section; a
-// routine without one (help itself) keeps the section of the routine it runs inside.
-class HelpSectionScope {
- public:
-  HelpSectionScope(ui::Context& ctx, std::string section) : ctx_(ctx), saved_(ctx.helpSection) {
-    if (!section.empty()) ctx_.helpSection = std::move(section);
-  }
-  ~HelpSectionScope() { ctx_.helpSection = saved_; }
-  HelpSectionScope(const HelpSectionScope&) = delete;
-  HelpSectionScope& operator=(const HelpSectionScope&) = delete;
-
- private:
-  ui::Context& ctx_;
-  std::string saved_;
-};
-
-}  // namespace
-
 bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   auto it = registry().find(platform::upperAscii(name));
   if (it == registry().end()) return false;
-  HelpSectionScope help(ctx, helpSection(name, arg));
+  ui::RoutineHelp help(ctx, name, arg);
   // A damaged table or a failing disk ends the action with a message, never the program.
   try {
     it->second(ctx, arg);

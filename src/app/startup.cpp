@@ -138,13 +138,20 @@ std::vector<std::string> prepareDataFolder(const fs::path& pathDb) {
   fs::create_directories(pathDb, ec);
   // What a rewrite killed midway left behind; a rewrite still running holds its file.
   platform::removeRewriteLeftovers(pathDb);
-  bool anyTable = false;
-  for (const auto& t : store::catalogue()) anyTable = anyTable || platform::fileExists(pathDb / t.file);
-  auto created = store::createMissingTables(pathDb);
-  // A fresh folder is set up silently; a folder that holds tables and lacks some of them
-  // (a lost or renamed FACT.DB) must not pass unnoticed.
-  if (!anyTable) created.clear();
-  return created;
+  bool anyData = false;
+  for (const auto& t : store::catalogue())
+    anyData = anyData || (t.missingMeansLoss && platform::fileExists(pathDb / t.file));
+  const auto created = store::createMissingTables(pathDb);
+  // A fresh folder is set up silently; a folder that holds data tables and lacks some of
+  // them (a lost or renamed FACT.DB) must not pass unnoticed. A folder without change
+  // news or the backup date is normal, and a message sending the user to an older copy
+  // would only risk their work.
+  std::vector<std::string> lost;
+  if (!anyData) return lost;
+  for (const auto& name : created)
+    for (const auto& t : store::catalogue())
+      if (t.file == name && t.missingMeansLoss) lost.push_back(name);
+  return lost;
 }
 
 void tellMissingTables(ui::Context& ctx, const std::vector<std::string>& created) {

@@ -49,8 +49,9 @@ void quitAction(ui::Context& ctx);
 void emptyFolder(const std::filesystem::path& folder);
 
 /// Makes the data folder ready: creates it when missing, removes what interrupted
-/// rewrites left, creates the missing tables. The names of the tables created when the
-/// folder already held some (nothing for a fresh folder).
+/// rewrites left, creates the missing tables. The names of the data tables created when
+/// the folder already held data tables (nothing for a fresh folder, and never the tables
+/// a folder may lack without loss: the change news, the backup date).
 std::vector<std::string> prepareDataFolder(const std::filesystem::path& pathDb);
 /// Tells the user, in one box, which tables were missing and made anew.
 void tellMissingTables(ui::Context& ctx, const std::vector<std::string>& created);

@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "platform/dbf_error.h"
+#include "ui/help_places.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -27,8 +28,14 @@ std::function<void()> guarded(ui::Context& ctx, std::function<void()> action) {
 }  // namespace
 
 void CREATEZIP(ui::Context& ctx) {
-  ctx.ui.BUTMENU({{ru("Создание архивной копии данных программы"), guarded(ctx, [&ctx] { MADEZIPHDD(ctx, true); })},
-                  {ru("Восстановление данных из архивной копии"), guarded(ctx, [&ctx] { REZIP(ctx); })}},
+  ctx.ui.BUTMENU({{ru("Создание архивной копии данных программы"), guarded(ctx, [&ctx] {
+                     ui::RoutineHelp help(ctx, "MADEZIPHDD", 0);
+                     MADEZIPHDD(ctx, true);
+                   })},
+                  {ru("Восстановление данных из архивной копии"), guarded(ctx, [&ctx] {
+                     ui::RoutineHelp help(ctx, "REZIP", 0);
+                     REZIP(ctx);
+                   })}},
                  ru("Архивация данных"));
   ctx.db.closeAll();
 }

@@ -100,10 +100,17 @@ void REZIP(ui::Context& ctx) {
       return;
     }
   }
-  CopyResult today = makeDayCopy(ctx, false);
-  bool restored = restoreDataFiles(ctx, snapshot.path.empty() ? zip : snapshot.path, zip);
+  // The user was just promised the way back; without today's copy there is none, so
+  // nothing is replaced (makeDayCopy has already said "Ошибка создания архива!").
+  if (makeDayCopy(ctx, false) != CopyResult::Made) {
+    ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось сделать архивную копию"),
+                     ru("сегодняшних данных для возможности отката."),
+                     ru("Освободите место на диске или проверьте папку ZIP и повторите."),
+                     ru("Данные программы не изменены.")});
+    return;
+  }
   // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
-  if (restored && today == CopyResult::Made) recordBackupDate(ctx);
+  if (restoreDataFiles(ctx, snapshot.path.empty() ? zip : snapshot.path, zip)) recordBackupDate(ctx);
 }
 
 }  // namespace zatrax::backup

@@ -1,7 +1,6 @@
 #include "books/book_frame.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "platform/file_names.h"
 #include "store/resort.h"
@@ -69,10 +68,10 @@ void resortBook(ui::Context& ctx, std::string_view file, std::string_view dbkFil
   std::string alias = upperAscii(std::filesystem::path(std::string(file)).stem().string());
   try {
     store::resortByCopy(ctx.db, alias, ctx.pathDb() / std::string(dbkFile), {key});
-  } catch (const std::system_error& e) {
-    // The copy back is atomic: the table stays complete, only unsorted.
+  } catch (const DbfError& e) {
+    // The replacement is atomic: the table stays complete, only unsorted.
     ctx.db.closeAll();
-    ctx.ui.ERRORBOX({ru("Не удалось упорядочить таблицу ") + std::string(file) + ": " + toCp866(e.what())});
+    ctx.ui.ERRORBOX({ru("Не удалось упорядочить таблицу ") + std::string(file) + ": " + Text(e.what())});
   }
 }
 

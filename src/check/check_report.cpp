@@ -94,8 +94,11 @@ void writeRecord(LineWriter& w, const FoundRecord& r) {
   w.write(problemsText(r.problems));
 }
 
+// A kind that was not looked for is not counted as none found.
 bool shown(Problem k, const CheckResult& r) {
-  return r.kbkChecked || (k != Problem::KbkBlank && k != Problem::KbkUnknown);
+  if (k == Problem::KbkBlank || k == Problem::KbkUnknown) return r.kbkChecked;
+  if (k == Problem::ExpenseWithoutGroup) return r.groupsChecked;
+  return true;
 }
 
 void writeCount(LineWriter& w, const Text& text, std::size_t count) {

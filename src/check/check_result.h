@@ -37,6 +37,7 @@ struct CheckResult {
   std::uint32_t factRecords = 0;   ///< records read from FACT.DB
   std::uint32_t limitRecords = 0;  ///< records read from LIMIT.DB
   bool kbkChecked = false;         ///< RAZDEL.DB held codes
+  bool groupsChecked = false;      ///< GRUP.DB held groups
   /// FACT.DB's records first, each table in record order.
   std::vector<FoundRecord> found;
   /// Records with each kind of problem, by the kind's position in allProblems().

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "reports/report_frame.h"
+#include "reports/fact_record.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -52,14 +52,26 @@ std::optional<CodeBooks> CodeBooks::read(ui::Context& ctx) {
                      [&](const Table& t, const RecordView& r) {
                        b.subArticles_[key(r, t.fieldOrThrow("PODKOD"))].push_back(key(r, t.fieldOrThrow("KOD")));
                      }) &&
+            readBook(ctx, "GRUP.DB",
+                     [&](const Table& t, const RecordView& r) { b.groups_.insert(r.num(t.fieldOrThrow("NUMBER"))); }) &&
             readBook(ctx, "STAT.DB", [&](const Table& t, const RecordView& r) {
-              b.expenses_[r.num(t.fieldOrThrow("STATN"))].push_back(key(r, t.fieldOrThrow("PODKOD")));
+              b.expenses_[r.num(t.fieldOrThrow("STATN"))].push_back(
+                  {key(r, t.fieldOrThrow("PODKOD")), r.num(t.fieldOrThrow("GRUP"))});
             });
   if (!ok) return std::nullopt;
   return b;
 }
 
-ProblemSet CodeBooks::problems(const RecordCodes& r) const {
+// The report by groups finds a group by its number, as STAT.DB gives it for the record's
+// sub-article and expense item.
+bool CodeBooks::inGroup(std::int64_t statn, std::string_view podkod) const {
+  auto it = expenses_.find(statn);
+  if (it == expenses_.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](const ExpensePlace& p) { return p.podkod == podkod && groups_.contains(p.group); });
+}
+
+ProblemSet CodeBooks::problems(const RecordCodes& r, CheckedTable table) const {
   ProblemSet p;
   if (!sources_.contains(r.bill)) p.add(Problem::Source);
   if (!institutions_.contains(r.org)) p.add(Problem::Institution);
@@ -81,8 +93,13 @@ ProblemSet CodeBooks::problems(const RecordCodes& r) const {
   if (r.statn != 0) {
     auto it = expenses_.find(r.statn);
     if (it == expenses_.end()) p.add(Problem::Expense);
-    else if (!among(it->second, podkod)) p.add(Problem::ExpenseOfOtherSubArticle);
+    else if (std::none_of(it->second.begin(), it->second.end(), [&](const ExpensePlace& e) { return e.podkod == podkod; }))
+      p.add(Problem::ExpenseOfOtherSubArticle);
   }
+  // An expense item already told as missing or misplaced is not told twice.
+  if (table == CheckedTable::Fact && groupsChecked() && r.statn != 0 && !p.has(Problem::Expense) &&
+      !p.has(Problem::ExpenseOfOtherSubArticle) && !inGroup(r.statn, podkod))
+    p.add(Problem::ExpenseWithoutGroup);
   return p;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "check/check_result.h"
 #include "check/problem.h"
 #include "ui/context.h"
 
@@ -27,8 +28,8 @@ struct RecordCodes {
 
 class CodeBooks {
  public:
-  /// Reads SCET.DB, UCH.DB, MO.DB, RAZDEL.DB, KOD.DB, PODKOD.DB and STAT.DB of PATHDB,
-  /// each opened shared once. nullopt when one cannot be opened: the user was told
+  /// Reads SCET.DB, UCH.DB, MO.DB, RAZDEL.DB, KOD.DB, PODKOD.DB, GRUP.DB and STAT.DB of
+  /// PATHDB, each opened shared once. nullopt when one cannot be opened: the user was told
   /// (USESHARED) and every table is closed.
   static std::optional<CodeBooks> read(ui::Context& ctx);
 
@@ -37,10 +38,15 @@ class CodeBooks {
   /// item of another sub-article, a blank or unknown КБК (only while RAZDEL.DB has
   /// codes). A blank sub-article, an expense item 0 and the closing entry's journal
   /// are allowed. Character codes are compared without their trailing blanks.
-  ProblemSet problems(const RecordCodes& r) const;
+  /// In FACT.DB, while GRUP.DB has groups, an expense item that STAT.DB lists under the
+  /// record's sub-article with no group of GRUP.DB is "without group": the report by
+  /// groups leaves such records out. Item 0 is allowed here too, as the entry allows it.
+  ProblemSet problems(const RecordCodes& r, CheckedTable table) const;
 
   /// RAZDEL.DB holds codes, so КБК codes are checked.
   bool kbkChecked() const { return !kbk_.empty(); }
+  /// GRUP.DB holds groups, so the groups of FACT.DB's expense items are checked.
+  bool groupsChecked() const { return !groups_.empty(); }
 
  private:
   std::unordered_set<std::int64_t> sources_;
@@ -50,8 +56,16 @@ class CodeBooks {
   std::unordered_set<std::string> articles_;
   /// Sub-article -> the articles it belongs to (one, unless the book repeats a code).
   std::unordered_map<std::string, std::vector<std::string>> subArticles_;
-  /// Expense item -> the sub-articles it belongs to.
-  std::unordered_map<std::int64_t, std::vector<std::string>> expenses_;
+  /// Where STAT.DB lists an expense item: its sub-article and group number.
+  struct ExpensePlace {
+    std::string podkod;
+    std::int64_t group = 0;
+  };
+  bool inGroup(std::int64_t statn, std::string_view podkod) const;
+
+  std::unordered_set<std::int64_t> groups_;
+  /// Expense item -> every place STAT.DB lists it (one, unless the book repeats a number).
+  std::unordered_map<std::int64_t, std::vector<ExpensePlace>> expenses_;
 };
 
 }  // namespace zatrax::check

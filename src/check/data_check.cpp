@@ -31,7 +31,7 @@ class WaitGuard {
 class TableCheck {
  public:
   TableCheck(const CodeBooks& books, const Table& t, CheckedTable which, CheckResult& result)
-      : checker_(books, t), which_(which), result_(result) {}
+      : checker_(books, t, which), which_(which), result_(result) {}
 
   void record(std::uint32_t recno, const RecordView& r) {
     ProblemSet p = checker_.check(r);
@@ -88,6 +88,7 @@ std::optional<CheckResult> runDataCheck(ui::Context& ctx) {
   WaitGuard wait(ctx);
   CheckResult result;
   result.kbkChecked = books->kbkChecked();
+  result.groupsChecked = books->groupsChecked();
   if (!checkTable(ctx, *books, CheckedTable::Fact, result.factRecords, result) ||
       !checkTable(ctx, *books, CheckedTable::Limit, result.limitRecords, result))
     return std::nullopt;

@@ -9,7 +9,8 @@ const std::array<Problem, kProblemKinds>& allProblems() {
       Problem::Period,     Problem::Source,   Problem::Institution,
       Problem::Journal,    Problem::KbkBlank, Problem::KbkUnknown,
       Problem::Article,    Problem::SubArticle, Problem::SubArticleOfOtherArticle,
-      Problem::Expense,    Problem::ExpenseOfOtherSubArticle, Problem::ZeroAmount};
+      Problem::Expense,    Problem::ExpenseOfOtherSubArticle, Problem::ExpenseWithoutGroup,
+      Problem::ZeroAmount};
   return all;
 }
 
@@ -26,6 +27,7 @@ platform::Text problemText(Problem p) {
     case Problem::SubArticleOfOtherArticle: return ru("Подстатья относится к другой статье");
     case Problem::Expense: return ru("Нет расхода учреждения в справочнике");
     case Problem::ExpenseOfOtherSubArticle: return ru("Расход относится к другой подстатье");
+    case Problem::ExpenseWithoutGroup: return ru("Расход без группы");
     case Problem::ZeroAmount: return ru("Нулевая сумма");
   }
   return {};

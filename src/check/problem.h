@@ -22,10 +22,11 @@ enum class Problem : std::uint8_t {
   SubArticleOfOtherArticle,  ///< PODKOD belongs to another article
   Expense,                   ///< STATN not in STAT.DB
   ExpenseOfOtherSubArticle,  ///< STATN belongs to another sub-article
+  ExpenseWithoutGroup,       ///< FACT.DB: STATN has no group of GRUP.DB under PODKOD
   ZeroAmount,                ///< the amount (every amount of a plan record) is 0
 };
 
-constexpr std::size_t kProblemKinds = 12;
+constexpr std::size_t kProblemKinds = 13;
 
 /// Every kind, in order.
 const std::array<Problem, kProblemKinds>& allProblems();

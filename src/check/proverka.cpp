@@ -5,6 +5,7 @@
 #include "check/data_check.h"
 #include "entry/entry.h"
 #include "reports/report_frame.h"
+#include "ui/help_places.h"
 
 using namespace zatrax::platform;
 
@@ -49,7 +50,10 @@ void PROVERKA(ui::Context& ctx) {
     int chosen = ctx.ui.SMENU(recordLines(*result), listTitle, position);
     if (chosen < 1 || chosen > static_cast<int>(result->found.size())) return;
     const FoundRecord& r = result->found[static_cast<std::size_t>(chosen - 1)];
-    entry::VVOD(ctx, entryMode(r.table), r.recno);
+    {
+      ui::RoutineHelp help(ctx, "VVOD", entryMode(r.table));
+      entry::VVOD(ctx, entryMode(r.table), r.recno);
+    }
     // The entry run sorts its table when it closes, so record numbers have moved.
     result = runDataCheck(ctx);
     if (!result || !anyFound(ctx, *result)) return;

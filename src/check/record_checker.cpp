@@ -12,8 +12,8 @@ constexpr std::size_t kMaxVerdicts = 1 << 16;
 
 }  // namespace
 
-RecordChecker::RecordChecker(const CodeBooks& books, const Table& t)
-    : books_(books), f_(t) {
+RecordChecker::RecordChecker(const CodeBooks& books, const Table& t, CheckedTable which)
+    : books_(books), which_(which), f_(t) {
   amounts_.push_back(f_.summa);
   for (int f : {f_.summa2, f_.summa1})
     if (f >= 0) amounts_.push_back(f);
@@ -40,7 +40,7 @@ ProblemSet RecordChecker::codeProblems(const RecordView& r) {
   key_.clear();
   for (const auto& [offset, length] : keySpans_) key_.append(r.data() + offset, length);
   if (auto it = verdicts_.find(key_); it != verdicts_.end()) return it->second;
-  ProblemSet p = books_.problems(codes(r));
+  ProblemSet p = books_.problems(codes(r), which_);
   if (verdicts_.size() < kMaxVerdicts) verdicts_.emplace(key_, p);
   return p;
 }

@@ -9,16 +9,16 @@
 #include "check/code_books.h"
 #include "check/problem.h"
 #include "platform/dbf_table.h"
-#include "reports/report_frame.h"
+#include "reports/fact_record.h"
 
 namespace zatrax::check {
 
 class RecordChecker {
  public:
   /// Finds the fields of `table` (FACT.DB, LIMIT.DB or a table of their layout: SUMMA,
-  /// and SUMMA2 and SUMMA1 when it has them). Throws DbfError when a classification
-  /// field or SUMMA is missing.
-  RecordChecker(const CodeBooks& books, const platform::Table& table);
+  /// and SUMMA2 and SUMMA1 when it has them), checked as `which`. Throws DbfError when
+  /// a classification field or SUMMA is missing.
+  RecordChecker(const CodeBooks& books, const platform::Table& table, CheckedTable which);
 
   /// Every problem of the record; an amount is zero when every amount field is 0.
   ProblemSet check(const platform::RecordView& r);
@@ -31,6 +31,7 @@ class RecordChecker {
   ProblemSet codeProblems(const platform::RecordView& r);
 
   const CodeBooks& books_;
+  CheckedTable which_;
   reports::RecordFields f_;
   std::vector<int> amounts_;
   // Millions of records share a few thousand combinations of codes: the verdict on

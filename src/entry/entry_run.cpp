@@ -51,7 +51,7 @@ std::vector<ui::BrowseColumn> codeColumns(ui::Context& ctx, const EntryLists& li
           codeColumn(ctx, lists, "Расход учреждения по подстатье", "STATN", 23)};
 }
 
-// The pack after a failed sort or copy back; the first failure is the one to report.
+// The pack after a failed sort; the first failure is the one to report.
 void packAfterFailure(const std::function<void()>& pack) {
   try {
     pack();
@@ -75,16 +75,16 @@ class NumberSpot {
     const FieldDef& d = t.layout()[static_cast<std::size_t>(field_)];
     at_ = 1 + static_cast<std::size_t>(d.offset);
     const auto length = static_cast<std::size_t>(d.length);
-    wide_ = length <= 8 && at_ + 8 <= t.recordLength();
+    inWord_ = length <= 8 && at_ + 8 <= t.recordLength();
     // The bytes past the field read as '0' digits: after the field's own they change
     // neither its form nor its value.
-    if (wide_ && length < 8) {
+    if (inWord_ && length < 8) {
       field8_ = (std::uint64_t{1} << (8 * length)) - 1;
       pad_ = 0x3030303030303030ULL & ~field8_;
     }
   }
   bool zero(const RecordView& r) const {
-    if (!wide_) return r.num(field_) == 0;
+    if (!inWord_) return r.num(field_) == 0;
     std::uint64_t x;
     std::memcpy(&x, r.data() + at_, 8);
     x = (x & field8_) | pad_;
@@ -104,7 +104,7 @@ class NumberSpot {
  private:
   int field_;
   std::size_t at_ = 0;
-  bool wide_ = false;
+  bool inWord_ = false;
   std::uint64_t field8_ = ~std::uint64_t{0};
   std::uint64_t pad_ = 0;
 };
@@ -120,9 +120,10 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
     table.deleteWhere([&](const RecordView& r) { return !complete(r); });
     table.pack();
   };
-  // The sort leaves those rows out, so the sorted table already is the packed one; it
-  // replaces the table only once the sorted copy beside it is written, which makes the
-  // copy and the table the same file as a copy back would.
+  // The sort leaves those rows out, so the sorted table already is the packed one. The
+  // table and FACT.DBK are written from the same sorted records in one pass, and the
+  // table is replaced (still held) only once the copy beside it is written: both end up
+  // the same file.
   try {
     t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, complete);
   } catch (...) {

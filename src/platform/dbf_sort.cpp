@@ -9,6 +9,7 @@
 #include "platform/file_names.h"
 #include "platform/late_release.h"
 #include "platform/mapped_file.h"
+#include "platform/pause_points.h"
 #include "platform/progress.h"
 #include "platform/side_writer.h"
 
@@ -304,6 +305,11 @@ std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::stri
 
 std::size_t Table::writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
                                const std::vector<DbfWriter*>& to) {
+  // The records are read twice, for the keys and then for the copy: only exclusive use
+  // keeps another program from changing them in between.
+  if (mode_ != OpenMode::Exclusive)
+    throw DbfError(DbfError::Kind::Locked,
+                   ru("Сортировка таблицы ") + tableName(path_) + ru(" требует монопольного доступа!"));
   std::vector<KeyPart> parts;
   std::size_t keyLen = 0;
   for (const auto& k : keys) {
@@ -367,6 +373,7 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
     sortWideKeys(words.get(), n, keyBytes.get(), keyLen);
   }
   keyBytes.reset();
+  pauseAt(PausePoint::SortKeysBuilt, path_);
 
   // Gathered a chunk at a time and handed over whole, which the writer writes from
   // where it lies. The last writer is written here; the others take the same batches

@@ -528,6 +528,19 @@ void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fil
   goTop();
 }
 
+void Table::replaceWith(const fs::path& source) {
+  auto from = Table::open(source, OpenMode::Shared);
+  bool same = from->recLen_ == recLen_ && from->layout_.size() == layout_.size();
+  for (std::size_t i = 0; same && i < layout_.size(); ++i) {
+    const FieldDef &a = layout_[i], &b = from->layout_[i];
+    same = a.name == b.name && a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+  }
+  if (!same)
+    throw DbfError(DbfError::Kind::Damaged,
+                   ru("Структура таблицы ") + tableName(source) + ru(" не совпадает со структурой ") + tableName(path_) + "!");
+  rewrite("Замена", [&](DbfWriter& w) { from->forEach([&](const RecordView& r) { w.add(r.data()); }); });
+}
+
 void Table::pack() {
   rewrite("Сжатие", [this](DbfWriter& w) {
     // Runs of kept records go to the new file as they lie in the read chunks.

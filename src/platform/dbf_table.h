@@ -161,7 +161,9 @@ class Table {
   /// Writes a new table at `target` with the records sorted ascending on `keys`
   /// (numbers by value, text byte by byte); equal keys keep their record order.
   /// Records `keep` refuses are left out like deleted ones; returns how many went in.
-  /// The sorted copy is not flushed: its callers copy it back, and that copy is.
+  /// The sorted copy is not flushed: its callers replace the table with it, and that is.
+  /// Exclusive only: the sort reads the table twice (for the keys, then for the
+  /// records) and both reads must see the same bytes.
   std::size_t sortTo(const std::filesystem::path& target, const std::vector<std::string>& keys,
                      const RecordPredicate& keep = nullptr);
   /// Sorts the table itself the same way (a rewrite, exclusive only) and leaves the same
@@ -169,6 +171,10 @@ class Table {
   /// as it was. Returns how many records the table now holds.
   std::size_t sortInPlace(const std::filesystem::path& copy, const std::vector<std::string>& keys,
                           const RecordPredicate& keep = nullptr);
+  /// Replaces the table with the records of `source`, a table of the same layout (its
+  /// sorted copy), as a rewrite: exclusive only, and the table stays locked throughout,
+  /// so no other user opens it between the last look at it and its replacement.
+  void replaceWith(const std::filesystem::path& source);
   /// Writes a new table at `target` with this layout and the records `pred` accepts.
   std::size_t copyTo(const std::filesystem::path& target, const RecordPredicate& pred);
   /// Appends the records of another table that `pred` accepts (fields matched by name).

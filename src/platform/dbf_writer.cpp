@@ -12,6 +12,7 @@
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/late_release.h"
+#include "platform/pause_points.h"
 #include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
       if (busy) lockedError(target_);
     }
   }
+  pauseAt(PausePoint::BeforeReplace, target_);
   // A work file keeps its hold through the rename (another copy emptying TEMP).
   HoldMove hold(temp_, target_);
   // A work file swaps places with the empty file that reserved its name: ext4 starts

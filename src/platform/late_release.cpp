@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/pause_points.h"
+
 namespace zatrax::platform {
 
 namespace {
@@ -26,7 +28,10 @@ void releaseLater(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= kLargeFile) {
     try {
-      std::thread([fd] { ::close(fd); }).detach();
+      std::thread([fd] {
+        pauseAt(PausePoint::LateRelease);
+        ::close(fd);
+      }).detach();
       return;
     } catch (const std::system_error&) {
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The new file of a whole-table rewrite (pack, zap, a sorted copy, a copy back), written
+// The new file of a whole-table rewrite (pack, zap, a sorted copy, a sorted table), written
 // beside the table and renamed over it. Its name is hidden and matches no data mask of the
 // program ("*.DB*", "*.LOG*", the new folder's ".DB"), so that a file left by a process
 // killed mid-rewrite never passes for data: ".~FACT_DB~XXXXXX" for FACT.DB.

@@ -27,7 +27,7 @@
 #include "platform/dbf_table.h"
 #include "platform/line_writer.h"
 #include "platform/money.h"
-#include "platform/number_reader.h"
+#include "reports/fact_record.h"
 #include "sheet/sheet.h"
 #include "ui/context.h"
 
@@ -36,48 +36,6 @@ namespace zatrax::reports {
 using platform::Money;
 using platform::Text;
 using ui::Lines;
-
-/// The closing entry's journal, "ЗАК/ЗП".
-const Text& closingJournal();
-/// A record is the closing entry when its MO begins with "ЗАК/ЗП".
-bool isClosingEntry(std::string_view mo);
-
-/// Positions of the classification and amount fields of FACT.DB, LIMIT.DB or an
-/// extract of either, looked up once per table. summa1/summa2 are -1 without them.
-struct RecordFields {
-  explicit RecordFields(const platform::Table& t);
-  int year, month, bill, org, mo, razdel, kod, podkod, statn, summa;
-  int summa1 = -1;
-  int summa2 = -1;
-  // The numbers every report reads of every record, read the quick way.
-  platform::NumberReader statnReader, summaReader, summa1Reader, summa2Reader;
-};
-
-/// One record of an expense or plan table, read field by field on demand.
-class FactRecord {
- public:
-  FactRecord(const platform::RecordView& r, const RecordFields& f) : r_(r), f_(f) {}
-  std::int64_t year() const { return r_.num(f_.year); }
-  std::int64_t month() const { return r_.num(f_.month); }
-  std::int64_t bill() const { return r_.num(f_.bill); }
-  std::int64_t org() const { return r_.num(f_.org); }
-  std::int64_t statn() const { return f_.statnReader.read(r_); }
-  /// Character fields as stored (blank-padded).
-  std::string_view mo() const { return r_.raw(f_.mo); }
-  std::string_view razdel() const { return r_.raw(f_.razdel); }
-  std::string_view kod() const { return r_.raw(f_.kod); }
-  std::string_view podkod() const { return r_.raw(f_.podkod); }
-  Money summa() const { return Money(f_.summaReader.read(r_)); }
-  Money summa1() const { return f_.summa1 < 0 ? Money() : Money(f_.summa1Reader.read(r_)); }
-  Money summa2() const { return f_.summa2 < 0 ? Money() : Money(f_.summa2Reader.read(r_)); }
-  bool closingEntry() const { return isClosingEntry(mo()); }
-  const platform::RecordView& view() const { return r_; }
-  const RecordFields& fields() const { return f_; }
-
- private:
-  const platform::RecordView& r_;
-  const RecordFields& f_;
-};
 
 // ---------------------------------------------------------------- display lists
 

@@ -21,7 +21,7 @@ struct FieldSpan {
   static constexpr std::size_t kBytes = Words * 8;
   std::size_t from = 0, length = 0;
   bool usable = false;
-  bool wide = false;  // kBytes from `from` lie in the record: one load, then a mask
+  bool wholeLoad = false;  // kBytes from `from` lie in the record: one load, then a mask
   std::uint64_t mask[Words];
 
   FieldSpan(const Layout& layout, std::size_t recordLength, std::initializer_list<int> fields) {
@@ -34,13 +34,13 @@ struct FieldSpan {
     from = lo;
     length = hi - lo;
     usable = length <= kBytes;
-    wide = from + kBytes <= recordLength;
+    wholeLoad = from + kBytes <= recordLength;
     unsigned char bytes[kBytes];
     for (std::size_t i = 0; i < kBytes; ++i) bytes[i] = i < length ? 0xFF : 0;
     std::memcpy(mask, bytes, kBytes);
   }
   void read(const char* record, std::uint64_t (&key)[Words]) const {
-    if (wide) {
+    if (wholeLoad) {
       std::memcpy(key, record + from, kBytes);
       for (std::size_t i = 0; i < Words; ++i) key[i] &= mask[i];
     } else {

@@ -36,9 +36,10 @@ std::vector<TableInfo> build() {
                 charField("KODNAME2", 10), charField("NAME3", 60), charField("KODNAME3", 10),
                 charField("NAME4", 60), charField("KODNAME4", 10), charField("KOD1", 10),
                 charField("KOD2", 10), charField("KOD3", 10)}});
-  t.push_back({"DATEZIP.DB", {dateField("DATEZIP")}});
+  t.push_back({"DATEZIP.DB", {dateField("DATEZIP")}, false});
   t.push_back({"WILLDELT.DB",
-               {charField("VERSIA", 20), dateField("DATE"), charField("TEXT", 200), charField("READDELT", 1)}});
+               {charField("VERSIA", 20), dateField("DATE"), charField("TEXT", 200), charField("READDELT", 1)},
+               false});
   return t;
 }
 

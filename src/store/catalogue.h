@@ -15,6 +15,9 @@ constexpr int kMoWidth = 10;
 struct TableInfo {
   std::string file;  ///< upper-case file name, e.g. "FACT.DB"
   platform::Layout layout;
+  /// Its absence from a folder that holds tables means data were lost (the expense and
+  /// plan tables, their archives, the books); the others are made afresh unnoticed.
+  bool missingMeansLoss = true;
 };
 
 platform::Layout factLayout();   ///< FACT.DB and AFACT.DB

@@ -73,6 +73,44 @@ TEST_F(DataFolderTest, MissingTablesAreCreatedAndNamedOnce) {
   EXPECT_TRUE(calls("ERRORBOX").empty()) << "said once";
 }
 
+// Tables a folder may lack without any loss are made afresh unnoticed, also beside the
+// data tables of a folder laid out by an older version; only a lost data table is named.
+TEST_F(DataFolderTest, OnlyTablesWhoseAbsenceMeansLostDataAreNamed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> removed;
+    std::vector<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"no change news", {"WILLDELT.DB"}, {}},
+      {"older version's folder", {"WILLDELT.DB", "DATEZIP.DB"}, {}},
+      {"a book lost beside them", {"WILLDELT.DB", "DATEZIP.DB", "GRUP.DB"}, {"GRUP.DB"}},
+      {"an archive lost", {"ALIMIT.DB"}, {"ALIMIT.DB"}},
+  };
+  fill("FACT.DB", {{{"YEAR", "2024"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "10.00"}}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& t : c.removed) fs::remove(db(t));
+    restart();
+    auto boxes = calls("ERRORBOX");
+    if (c.named.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      std::string names;
+      for (const auto& n : c.named) names += (names.empty() ? "" : ", ") + n;
+      EXPECT_EQ(boxes[0]["lines"][1], names);
+    }
+    for (const auto& t : c.removed) EXPECT_TRUE(fs::exists(db(t))) << t << " made afresh";
+    EXPECT_EQ(read("FACT.DB").size(), 1u);
+  }
+  // A folder holding nothing but the change news is a fresh one.
+  for (const auto& t : store::catalogue())
+    if (t.file != "WILLDELT.DB") fs::remove(db(t.file));
+  restart();
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+}
+
 TEST_F(DataFolderTest, LeftoversOfKilledRewritesGoAtStartUnlessARewriteRuns) {
   for (const char* leftover : {".~FACT_DB~Ab12Cd", ".FACT.DB.Xy34Zw", ".LIMIT.DBK.Qq11Rr"})
     std::ofstream(db(leftover)) << "half a table";

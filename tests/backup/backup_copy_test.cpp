@@ -1,9 +1,5 @@
 // The copy of the day: its folder, its archive, the date it records, and every way it fails.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <fstream>
-#include <random>
 
 #include "backup/backup_fixture.h"
 #include "backup/data_archive.h"
@@ -20,12 +16,6 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string randomBytes(std::size_t n) {
-  std::mt19937 rng(7);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng());
-  return s;
-}
 
 TEST_F(BackupTest, CopyIsMadeInTheDayFolderWithEveryDataFileAndItsDate) {
   today(2010, 2, 1);
@@ -117,18 +107,8 @@ TEST_P(FailedCopyTest, FailedCopyLeavesNoFolderAndTheOldDate) {
     writeBytes(db("BIG.DBF"), randomBytes(512 * 1024));
   }
   answer({{"SMENU", 1}});
-  if (limit) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 128 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    run("MADEZIPHDD");
-    ::setrlimit(RLIMIT_FSIZE, &old);
-  } else {
-    run("MADEZIPHDD");
-  }
+  if (limit) runOnAFullDisk("MADEZIPHDD", 128 * 1024);
+  else run("MADEZIPHDD");
   auto errors = calls("ERRORBOX");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Ошибка создания архива!"}));

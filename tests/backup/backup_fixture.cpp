@@ -1,8 +1,12 @@
 #include "backup/backup_fixture.h"
 
-#include <cstdio>
-#include <sstream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
 
 #include "platform/dbf_table.h"
 
@@ -32,6 +36,24 @@ std::vector<std::string> unzipNames(const fs::path& zip) {
 
 std::string unzipData(const fs::path& zip, const std::string& entry) {
   return shell("unzip -p " + shellQuoted(zip) + " " + shellQuoted(entry) + " 2>/dev/null");
+}
+
+std::string randomBytes(std::size_t n) {
+  std::mt19937 rng(7);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+void BackupTest::runOnAFullDisk(const std::string& routine, std::size_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  run(routine);
+  ::setrlimit(RLIMIT_FSIZE, &old);
 }
 
 void BackupTest::SetUp() {

@@ -21,6 +21,9 @@ std::vector<std::string> unzipNames(const std::filesystem::path& zip);
 /// The bytes of one entry as `unzip -p` gives them.
 std::string unzipData(const std::filesystem::path& zip, const std::string& entry);
 
+/// `n` bytes that do not compress.
+std::string randomBytes(std::size_t n);
+
 class BackupTest : public ProgramFolderTest {
  protected:
   void SetUp() override;
@@ -33,6 +36,8 @@ class BackupTest : public ProgramFolderTest {
   std::filesystem::path archive(const std::string& name) const { return copyFolder(name) / "ZATRAX.ZIP"; }
   /// Makes a copy on the given day without the question, declining "Сохранить как".
   void copyOn(int y, unsigned m, unsigned d);
+  /// Runs a routine while no file may grow past `bytes`: a disk that fills up meanwhile.
+  void runOnAFullDisk(const std::string& routine, std::size_t bytes);
   /// Puts records into FACT.DB replacing what it held.
   void factHolds(const std::vector<Row>& rows);
   std::string factBytes() const { return readFile(db("FACT.DB")); }

@@ -347,6 +347,54 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
   }
 }
 
+// The restore promises a copy of today's data to go back to; when that copy cannot be
+// made, nothing is restored.
+TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
+  struct Case {
+    const char* label;
+    bool todaysOwn;  // the copy being restored is today's (its archive is set aside first)
+  };
+  for (const Case& c : {Case{"day folder cannot be made", false}, Case{"disk full, today's copy chosen", true}}) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(ctx->pathZip());
+    fs::create_directories(ctx->pathZip());
+    fs::remove(db("BIG.DBF"));
+    copyOfAThenB();
+    int choice = 1;
+    if (c.todaysOwn) {
+      copyOn(2010, 2, 1);  // holds B; listed first
+      // Too big for the file size allowed below: today's new copy cannot be written.
+      std::ofstream(db("BIG.DBF"), std::ios::binary) << randomBytes(512 * 1024);
+      factHolds(dataA);
+    } else {
+      // A file where today's copy folder must go (a folder that cannot be written, even
+      // for root); it has a hyphen, so it is listed first.
+      std::ofstream(copyFolder("01-02-2010")) << "not a folder";
+      choice = 2;
+    }
+    const std::string fact = factBytes();
+    const std::string todays = c.todaysOwn ? readFile(archive("01-02-2010")) : std::string();
+    const auto datesBefore = backupDates();
+    lib.clearTranscript();
+    answer({{{"SMENU", choice}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}});
+    if (c.todaysOwn) runOnAFullDisk("REZIP", 128 * 1024);
+    else run("REZIP");
+    auto errors = calls("ERRORBOX");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Ошибка создания архива!"}));
+    EXPECT_EQ(errors[1]["lines"],
+              ordered_json::array({"Восстановление невозможно: не удалось сделать архивную копию",
+                                   "сегодняшних данных для возможности отката.",
+                                   "Освободите место на диске или проверьте папку ZIP и повторите.",
+                                   "Данные программы не изменены."}));
+    EXPECT_TRUE(calls("TESTANDSHOWARCHIVE").empty()) << "the archive is not even shown";
+    EXPECT_EQ(factBytes(), fact);
+    EXPECT_EQ(backupDates(), datesBefore);
+    if (c.todaysOwn) EXPECT_EQ(readFile(archive("01-02-2010")), todays) << "the earlier copy of today stands";
+    EXPECT_FALSE(workFoldersLeft());
+  }
+}
+
 }  // namespace
 }  // namespace zatrax::test
 

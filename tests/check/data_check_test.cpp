@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,45 @@ TEST_F(DataCheckTest, WithoutKbkCodesKbkIsNotCheckedAndTheHeadingSaysSo) {
   ASSERT_GE(report.size(), 5u);
   EXPECT_EQ(report[4], "     КБК НЕ ПРОВЕРЯЛИСЬ: СПРАВОЧНИК \"БЮДЖЕТНАЯ КЛАССИФИКАЦИЯ РФ\" ПУСТ");
   for (const auto& l : report) EXPECT_EQ(l.find("КБК в справочнике"), std::string::npos) << l;
+}
+
+// With groups in use, the expenses of FACT.DB that the report by groups leaves out (an
+// item without a group of GRUP.DB under the record's sub-article) are listed; its total
+// is then what the check does not list, but for records without an item, which the
+// entry and the check allow.
+TEST_F(DataCheckTest, ExpensesWithoutGroupAreWhatTheReportByGroupsLeavesOut) {
+  fill("GRUP.DB", {{{"NUMBER", "1"}, {"NAME", "Учебный процесс"}}, {{"NUMBER", "2"}, {"NAME", "Хозяйство"}}});
+  Table::open(db("STAT.DB"), OpenMode::Exclusive)->zap();
+  fill("STAT.DB", {{{"STATN", "1"}, {"NAME", "Зарплата педагогов"}, {"PODKOD", "211"}, {"GRUP", "1"}},
+                   {{"STATN", "2"}, {"NAME", "Зарплата прочего персонала"}, {"PODKOD", "211"}, {"GRUP", "0"}},
+                   {{"STATN", "10"}, {"NAME", "Телефон"}, {"PODKOD", "221"}, {"GRUP", "5"}}});
+  const Row ok = clean();
+  fill("FACT.DB", {ok,                                                            // 1 group 1: shown
+                   with(ok, {{"STATN", "2"}, {"SUMMA", "20"}}),                   // 2 group 0
+                   with(ok, {{"KOD", "220"}, {"PODKOD", "221"}, {"STATN", "10"}, {"SUMMA", "3"}}),  // 3 no group 5
+                   with(ok, {{"STATN", "0"}, {"SUMMA", "0.4"}}),                  // 4 no item: allowed
+                   with(ok, {{"PODKOD", "212"}, {"SUMMA", "0.05"}})});            // 5 told otherwise
+  fill("LIMIT.DB", {planRow(2024, 3, 1, 1, "МО-1", "210", "211", 2, "5", "0", "0")});  // plans have no groups
+  answer({{{"SMENU", 0}}});
+  run("PROVERKA");
+  auto report = reportLines();
+  EXPECT_EQ(listed(report), (std::vector<Listed>{{"FACT.DB", 2, "Расход без группы"},
+                                                 {"FACT.DB", 3, "Расход без группы"},
+                                                 {"FACT.DB", 5, "Расход относится к другой подстатье"}}));
+  EXPECT_NE(std::find(report.begin(), report.end(), countLine("    Расход без группы", 2)), report.end());
+
+  lib.clearTranscript();
+  answer({{{"XGET", {"2024", "1", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", "all"}},
+          {{"XMENU", "all"}}});
+  run("PRINT_FACTG");
+  ASSERT_EQ(calls("TXTVIEW").size(), 1u) << json(calls("ERRORBOX")).dump();
+  std::vector<std::string> total;  // the words of the line "ИТОГО" and its two amounts
+  for (const auto& l : reportLines()) {
+    std::istringstream words(l);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    if (!w.empty() && w[0] == "ИТОГО") total = w;
+  }
+  EXPECT_EQ(total, (std::vector<std::string>{"ИТОГО", "100.00", "100.00"}));
 }
 
 TEST_F(DataCheckTest, RecordNumbersCountADeletedRecordAsTheEntryRunDoes) {

@@ -13,6 +13,9 @@
 
 #include "entry/entry.h"
 #include "platform/dbf_table.h"
+#include "platform/file_names.h"
+#include "platform/pause_points.h"
+#include "platform/peer_process.h"
 #include "platform/work_areas.h"
 #include "store/catalogue.h"
 
@@ -134,6 +137,26 @@ TEST(ClosingSort, ARowStaysExactlyWhenNoneOfTheThreeNumbersReadsAsZero) {
   std::vector<std::string> got = amounts(dir / "FACT.DB");
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), expected);
+  fs::remove_all(dir);
+}
+
+// The closing replaces FACT.DB while it still holds it: another workstation that tries
+// to open the table at that moment finds it busy.
+TEST(ClosingSort, NoOtherCopyOpensTheTableWhileItIsReplaced) {
+  const fs::path dir = freshFolder();
+  writeFact(dir, {{"2024", " 2", "  1"}, {"2024", " 1", "  1"}, {"    ", "  ", "   "}});
+  std::vector<int> peerResults;
+  {
+    PauseHookScope hook([&](PausePoint p, const fs::path& table) {
+      if (p != PausePoint::BeforeReplace || upperAscii(table.filename().string()) != "FACT.DB") return;
+      for (const char* mode : {"exclusive", "shared"})
+        peerResults.push_back(zatrax::test::runPeer({"try", table.string(), mode}));
+    });
+    closeFact(dir);
+  }
+  EXPECT_EQ(peerResults, (std::vector<int>{2, 2})) << "refused as locked, both ways";
+  EXPECT_EQ(amounts(dir / "FACT.DB"), (std::vector<std::string>{"1.00", "0.00"}));
+  EXPECT_EQ(zatrax::test::runPeer({"try", (dir / "FACT.DB").string(), "exclusive"}), 0) << "free once closed";
   fs::remove_all(dir);
 }
 

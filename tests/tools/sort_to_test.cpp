@@ -14,6 +14,7 @@
 
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
+#include "platform/pause_points.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -144,7 +145,7 @@ std::string fileBytes(const fs::path& file) {
 
 TEST_P(SortToCases, MatchesAReferenceSort) {
   auto images = writeRandomTable();
-  EXPECT_EQ(Table::open(source(), OpenMode::Shared)->sortTo(dir / "OUT.DBK", GetParam().keys),
+  EXPECT_EQ(Table::open(source(), OpenMode::Exclusive)->sortTo(dir / "OUT.DBK", GetParam().keys),
             referenceOrder(images, nullptr).size());
   expectRecords(dir / "OUT.DBK", images, referenceOrder(images, nullptr));
 }
@@ -200,46 +201,71 @@ TEST_F(SortToTest, InPlaceLeavesTheTableAsItWasWhenTheCopyCannotBeWritten) {
 
 TEST_F(SortToTest, EmptyTableGivesAnEmptySortedCopy) {
   Table::create(dir / "E.DB", kLayout);
-  Table::open(dir / "E.DB", OpenMode::Shared)->sortTo(dir / "E.DBK", {"YEAR", "MO"});
+  Table::open(dir / "E.DB", OpenMode::Exclusive)->sortTo(dir / "E.DBK", {"YEAR", "MO"});
   EXPECT_EQ(Table::open(dir / "E.DBK", OpenMode::Shared)->recCount(), 0u);
 }
 
 // Another program cuts the table short while it is open here: the sort reads the table
 // where the system's cache holds it, and a page gone from under it must give a read
-// error, never a crash, and nothing made from it may stand. Cut by whole pages and by a
-// few records within the last page, which reads as zeros without any fault.
+// error, never a crash, and nothing made from it may stand. Cut before the sort starts
+// and between its reading of the keys and its copying of the records; by whole pages
+// and by a few records within the last page, which reads as zeros without any fault.
 TEST_F(SortToTest, TableCutShortMeanwhileIsAReadErrorAndNothingStands) {
-  for (std::uint32_t keep : {100u, 1999u}) {
-    for (bool inPlace : {false, true}) {
-      SCOPED_TRACE(std::to_string(keep) + (inPlace ? " in place" : " to a copy"));
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      std::uint64_t cutAt = 0;
-      {
-        DbfWriter w(dir / "T.DB", kLayout);
-        std::string image(w.recordLength(), ' ');
-        for (int i = 0; i < 2000; ++i) {
-          image.replace(1, 4, std::to_string(2000 + i % 25));
-          w.add(image.data());
+  for (bool during : {false, true}) {
+    for (std::uint32_t keep : {100u, 1999u}) {
+      for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(std::to_string(keep) + (inPlace ? " in place" : " to a copy") +
+                     (during ? ", while sorting" : ", before"));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::uint64_t cutAt = 0;
+        {
+          DbfWriter w(dir / "T.DB", kLayout);
+          std::string image(w.recordLength(), ' ');
+          for (int i = 0; i < 2000; ++i) {
+            image.replace(1, 4, std::to_string(2000 + i % 25));
+            w.add(image.data());
+          }
+          w.commit();
+          cutAt = fs::file_size(dir / "T.DB") - 1 - (2000 - keep) * w.recordLength();
         }
-        w.commit();
-        cutAt = fs::file_size(dir / "T.DB") - 1 - (2000 - keep) * w.recordLength();
+        auto t = Table::open(dir / "T.DB", OpenMode::Exclusive);
+        std::string cut;
+        auto cutNow = [&] {
+          fs::resize_file(dir / "T.DB", cutAt);
+          cut = fileBytes(dir / "T.DB");
+        };
+        bool cutWhileSorting = false;
+        PauseHookScope hook([&](PausePoint p, const fs::path&) {
+          if (!during || p != PausePoint::SortKeysBuilt || cutWhileSorting) return;
+          cutNow();
+          cutWhileSorting = true;
+        });
+        if (!during) cutNow();
+        if (inPlace) {
+          EXPECT_THROW(t->sortInPlace(dir / "T.DBK", {"YEAR"}), DbfError);
+        } else {
+          EXPECT_THROW(t->sortTo(dir / "S.DB", {"YEAR"}), DbfError);
+        }
+        EXPECT_EQ(cutWhileSorting, during);
+        t.reset();
+        EXPECT_EQ(fileBytes(dir / "T.DB"), cut) << "the table stays as the other program left it";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"T.DB"}) << "no sorted copy and no work file";
       }
-      auto t = Table::open(dir / "T.DB", OpenMode::Exclusive);
-      fs::resize_file(dir / "T.DB", cutAt);
-      const std::string cut = fileBytes(dir / "T.DB");
-      if (inPlace) {
-        EXPECT_THROW(t->sortInPlace(dir / "T.DBK", {"YEAR"}), DbfError);
-      } else {
-        EXPECT_THROW(t->sortTo(dir / "S.DB", {"YEAR"}), DbfError);
-      }
-      t.reset();
-      EXPECT_EQ(fileBytes(dir / "T.DB"), cut) << "the table stays as the other program left it";
-      std::vector<std::string> names;
-      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-      EXPECT_EQ(names, std::vector<std::string>{"T.DB"}) << "no sorted copy and no work file";
     }
   }
+}
+
+TEST_F(SortToTest, ASharedTableIsNotSorted) {
+  DbfWriter w(dir / "T.DB", kLayout);
+  std::string image(w.recordLength(), ' ');
+  w.add(image.data());
+  w.commit();
+  auto t = Table::open(dir / "T.DB", OpenMode::Shared);
+  EXPECT_THROW(t->sortTo(dir / "S.DB", {"YEAR"}), DbfError) << "another user could change it between the two reads";
+  EXPECT_FALSE(fs::exists(dir / "S.DB"));
 }
 
 }  // namespace
