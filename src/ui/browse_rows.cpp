@@ -53,6 +53,10 @@ bool BrowseRows::shows(std::uint32_t recno) const {
   return std::binary_search(records_.begin(), records_.end(), recno);
 }
 
+namespace {
+void noBlock(const char*, std::uint32_t) {}
+}  // namespace
+
 // How far a search has got, for its progress line.
 struct BrowseRows::Walk {
   RecordChunks chunks;
@@ -63,11 +67,12 @@ struct BrowseRows::Walk {
 };
 
 // Visits the rows from `first` to `last` (either way round), reading their records a
-// chunk at a time; the first row whose visit returns true, nullopt when none does or
-// the walk was stopped.
-template <class RecordAt, class Visit>
+// chunk at a time and handing each chunk to `block` first (its bytes, how many records);
+// visit gets the row, its record's bytes and the record's place in the chunk. The first
+// row whose visit returns true, nullopt when none does or the walk was stopped.
+template <class RecordAt, class Block, class Visit>
 std::optional<std::int64_t> BrowseRows::walk(Walk& w, RecordAt recordAt, std::int64_t first, std::int64_t last,
-                                             Visit&& visit) const {
+                                             Block&& block, Visit&& visit) const {
   const std::size_t recLen = w.chunks.recordLength();
   const std::int64_t step = first <= last ? 1 : -1;
   for (std::int64_t row = first; step > 0 ? row <= last : row >= last;) {
@@ -82,11 +87,12 @@ std::optional<std::int64_t> BrowseRows::walk(Walk& w, RecordAt recordAt, std::in
       count = rec - low + 1;
     }
     const char* base = w.chunks.read(low, count);
+    block(base, count);
     const std::int64_t started = row;
     for (; step > 0 ? row <= last : row >= last; row += step) {
       const std::uint32_t r = recordAt(row);
       if (r < low || r >= low + count) break;
-      if (visit(row, base + static_cast<std::size_t>(r - low) * recLen)) return row;
+      if (visit(row, base + static_cast<std::size_t>(r - low) * recLen, r - low)) return row;
     }
     w.done += static_cast<std::uint64_t>(step > 0 ? row - started : started - row);
     if (w.progress && !w.progress(w.done, w.total)) {
@@ -100,7 +106,7 @@ std::optional<std::int64_t> BrowseRows::walk(Walk& w, RecordAt recordAt, std::in
 FindResult BrowseRows::find(const Text& typed, std::uint32_t from, bool fromIncluded, FindDirection direction,
                             const ScanProgress& progress) const {
   const auto n = static_cast<std::int64_t>(rowCount());
-  RecordFind what(table_.layout(), spec_, typed);
+  RecordFind what(table_.layout(), table_.recordLength(), spec_, typed);
   if (n == 0 || what.empty()) return {};
   // The row the search starts from and the row it goes round to.
   std::int64_t start;
@@ -117,15 +123,21 @@ FindResult BrowseRows::find(const Text& typed, std::uint32_t from, bool fromIncl
   Walk w{RecordChunks(table_), progress};
   w.total = static_cast<std::uint64_t>(n);
   auto recordAt = [this](std::int64_t row) { return recordOf(static_cast<std::size_t>(row)); };
-  auto holds = [&](std::int64_t, const char* record) { return what(record); };
+  // Every record of a chunk is looked at before its rows are visited.
+  std::vector<std::uint8_t> hits(w.chunks.perChunk());
+  auto scan = [&](const char* base, std::uint32_t count) {
+    std::fill_n(hits.begin(), count, std::uint8_t{0});
+    what.mark(base, count, hits.data());
+  };
+  auto holds = [&](std::int64_t, const char*, std::uint32_t at) { return hits[at] != 0; };
   const bool forward = direction == FindDirection::Forward;
   std::optional<std::int64_t> row;
-  if (forward ? start < n : start >= 0) row = forward ? walk(w, recordAt, start, n - 1, holds) : walk(w, recordAt, start, 0, holds);
+  if (forward ? start < n : start >= 0) row = forward ? walk(w, recordAt, start, n - 1, scan, holds) : walk(w, recordAt, start, 0, scan, holds);
   if (row) return {FindResult::Outcome::Found, recordOf(static_cast<std::size_t>(*row))};
   if (w.stopped) return {FindResult::Outcome::Stopped, 0};
   // Round the end once, up to the row it started from.
   if (forward ? start > 0 : start < n - 1)
-    row = forward ? walk(w, recordAt, 0, start - 1, holds) : walk(w, recordAt, n - 1, start + 1, holds);
+    row = forward ? walk(w, recordAt, 0, start - 1, scan, holds) : walk(w, recordAt, n - 1, start + 1, scan, holds);
   if (row) return {FindResult::Outcome::Wrapped, recordOf(static_cast<std::size_t>(*row))};
   if (w.stopped) return {FindResult::Outcome::Stopped, 0};
   return {};
@@ -136,13 +148,17 @@ std::optional<Selection> BrowseRows::select(const RowFilter& filter, const ScanP
   s.totals.assign(amountFields_.size(), 0);
   const std::uint32_t n = table_.recCount();
   if (n == 0) return s;
+  // Room for every record at once: growing by copies would touch twice the memory, and
+  // fresh pages are what a filter keeping most rows spends its time on. Pages a filter
+  // does not fill are never touched.
+  s.records.reserve(n);
   std::vector<NumberReader> readers;
   for (int f : amountFields_) readers.emplace_back(table_.layout(), f, table_.layout()[static_cast<std::size_t>(f)].decimals);
   const Layout& layout = table_.layout();
   Walk w{RecordChunks(table_), progress};
   w.total = n;
-  walk(w, [](std::int64_t row) { return static_cast<std::uint32_t>(row + 1); }, 0, std::int64_t{n} - 1,
-       [&](std::int64_t row, const char* record) {
+  walk(w, [](std::int64_t row) { return static_cast<std::uint32_t>(row + 1); }, 0, std::int64_t{n} - 1, noBlock,
+       [&](std::int64_t row, const char* record, std::uint32_t) {
          if (!filter(record)) return false;
          s.records.push_back(static_cast<std::uint32_t>(row + 1));
          const RecordView r(layout, record);
@@ -161,7 +177,7 @@ std::vector<std::int64_t> BrowseRows::totalsOf(const std::vector<std::uint32_t>&
   const Layout& layout = table_.layout();
   Walk w{RecordChunks(table_), nullptr};
   walk(w, [&](std::int64_t row) { return records[static_cast<std::size_t>(row)]; }, 0,
-       static_cast<std::int64_t>(records.size()) - 1, [&](std::int64_t, const char* record) {
+       static_cast<std::int64_t>(records.size()) - 1, noBlock, [&](std::int64_t, const char* record, std::uint32_t) {
          const RecordView r(layout, record);
          for (std::size_t i = 0; i < readers.size(); ++i) totals[i] += readers[i].read(r);
          return false;

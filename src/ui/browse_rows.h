@@ -90,8 +90,8 @@ class BrowseRows {
 
  private:
   struct Walk;
-  template <class RecordAt, class Visit>
-  std::optional<std::int64_t> walk(Walk& w, RecordAt recordAt, std::int64_t first, std::int64_t last,
+  template <class RecordAt, class Block, class Visit>
+  std::optional<std::int64_t> walk(Walk& w, RecordAt recordAt, std::int64_t first, std::int64_t last, Block&& block,
                                    Visit&& visit) const;
   std::vector<std::int64_t> totalsOf(const std::vector<std::uint32_t>& records) const;
 

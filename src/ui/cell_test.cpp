@@ -1,5 +1,6 @@
 #include "ui/cell_test.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -11,20 +12,6 @@ using namespace zatrax::platform;
 namespace zatrax::ui {
 
 namespace {
-
-const std::array<unsigned char, 256>& foldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-      Text one = MUPPER(std::string(1, static_cast<char>(c)));
-      auto u = static_cast<unsigned char>(one[0]);
-      if (u == 0xF0) u = 0x85;  // Ё is Е
-      t[static_cast<std::size_t>(c)] = u;
-    }
-    return t;
-  }();
-  return table;
-}
 
 std::int64_t power10(int n) {
   std::int64_t p = 1;
@@ -56,24 +43,12 @@ CellKind cellKind(const FieldDef& f) {
   return CellKind::Text;
 }
 
-Text foldCase(std::string_view text) {
-  const auto& t = foldTable();
-  Text out(text);
-  for (char& c : out) c = static_cast<char>(t[static_cast<unsigned char>(c)]);
-  return out;
+bool fieldCanHold(const FieldDef& f, std::int64_t scaled) {
+  // Each place a digit, one more by rounding away further decimals.
+  if (f.length >= 18) return true;
+  const std::int64_t magnitude = scaled < 0 ? -scaled : scaled;
+  return magnitude <= power10(f.length);
 }
-
-// The answers already found, by the field's bytes (up to three words of them).
-struct CellTest::Memo {
-  static constexpr int kSlotBits = 8;  // a column holds a few hundred codes at most
-  struct Slot {
-    std::uint64_t w[3] = {0, 0, 0};
-    std::int8_t answer = -1;  // -1: empty
-  };
-  int words = 1;
-  std::uint64_t lastMask = ~std::uint64_t{0};
-  std::array<Slot, std::size_t{1} << kSlotBits> slots{};
-};
 
 CellTest::CellTest(const Layout& layout, int field, Op op) : layout_(&layout), field_(field), op_(op) {
   const FieldDef& f = layout[static_cast<std::size_t>(field)];
@@ -85,8 +60,8 @@ CellTest::CellTest(const Layout& layout, int field, Op op) : layout_(&layout), f
   const bool littleEndian = std::endian::native == std::endian::little;
   if (littleEndian && length_ <= 24 && cellKind(f) != CellKind::Amount && op != Op::WholeStartsWith) {
     memo_ = std::make_unique<Memo>();
-    memo_->words = (length_ + 7) / 8;
-    if (int rest = length_ % 8; rest != 0) memo_->lastMask = (std::uint64_t{1} << (8 * rest)) - 1;
+    for (int i = 0, left = length_; i < 3; ++i, left -= 8)
+      memo_->mask[i] = left >= 8 ? ~std::uint64_t{0} : left > 0 ? (std::uint64_t{1} << (8 * left)) - 1 : 0;
   } else if (f.type == 'N' || f.type == 'F') {
     reader_ = std::make_unique<NumberReader>(layout, field, f.decimals);
   }
@@ -115,11 +90,17 @@ CellTest CellTest::inRange(const Layout& layout, int field, std::int64_t low, st
   return t;
 }
 
-CellTest CellTest::wholeStartsWith(const Layout& layout, int field, bool negative, std::int64_t whole, int digits) {
+CellTest CellTest::wholeStartsWith(const Layout& layout, int field, bool negative, std::int64_t whole) {
   CellTest t(layout, field, Op::WholeStartsWith);
   t.negative_ = negative;
-  t.whole_ = whole;
-  t.wholeLimit_ = power10(std::max(digits, 1));
+  if (whole == 0) return t;  // only 0 typed: the whole part is 0
+  // The ranges never overlap and grow with m, the last one ending below 10^18.
+  constexpr std::int64_t kTop = 1'000'000'000'000'000'000;
+  for (std::int64_t scale = t.unit_; whole + 1 <= kTop / scale; scale *= 10) {
+    t.lead_.push_back(whole * scale);
+    t.leadEnd_.push_back((whole + 1) * scale);
+    if (scale > kTop / 10) break;
+  }
   return t;
 }
 
@@ -145,38 +126,14 @@ bool CellTest::compare(const char* record) const {
       return containsIn(shownText(type_, raw, buf));
     }
     case Op::EqualsText: return trim(raw) == text_;
-    case Op::InRange: {
-      RecordView r(*layout_, record);
-      const std::int64_t v = reader_ ? reader_->read(r) : r.scaled(field_, (*layout_)[static_cast<std::size_t>(field_)].decimals);
-      return v >= low_ && v <= high_;
-    }
+    case Op::InRange:
     case Op::WholeStartsWith: {
-      const std::int64_t v = reader_->read(RecordView(*layout_, record));
-      if ((v < 0) != negative_) return false;
-      // The whole part's leading digits, as many as were typed.
-      std::int64_t whole = (v < 0 ? -v : v) / unit_;
-      while (whole >= wholeLimit_) whole /= 10;
-      return whole == whole_;
+      // Fields with kept answers; the others are read by reader_ in the header.
+      const RecordView r(*layout_, record);
+      return holdsNumber(r.scaled(field_, (*layout_)[static_cast<std::size_t>(field_)].decimals));
     }
   }
   return false;
-}
-
-bool CellTest::memoized(const char* record) const {
-  Memo& m = *memo_;
-  std::uint64_t w[3] = {0, 0, 0};
-  const char* p = record + at_;
-  for (int i = 0; i < m.words; ++i) std::memcpy(&w[i], p + 8 * i, 8);
-  w[m.words - 1] &= m.lastMask;
-  const std::uint64_t hash = w[0] * 0x9E3779B97F4A7C15ULL ^ w[1] * 0xC2B2AE3D27D4EB4FULL ^ w[2] * 0x165667B19E3779F9ULL;
-  Memo::Slot& s = m.slots[static_cast<std::size_t>(hash >> (64 - Memo::kSlotBits))];
-  if (s.answer >= 0 && s.w[0] == w[0] && s.w[1] == w[1] && s.w[2] == w[2]) return s.answer != 0;
-  const bool answer = compare(record);
-  s.w[0] = w[0];
-  s.w[1] = w[1];
-  s.w[2] = w[2];
-  s.answer = answer ? 1 : 0;
-  return answer;
 }
 
 }  // namespace zatrax::ui

@@ -7,13 +7,17 @@
 // A test reads a record through a pointer to its bytes (deletion flag first) that has
 // platform::RecordChunks::kSlack readable bytes after the record. One test serves one
 // thread.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dbf_field.h"
 #include "platform/number_reader.h"
+#include "ui/case_fold.h"
 #include "ui/library.h"
 
 namespace zatrax::ui {
@@ -26,9 +30,9 @@ enum class CellKind {
 };
 CellKind cellKind(const platform::FieldDef& f);
 
-/// Upper case of CP866 text with "ё" read as "е": how texts are compared when letter
-/// case does not count.
-Text foldCase(std::string_view text);
+/// Some text of the numeric field's width reads as `scaled` (the value scaled by
+/// 10^decimals of the field): no more digits than the field has places.
+bool fieldCanHold(const platform::FieldDef& f, std::int64_t scaled);
 
 class CellTest {
  public:
@@ -39,10 +43,9 @@ class CellTest {
   static CellTest equalsText(const platform::Layout& layout, int field, Text value);
   /// The numeric cell, scaled by 10^decimals of its field, lies in [low, high].
   static CellTest inRange(const platform::Layout& layout, int field, std::int64_t low, std::int64_t high);
-  /// The amount cell's whole part begins with the digits of `whole` (`digits` of them)
-  /// and its sign is the one given: "12345" finds 12345.00 and 123456.78.
-  static CellTest wholeStartsWith(const platform::Layout& layout, int field, bool negative, std::int64_t whole,
-                                  int digits);
+  /// The amount cell's whole part begins with the digits of `whole` (0: is 0) and its
+  /// sign is the one given: "12345" finds 12345.00 and 123456.78.
+  static CellTest wholeStartsWith(const platform::Layout& layout, int field, bool negative, std::int64_t whole);
 
   CellTest(CellTest&&) noexcept;
   CellTest& operator=(CellTest&&) noexcept;
@@ -50,6 +53,7 @@ class CellTest {
 
   bool operator()(const char* record) const {
     if (memo_) return memoized(record);
+    if (reader_) return holdsNumber(reader_->read(platform::RecordView(*layout_, record)));
     return compare(record);
   }
   /// True when the answer is kept per field value (the cheap tests).
@@ -57,11 +61,57 @@ class CellTest {
 
  private:
   enum class Op { Contains, EqualsText, InRange, WholeStartsWith };
-  struct Memo;
+  // The answers already found, by the field's bytes (up to three words of them).
+  struct Memo {
+    static constexpr int kSlotBits = 8;  // a column holds a few hundred codes at most
+    struct Slot {
+      std::uint64_t w[3] = {0, 0, 0};
+      std::int8_t answer = -1;  // -1: empty
+    };
+    std::uint64_t mask[3] = {0, 0, 0};  // the field's bytes in each word
+    std::array<Slot, std::size_t{1} << kSlotBits> slots{};
+    const Slot* last = &slots[0];       // neighbouring records often share a value
+  };
   CellTest(const platform::Layout& layout, int field, Op op);
   bool compare(const char* record) const;
-  bool memoized(const char* record) const;
   bool containsIn(std::string_view shown) const;
+
+  // Three words from the field's first byte are always read: the record is followed
+  // by readable slack.
+  bool memoized(const char* record) const {
+    Memo& m = *memo_;
+    std::uint64_t w0, w1, w2;
+    std::memcpy(&w0, record + at_, 8);
+    std::memcpy(&w1, record + at_ + 8, 8);
+    std::memcpy(&w2, record + at_ + 16, 8);
+    w0 &= m.mask[0];
+    w1 &= m.mask[1];
+    w2 &= m.mask[2];
+    if (const Memo::Slot* s = m.last; s->answer >= 0 && s->w[0] == w0 && s->w[1] == w1 && s->w[2] == w2)
+      return s->answer != 0;
+    const std::uint64_t hash = w0 * 0x9E3779B97F4A7C15ULL ^ w1 * 0xC2B2AE3D27D4EB4FULL ^ w2 * 0x165667B19E3779F9ULL;
+    Memo::Slot& s = m.slots[static_cast<std::size_t>(hash >> (64 - Memo::kSlotBits))];
+    if (s.answer < 0 || s.w[0] != w0 || s.w[1] != w1 || s.w[2] != w2) {
+      s.w[0] = w0;
+      s.w[1] = w1;
+      s.w[2] = w2;
+      s.answer = compare(record) ? 1 : 0;
+    }
+    m.last = &s;
+    return s.answer != 0;
+  }
+
+  // A numeric cell's value against the range or the leading digits.
+  bool holdsNumber(std::int64_t v) const {
+    if (op_ == Op::InRange) return v >= low_ && v <= high_;
+    if ((v < 0) != negative_) return false;
+    const std::int64_t magnitude = v < 0 ? -v : v;
+    if (lead_.empty()) return magnitude < unit_;
+    // The one range that can hold it: the last that starts at or below it.
+    std::size_t m = 0;
+    while (m + 1 < lead_.size() && lead_[m + 1] <= magnitude) ++m;
+    return magnitude >= lead_[m] && magnitude < leadEnd_[m];
+  }
 
   const platform::Layout* layout_;
   int field_;
@@ -72,8 +122,9 @@ class CellTest {
   Text text_;
   std::int64_t low_ = 0, high_ = 0;
   bool negative_ = false;
-  std::int64_t whole_ = 0;
-  std::int64_t wholeLimit_ = 1;  // 10^digits
+  // Whole parts that begin with the typed digits: from lead_[m] up to leadEnd_[m]
+  // (scaled), m the digits after the typed ones; empty when only 0 was typed.
+  std::vector<std::int64_t> lead_, leadEnd_;
   std::int64_t unit_ = 1;        // 10^decimals of the field
   std::unique_ptr<platform::NumberReader> reader_;
   std::unique_ptr<Memo> memo_;

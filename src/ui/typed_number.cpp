@@ -7,7 +7,6 @@ std::optional<TypedNumber> parseTypedNumber(std::string_view typed, int decimals
   int digits = 0;
   int fraction = 0;
   bool seenDigit = false;
-  bool leadingZeros = true;
   for (char c : typed) {
     // Blanks and the no-break blank (CP866 0xFF) group thousands.
     if (c == ' ' || c == static_cast<char>(0xFF)) continue;
@@ -26,13 +25,7 @@ std::optional<TypedNumber> parseTypedNumber(std::string_view typed, int decimals
       continue;
     }
     if (++digits > 18) return std::nullopt;
-    if (!n.mark) {
-      n.whole = n.whole * 10 + (c - '0');
-      if (c != '0' || !leadingZeros) {
-        leadingZeros = false;
-        ++n.wholeDigits;
-      }
-    }
+    if (!n.mark) n.whole = n.whole * 10 + (c - '0');
     n.scaled = n.scaled * 10 + (c - '0');
   }
   if (!seenDigit) return std::nullopt;

@@ -12,7 +12,6 @@ struct TypedNumber {
   bool negative = false;
   bool mark = false;        ///< a decimal mark was typed ("12345," counts)
   std::int64_t whole = 0;   ///< the digits before the mark, as a number
-  int wholeDigits = 0;      ///< how many digits that is, leading zeros left out (0 for "0")
 };
 
 /// Reads "12345,67", "12 345,67", "12345.67", "-12345,670": blanks anywhere (between
