@@ -1,8 +1,8 @@
 // Find and filter of the browse on FACT.DB of 100,000 and 1,000,000 records, each set
 // beside a plain read of the same file measured in the same run: the next match when it
 // is nowhere (the whole table read, the worst case of "anywhere in the table"), for a
-// text of letters, an amount and digits; and a filter with its totals, one that keeps
-// a few rows and one that keeps them all.
+// text of letters, an amount, a negative number and a long one; and a filter with its
+// totals, one that keeps a few rows and one that keeps them all.
 #include <string>
 #include <vector>
 
@@ -29,8 +29,9 @@ ui::BrowseSpec entrySpec() {
 }
 
 // Texts found nowhere in the sample: letters (only the text columns look), an amount
-// with kopecks (the amount and the long text columns), and "-9", which every column
-// looks at: years and months as numbers, codes as text, amounts by their first digits.
+// with kopecks (the amount and the long text columns), "-9" and "55555555", which every
+// column that can hold them looks at: years and months as numbers, codes as text,
+// amounts by their first digits.
 void findNowhere(benchmark::State& state, const char* text) {
   fs::path fact = factOf(state.range(0));
   auto table = platform::Table::open(fact, platform::OpenMode::Shared);
@@ -53,6 +54,7 @@ void findNowhere(benchmark::State& state, const char* text) {
 void BM_FindLetters(benchmark::State& state) { findNowhere(state, "ЯЯЯ"); }
 void BM_FindAmount(benchmark::State& state) { findNowhere(state, "98765,43"); }
 void BM_FindDigits(benchmark::State& state) { findNowhere(state, "-9"); }
+void BM_FindNumber(benchmark::State& state) { findNowhere(state, "55555555"); }
 
 ui::ConditionInput line(const char* field, const char* value, const char* from = "", const char* to = "") {
   ui::ConditionInput c;
@@ -112,6 +114,7 @@ BENCHMARK(BM_PlainRead)->Apply(sizes);
 BENCHMARK(BM_FindLetters)->Apply(timed);
 BENCHMARK(BM_FindAmount)->Apply(timed);
 BENCHMARK(BM_FindDigits)->Apply(timed);
+BENCHMARK(BM_FindNumber)->Apply(timed);
 BENCHMARK(BM_FilterFew)->Apply(timed);
 BENCHMARK(BM_FilterAll)->Apply(timed);
 

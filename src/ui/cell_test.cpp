@@ -67,6 +67,13 @@ CellTest::CellTest(const Layout& layout, int field, Op op) : layout_(&layout), f
   }
 }
 
+void CellTest::onlyBelowZero() {
+  // The 16 bytes ending with the field must lie in the record.
+  if (!reader_ || length_ > 16 || at_ + length_ < 16 || std::endian::native != std::endian::little) return;
+  negativeOnly_ = true;
+  for (int i = 16 - length_; i < 16; ++i) minusAt_[i / 8] |= std::uint64_t{0x80} << (8 * (i % 8));
+}
+
 CellTest::CellTest(CellTest&&) noexcept = default;
 CellTest& CellTest::operator=(CellTest&&) noexcept = default;
 CellTest::~CellTest() = default;
@@ -87,12 +94,14 @@ CellTest CellTest::inRange(const Layout& layout, int field, std::int64_t low, st
   CellTest t(layout, field, Op::InRange);
   t.low_ = low;
   t.high_ = high;
+  if (high < 0) t.onlyBelowZero();
   return t;
 }
 
 CellTest CellTest::wholeStartsWith(const Layout& layout, int field, bool negative, std::int64_t whole) {
   CellTest t(layout, field, Op::WholeStartsWith);
   t.negative_ = negative;
+  if (negative) t.onlyBelowZero();
   if (whole == 0) return t;  // only 0 typed: the whole part is 0
   // The ranges never overlap and grow with m, the last one ending below 10^18.
   constexpr std::int64_t kTop = 1'000'000'000'000'000'000;

@@ -53,7 +53,10 @@ class CellTest {
 
   bool operator()(const char* record) const {
     if (memo_) return memoized(record);
-    if (reader_) return holdsNumber(reader_->read(platform::RecordView(*layout_, record)));
+    if (reader_) {
+      if (negativeOnly_ && !hasMinus(record)) return false;
+      return holdsNumber(reader_->read(platform::RecordView(*layout_, record)));
+    }
     return compare(record);
   }
   /// True when the answer is kept per field value (the cheap tests).
@@ -69,10 +72,11 @@ class CellTest {
       std::int8_t answer = -1;  // -1: empty
     };
     std::uint64_t mask[3] = {0, 0, 0};  // the field's bytes in each word
-    std::array<Slot, std::size_t{1} << kSlotBits> slots{};
-    const Slot* last = &slots[0];       // neighbouring records often share a value
+    std::array<Slot, std::size_t{1} << kSlotBits> table{};
+    const Slot* last = &table[0];       // neighbouring records often share a value
   };
   CellTest(const platform::Layout& layout, int field, Op op);
+  void onlyBelowZero();
   bool compare(const char* record) const;
   bool containsIn(std::string_view shown) const;
 
@@ -90,7 +94,7 @@ class CellTest {
     if (const Memo::Slot* s = m.last; s->answer >= 0 && s->w[0] == w0 && s->w[1] == w1 && s->w[2] == w2)
       return s->answer != 0;
     const std::uint64_t hash = w0 * 0x9E3779B97F4A7C15ULL ^ w1 * 0xC2B2AE3D27D4EB4FULL ^ w2 * 0x165667B19E3779F9ULL;
-    Memo::Slot& s = m.slots[static_cast<std::size_t>(hash >> (64 - Memo::kSlotBits))];
+    Memo::Slot& s = m.table[static_cast<std::size_t>(hash >> (64 - Memo::kSlotBits))];
     if (s.answer < 0 || s.w[0] != w0 || s.w[1] != w1 || s.w[2] != w2) {
       s.w[0] = w0;
       s.w[1] = w1;
@@ -99,6 +103,19 @@ class CellTest {
     }
     m.last = &s;
     return s.answer != 0;
+  }
+
+  // A minus among the 16 bytes that end with the field, its own bytes only: a number
+  // without one is not below 0, whatever else its text holds. (The test for a 0 byte
+  // may also flag the byte above a real one, never a byte of a word without one.)
+  bool hasMinus(const char* record) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::uint64_t a, b;
+    std::memcpy(&a, record + at_ + length_ - 16, 8);
+    std::memcpy(&b, record + at_ + length_ - 8, 8);
+    a ^= kOnes * '-';
+    b ^= kOnes * '-';
+    return ((((a - kOnes) & ~a) & minusAt_[0]) | (((b - kOnes) & ~b) & minusAt_[1])) != 0;
   }
 
   // A numeric cell's value against the range or the leading digits.
@@ -126,6 +143,9 @@ class CellTest {
   // (scaled), m the digits after the typed ones; empty when only 0 was typed.
   std::vector<std::int64_t> lead_, leadEnd_;
   std::int64_t unit_ = 1;        // 10^decimals of the field
+  // Only values below 0 pass: a cell without a minus is passed over unread.
+  bool negativeOnly_ = false;
+  std::uint64_t minusAt_[2] = {0, 0};  // the high bit of each byte of the field in the 16
   std::unique_ptr<platform::NumberReader> reader_;
   std::unique_ptr<Memo> memo_;
 };
