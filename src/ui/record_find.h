@@ -5,9 +5,9 @@
 // ("12345,67", "12 345,67", "12345.67" and "12345,670" all find 12345.67, "12345" finds
 // 12345.00 and the amounts that start so); years and months as numbers.
 //
-// The columns shown as stored are searched a block of records at a time (TextScan);
-// the numbers and dates record by record, only the columns whose values can hold the
-// text.
+// The search goes over a block of records at a time: the columns shown as stored all
+// at once (TextScan), then the numbers and dates column by column, leaving out the
+// columns whose values cannot hold the text.
 #include <optional>
 #include <vector>
 
