@@ -119,9 +119,10 @@ int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::ve
 }
 
 std::optional<std::vector<platform::Text>> QtLibrary::XGET(const Text& title, const Text& subtitle,
-                                                     const std::vector<ui::FormField>& fields) {
+                                                     const std::vector<ui::FormField>& fields,
+                                                     const ui::FormCheck& check) {
   FocusReturn back = beforeDialog();
-  return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent()).edit();
+  return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent(), check).edit();
 }
 
 std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {

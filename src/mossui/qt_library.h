@@ -41,7 +41,8 @@ class QtLibrary : public ui::Library {
   int ALERTBOX(const Text& title, const ui::Lines& lines, const std::vector<Text>& buttons) override;
 
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                        const std::vector<ui::FormField>& fields) override;
+                                        const std::vector<ui::FormField>& fields,
+                                        const ui::FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
   int SMENU(const ui::Lines& list, const Text& title, int start) override;
   std::vector<int> XMENU(const ui::Lines& list, const Text& title) override;

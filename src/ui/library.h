@@ -32,6 +32,16 @@ struct FormField {
   Text picture;
 };
 
+/// Why a form's values cannot be taken: the field to correct (0-based) and the message
+/// that names it.
+struct FormRefusal {
+  int field = 0;
+  Text message;
+};
+/// Checks a form's values when the user confirms; a refusal keeps the form open with
+/// the values typed, shows the message and puts the cursor in the field.
+using FormCheck = std::function<std::optional<FormRefusal>(const std::vector<Text>&)>;
+
 /// A button of a BUTMENU; pressing it runs the action, the menu stays open.
 struct Button {
   Text text;
@@ -140,9 +150,11 @@ class Library {
   virtual int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) = 0;
 
   // --- input
-  /// The edited values in field order, or nullopt when cancelled.
+  /// The edited values in field order, or nullopt when cancelled. With `check`, only
+  /// values it accepts come back.
   virtual std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                                const std::vector<FormField>& fields) = 0;
+                                                const std::vector<FormField>& fields,
+                                                const FormCheck& check = {}) = 0;
   virtual std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) = 0;
   /// A position 1..n, 0 when cancelled; `start` preselects (0: the library's default).
   virtual int SMENU(const Lines& list, const Text& title, int start) = 0;

@@ -55,8 +55,11 @@ class ScriptedLibrary : public Library {
   void WARNING() override;
   void KEY() override;
   int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) override;
+  /// With a check, a refused answer is recorded with "refused" (field and message) and
+  /// the next XGET answer of the queue is the user's correction.
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                        const std::vector<FormField>& fields) override;
+                                        const std::vector<FormField>& fields,
+                                        const FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
   int SMENU(const Lines& list, const Text& title, int start) override;
   std::vector<int> XMENU(const Lines& list, const Text& title) override;

@@ -100,8 +100,8 @@ class F1Library : public ui::ScriptedLibrary {
   }
   int ALERTBOX(const ui::Text&, const ui::Lines&, const std::vector<ui::Text>&) override { return f1(), 0; }
   int SMENU(const ui::Lines&, const ui::Text&, int) override { return f1(), 0; }
-  std::optional<std::vector<ui::Text>> XGET(const ui::Text&, const ui::Text&,
-                                            const std::vector<ui::FormField>&) override {
+  std::optional<std::vector<ui::Text>> XGET(const ui::Text&, const ui::Text&, const std::vector<ui::FormField>&,
+                                            const ui::FormCheck&) override {
     return f1(), std::nullopt;
   }
   void BUTMENU(const std::vector<ui::Button>&, const ui::Text&) override { f1(); }

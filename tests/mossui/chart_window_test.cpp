@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QChartView>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 
 #include "mossui/chart/amount_format.h"
 #include "mossui/chart/chart_window.h"
+#include "mossui/dialogs/message_dialog.h"
 #include "mossui/qt_library.h"
 #include "platform/cp866.h"
 #include "qt_helpers.h"
@@ -153,6 +155,53 @@ TEST(ChartWindow, CtrlEOffersTheSpreadsheetInTheProgramFolderByTitleAndPeriod) {
   EXPECT_FALSE(written);  // cancelled
   w.close();
 }
+
+struct SaveCase {
+  const char* name;
+  Qt::Key key;
+  const char* file;
+};
+
+class ChartSaveTest : public ::testing::TestWithParam<SaveCase> {};
+
+// After the file dialog and the message that follows, the chart has the keys again:
+// F2 switches the mode, and Enter does not close the window.
+TEST_P(ChartSaveTest, AfterTheSaveAndItsMessageTheKeysWorkOnTheChart) {
+  QTemporaryDir dir;
+  ui::Chart c = sampleChart();
+  c.writeSpreadsheet = [](const std::filesystem::path& p) { QFile(QString::fromStdString(p.string())).open(QIODevice::WriteOnly); };
+  ChartWindow w(c);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.chartView()->setFocus();
+  QString target = dir.filePath(QString::fromLatin1(GetParam().file));
+  auto dialog = test::whenModal<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(target);
+    static_cast<QDialog*>(d)->accept();
+  });
+  bool told = false;
+  auto message = test::whenModal<mossui::MessageDialog>([&](mossui::MessageDialog* m) {
+    told = true;
+    QTest::keyClick(m, Qt::Key_Return);
+  });
+  QTest::keyClick(&w, GetParam().key, Qt::ControlModifier);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(QFile::exists(target));
+  EXPECT_EQ(QApplication::activeWindow(), &w);
+  ASSERT_EQ(QApplication::focusWidget(), w.chartView());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_EQ(w.mode(), ChartWindow::Mode::Cumulative);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(w.isVisible()) << "Enter closed the chart window";
+  w.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ChartSaveTest,
+                         ::testing::Values(SaveCase{"Png", Qt::Key_G, "chart.png"},
+                                           SaveCase{"Pdf", Qt::Key_S, "chart.pdf"},
+                                           SaveCase{"Spreadsheet", Qt::Key_E, "table.xlsx"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartWindow, TheLibraryCallOpensTheWindowAndEscClosesIt) {
   mossui::QtLibrary lib;

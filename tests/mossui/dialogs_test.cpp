@@ -156,6 +156,38 @@ TEST(Xget, FreeTextAndOneCharacterPicture) {
   EXPECT_EQ(*v, (std::vector<platform::Text>{"d", ru("ZATRAX24_Новая")}));
 }
 
+TEST(Xget, RefusedValuesStayInTheFormWithTheCursorInTheFieldNamed) {
+  mossui::QtLibrary lib;
+  int checked = 0;
+  ui::FormCheck month = [&checked](const std::vector<platform::Text>& v) -> std::optional<ui::FormRefusal> {
+    ++checked;
+    if (v[1] == "13") return ui::FormRefusal{1, ru("Поле \"от месяца\": укажите месяц от 1 до 12!")};
+    return std::nullopt;
+  };
+  QString message;
+  bool cursorBack = false;
+  auto box = everyModal<mossui::MessageDialog>([&message](mossui::MessageDialog* m) {
+    for (auto* l : m->findChildren<QLabel*>()) message += l->text();
+    key(m, Qt::Key_Return);
+  });
+  auto form = whenModal<mossui::FormDialog>([&cursorBack](mossui::FormDialog* d) {
+    key(d, Qt::Key_Return);
+    keys(d, QStringLiteral("13"));
+    key(d, Qt::Key_Return);
+    key(d, Qt::Key_Return);  // confirms on the last field: refused
+    cursorBack = d->isVisible() && d->field(1)->hasFocus() && d->field(1)->text() == QStringLiteral("13");
+    keys(d, QStringLiteral("2"));  // the refused value is selected: typing replaces it
+    key(d, Qt::Key_Return);
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.XGET(ru("Т"), ru("П"), kPeriod, month);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<platform::Text>{"2024", "2", "3"}));
+  EXPECT_TRUE(cursorBack);
+  EXPECT_TRUE(message.contains(QStringLiteral("от месяца"))) << message;
+  EXPECT_EQ(checked, 2);
+}
+
 TEST(Xget, EscapeCancels) {
   mossui::QtLibrary lib;
   auto guard10 = whenModal<mossui::FormDialog>([](mossui::FormDialog* d) {

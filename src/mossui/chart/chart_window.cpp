@@ -33,6 +33,7 @@
 #include "mossui/chart/amount_format.h"
 #include "mossui/chart/chart_printout.h"
 #include "mossui/dialogs/message_dialog.h"
+#include "mossui/focus/focus_return.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -179,7 +180,12 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
       auto* shortcut = new QShortcut(key, this);
       connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
     }
-    connect(b, &QPushButton::clicked, this, action);
+    // A save is a file dialog and a message: afterwards the keys belong to the chart
+    // again, also without a window manager.
+    connect(b, &QPushButton::clicked, this, [action] {
+      FocusReturn back;
+      action();
+    });
     buttons->addWidget(b);
     return b;
   };
@@ -201,8 +207,8 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   });
   sheet->setEnabled(static_cast<bool>(chart_.writeSpreadsheet));
   buttons->addStretch(1);
-  QPushButton* close = button("&Закрыть", QKeySequence(), [this] { accept(); });
-  close->setDefault(true);
+  // Not the default button: Enter on the chart must not close the window by surprise.
+  button("&Закрыть", QKeySequence(), [this] { accept(); });
   layout->addLayout(buttons);
 
   rebuildChart();
