@@ -60,7 +60,8 @@ class QtLibrary : public ui::Library {
   void CHARTVIEW(const ui::Chart& chart) override;
 
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) override;
-  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
+  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                   FileDialog mode = FileDialog::Save) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 

@@ -190,9 +190,11 @@ class Library {
   /// Shows the entries of an archive; true when the user goes on.
   virtual bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip,
                                   const std::vector<ArchiveEntry>& entries) = 0;
-  /// A save-file dialog starting at `path`; nullopt when cancelled.
-  virtual std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path,
-                                                           const Text& title) = 0;
+  /// A file dialog starting at `path`, for saving or (Open) choosing an existing file;
+  /// nullopt when cancelled.
+  enum class FileDialog { Save, Open };
+  virtual std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                           FileDialog mode = FileDialog::Save) = 0;
   /// Opens the file with the desktop's associated application; false when that failed.
   virtual bool WINAPIOPEN(const std::filesystem::path& path) = 0;
 

@@ -408,8 +408,9 @@ bool ScriptedLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const
 }
 
 std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::filesystem::path& path,
-                                                                  const Text& title) {
+                                                                  const Text& title, FileDialog mode) {
   json call = {{"call", "GETFILENAME"}, {"path", path.string()}, {"title", utf8(title)}};
+  if (mode == FileDialog::Open) call["mode"] = "open";
   json a = answer("GETFILENAME", call);
   call["answer"] = a;
   record(call);

@@ -74,7 +74,9 @@ class ScriptedLibrary : public Library {
   void EDITOR(const std::filesystem::path& file) override;
   void CHARTVIEW(const Chart& chart) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) override;
-  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
+  /// An Open dialog is recorded with "mode": "open".
+  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                   FileDialog mode = FileDialog::Save) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 

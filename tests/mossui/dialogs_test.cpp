@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
@@ -187,6 +188,31 @@ TEST(Xget, RefusedValuesStayInTheFormWithTheCursorInTheFieldNamed) {
   EXPECT_TRUE(message.contains(QStringLiteral("от месяца"))) << message;
   EXPECT_EQ(checked, 2);
 }
+
+// Enter presses the focused button, not only the default one: on "Продолжить" it goes
+// on, on the default "Отказаться" it stops.
+struct EnterCase {
+  const char* name;
+  const char* focused;
+  bool goesOn;
+};
+
+class ArchiveEnterTest : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(ArchiveEnterTest, EnterPressesTheFocusedButton) {
+  mossui::QtLibrary lib;
+  auto guard = whenModal<mossui::ArchiveDialog>([](mossui::ArchiveDialog* d) {
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == QString::fromUtf8(GetParam().focused)) b->setFocus();
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.TESTANDSHOWARCHIVE("ZATRAX.ZIP", {{"DB/FACT.DB", 100, "01.02.2024 10:00:00"}}), GetParam().goesOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ArchiveEnterTest,
+                         ::testing::Values(EnterCase{"Continue", "Продолжить", true},
+                                           EnterCase{"Refuse", "Отказаться", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Xget, EscapeCancels) {
   mossui::QtLibrary lib;

@@ -32,6 +32,7 @@
 
 #include "mossui/chart/amount_format.h"
 #include "mossui/chart/chart_printout.h"
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/text.h"
@@ -346,7 +347,7 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
 // file name and `extension`.
 QString ChartWindow::askFile(const QString& title, const QString& extension, const QString& filter) {
   QString base = chart_.fileName.empty() ? QStringLiteral("chart") : toQ(chart_.fileName);
-  return QFileDialog::getSaveFileName(this, title, QDir::current().filePath(base + extension), filter);
+  return askFileName(this, FileMode::Save, title, QDir::current().filePath(base + extension), filter);
 }
 
 void ChartWindow::tell(bool ok, const QString& what, const QString& file) {

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/fonts.h"
@@ -216,8 +217,8 @@ void ReportViewer::printReport() {
 void ReportViewer::exportPdf() {
   FocusReturn back;
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
-                                              tr8("Документ PDF (*.pdf)"));
+  QString name = askFileName(this, FileMode::Save, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
+                             tr8("Документ PDF (*.pdf)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
   if (ReportPrinter(print_).exportPdf(name, text()) == 0)
@@ -245,8 +246,7 @@ void ReportViewer::exportXlsx() {
   if (!sheet_) return;
   FocusReturn back;
   QString start = QString::fromStdString((sheetFolder_ / platform::fromCp866(sheet_->fileName())).string());
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в Excel"), start,
-                                              tr8("Книга Excel (*.xlsx)"));
+  QString name = askFileName(this, FileMode::Save, tr8("Сохранить отчет в Excel"), start, tr8("Книга Excel (*.xlsx)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
   saveXlsx(name);
