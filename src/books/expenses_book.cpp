@@ -82,6 +82,7 @@ void S__STAT(ui::Context& ctx) {
                                 [&ctx, &subArticles](ui::Browse& b) { STAT1(ctx.ui, b, subArticles); }),
                   chooserColumn(ru("Группа"), "GRUP", 5, [&ctx, &groups](ui::Browse& b) { STAT2(ctx.ui, b, groups); })};
   setStatusPanel(spec, [t, &subArticles, &groups] { return WHATPODKOD(*t, subArticles, groups); });
+  spec.deleteRow = deletionCountingUse(ctx, {"STATN", "STATN", "NAME", ru("расхода учреждения")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, codeAndNameEmpty(*t, "STATN", "NAME"));

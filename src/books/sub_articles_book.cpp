@@ -45,6 +45,7 @@ void S__PODKOD(ui::Context& ctx) {
                   chooserColumn(ru("Статья"), "KOD", 10,
                                 [&ctx, &articles](ui::Browse& b) { PODKOD1(ctx.ui, b, articles); })};
   setStatusPanel(spec, [t, &articles] { return WHATKOD(*t, articles); });
+  spec.deleteRow = deletionCountingUse(ctx, {"PODKOD", "PODKOD", "NAME", ru("подстатьи")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, codeAndNameEmpty(*t, "PODKOD", "NAME"));

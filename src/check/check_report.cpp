@@ -64,6 +64,7 @@ std::vector<Text> headingLines(const CheckResult& result, const ui::DateTime& no
       ru("ПРОВЕРЕНЫ ТАБЛИЦЫ: FACT.DB (ЗАПИСЕЙ: ") + std::to_string(result.factRecords) +
           ru("), LIMIT.DB (ЗАПИСЕЙ: ") + std::to_string(result.limitRecords) + ")"};
   if (!result.kbkChecked) lines.push_back(ru("КБК НЕ ПРОВЕРЯЛИСЬ: СПРАВОЧНИК \"БЮДЖЕТНАЯ КЛАССИФИКАЦИЯ РФ\" ПУСТ"));
+  lines.insert(lines.end(), result.bookDuplicates.begin(), result.bookDuplicates.end());
   return lines;
 }
 

@@ -75,6 +75,9 @@ struct BrowseColumn {
   std::function<void(Browse&)> edit;
   bool directEdit = true;
   int width = 10;
+  /// Checks a typed value before it is written to the current record: the message
+  /// refusing it, or nothing.
+  std::function<std::optional<Text>(platform::Table&, const Text& typed)> check = {};
 };
 
 /// An additional command of the browse (text shown, routine run on the current row).
