@@ -48,7 +48,7 @@ void PROVERKA(ui::Context& ctx) {
   int position = 0;
   for (;;) {
     if (result->found.empty()) return;  // only the books' numbers: nothing to correct here
-    int chosen = ctx.ui.SMENU(recordLines(*result), listTitle, position);
+    int chosen = ctx.ui.SMENU(recordLines(*result), listTitle, position, recordHeader());
     if (chosen < 1 || chosen > static_cast<int>(result->found.size())) return;
     const FoundRecord& r = result->found[static_cast<std::size_t>(chosen - 1)];
     {

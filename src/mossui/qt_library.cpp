@@ -137,9 +137,9 @@ std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& va
   return v->front();
 }
 
-int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start) {
+int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start, const Text& header) {
   FocusReturn back = beforeDialog();
-  return ListMenuDialog(toQ(title), toQ(list), start, dialogParent()).choose();
+  return ListMenuDialog(toQ(title), toQ(list), start, dialogParent(), toQ(header)).choose();
 }
 
 std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {

@@ -160,7 +160,8 @@ class Library {
                                                 const FormCheck& check = {}) = 0;
   virtual std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) = 0;
   /// A position 1..n, 0 when cancelled; `start` preselects (0: the library's default).
-  virtual int SMENU(const Lines& list, const Text& title, int start) = 0;
+  /// `header`, when given, heads the list's columns, in the list's font.
+  virtual int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) = 0;
   /// The chosen positions (1-based, ascending), empty when cancelled.
   virtual std::vector<int> XMENU(const Lines& list, const Text& title) = 0;
   virtual int GOD() = 0;

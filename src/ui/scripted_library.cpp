@@ -177,8 +177,9 @@ std::optional<Text> ScriptedLibrary::MGET(const Text& prompt, const Text& value,
   return textOf(a);
 }
 
-int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start) {
+int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start, const Text& header) {
   json call = {{"call", "SMENU"}, {"list", utf8List(list)}, {"title", utf8(title)}, {"start", start}};
+  if (!header.empty()) call["header"] = utf8(header);
   int n = intOf(answer("SMENU", call), "SMENU");
   if (n < 0 || n > static_cast<int>(list.size()))
     throw ScriptError("SMENU: нет строки " + std::to_string(n) + " в " + call.dump());

@@ -61,7 +61,7 @@ class ScriptedLibrary : public Library {
                                         const std::vector<FormField>& fields,
                                         const FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
-  int SMENU(const Lines& list, const Text& title, int start) override;
+  int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) override;
   std::vector<int> XMENU(const Lines& list, const Text& title) override;
   int GOD() override;
   int MES() override;

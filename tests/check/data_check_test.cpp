@@ -251,6 +251,21 @@ TEST_F(DataCheckTest, WithoutKbkCodesKbkIsNotCheckedAndTheHeadingSaysSo) {
   for (const auto& l : report) EXPECT_EQ(l.find("КБК в справочнике"), std::string::npos) << l;
 }
 
+// The list of records is headed like the report's columns, so that "1   5" reads as a
+// source and an institution.
+TEST_F(DataCheckTest, TheListOfRecordsHasTheReportsColumnTitles) {
+  fill("FACT.DB", {with(clean(), {{"ORG", "9"}})});
+  answer({{{"SMENU", 0}}});
+  run("PROVERKA");
+  auto list = calls("SMENU");
+  ASSERT_EQ(list.size(), 1u);
+  auto report = reportLines();
+  auto titles = std::find_if(report.begin(), report.end(), [](const std::string& l) { return l.rfind("Таблица", 0) == 0; });
+  ASSERT_NE(titles, report.end());
+  EXPECT_EQ(list[0]["header"], *titles);
+  EXPECT_EQ(*titles, "Таблица   Запись Период  Ис Учр Журнал     КБК               Ст. Пст Расх  Ошибки");
+}
+
 // Institution and source numbers are positions the records and reports rely on: a
 // number two records of the book share is reported, also when no record has a problem.
 TEST_F(DataCheckTest, DuplicateNumbersInTheBooksAreReported) {

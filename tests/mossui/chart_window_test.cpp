@@ -127,6 +127,26 @@ TEST(ChartWindow, SavesPngAndPdfAndHandsTheTableToTheSpreadsheetWriter) {
   w.close();
 }
 
+// The PNG says what it shows: the title and the period stand over the chart.
+TEST(ChartWindow, ThePictureCarriesTheTitleAndThePeriodOverTheChart) {
+  ChartWindow w(sampleChart());
+  w.show();
+  QImage chart = w.chartView()->grab().toImage();
+  QImage picture = w.picture();
+  ASSERT_EQ(picture.width(), chart.width());
+  const int band = picture.height() - chart.height();
+  EXPECT_GT(band, 30) << "room for the title and the two heading lines";
+  int dark = 0;
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 100) << "the band over the chart holds text";
+  // The chart view has no tooltip of its own: it would stand over the bars' and points'
+  // tooltips, which give the month's sum of the series pointed at.
+  EXPECT_TRUE(w.chartView()->toolTip().isEmpty());
+  w.close();
+}
+
 TEST(ChartWindow, WithoutAWriterTheSpreadsheetButtonIsOff) {
   ChartWindow w(sampleChart());
   QPushButton* sheet = nullptr;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +15,7 @@
 
 #include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
@@ -213,6 +221,36 @@ INSTANTIATE_TEST_SUITE_P(Archive, ArchiveEnterTest,
                          ::testing::Values(EnterCase{"Continue", "Продолжить", true},
                                            EnterCase{"Refuse", "Отказаться", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file dialog's list: every column at least as wide as its texts, folders typed in
+// Russian; an Open dialog gives back the file chosen.
+TEST(FileDialog, ColumnsFitTheirTextsAndFoldersAreTypedInRussian) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("Копии"));
+  QFile(dir.filePath(QStringLiteral("ZATRAX.ZIP"))).open(QIODevice::WriteOnly);
+  QString type;
+  bool fits = true;
+  auto guard = whenModal<QFileDialog>([&](QFileDialog* d) {
+    d->setViewMode(QFileDialog::Detail);
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();  // the folder is read in a thread
+    auto* view = d->findChild<QTreeView*>();
+    if (view) {
+      auto* model = view->model();
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        QModelIndex name = model->index(r, 0, view->rootIndex());
+        if (name.data().toString() == QStringLiteral("Копии")) type = model->index(r, 2, view->rootIndex()).data().toString();
+      }
+      for (int c = 1; c < model->columnCount(view->rootIndex()); ++c)
+        if (!view->isColumnHidden(c) && view->columnWidth(c) < view->header()->sectionSizeHint(c)) fits = false;
+    }
+    d->selectFile(dir.filePath(QStringLiteral("ZATRAX.ZIP")));
+    static_cast<QDialog*>(d)->accept();
+  });
+  QString chosen = mossui::askFileName(nullptr, mossui::FileMode::Open, QStringLiteral("Т"), dir.path());
+  EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ZATRAX.ZIP")));
+  EXPECT_EQ(type, QStringLiteral("Папка"));
+  EXPECT_TRUE(fits);
+}
 
 TEST(Xget, EscapeCancels) {
   mossui::QtLibrary lib;

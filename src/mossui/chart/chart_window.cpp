@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
@@ -94,6 +96,9 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   modes->addWidget(byMonth_);
   modes->addWidget(cumulative_);
   modes->addStretch(1);
+  // Said here, not as the chart's own tooltip, which would stand over the tooltips of
+  // the bars and points.
+  modes->addWidget(new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком")));
   layout->addLayout(modes);
   connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setMode(Mode::ByMonth);
@@ -106,7 +111,6 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFocusPolicy(Qt::StrongFocus);
   view_->setMinimumHeight(300);
-  view_->setToolTip(tr8("Стрелки влево и вправо — месяцы; цифры месяца показаны под графиком"));
   view_->installEventFilter(this);
   layout->addWidget(view_, 3);
   figures_->setObjectName(QStringLiteral("figures"));
@@ -358,10 +362,38 @@ void ChartWindow::tell(bool ok, const QString& what, const QString& file) {
 }
 
 // Both go through QSaveFile: a failed write leaves an earlier file of that name whole.
+// The chart as on screen under the report's title and heading (the period), so that a
+// picture sent on its own still says what it shows.
+QImage ChartWindow::picture() const {
+  const QPixmap chart = view_->grab();
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  titleFont.setPointSize(titleFont.pointSize() + 2);
+  const QFontMetrics tm(titleFont), hm(font());
+  const QStringList heading = toQ(chart_.heading);
+  const int margin = 8;
+  const int top = margin + tm.height() + static_cast<int>(heading.size()) * hm.height() + margin;
+  QImage image(chart.width(), chart.height() + top, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setPen(Qt::black);
+  p.setFont(titleFont);
+  p.drawText(QRect(margin, margin, image.width() - 2 * margin, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+             toQ(chart_.title));
+  p.setFont(font());
+  int y = margin + tm.height();
+  for (const QString& line : heading) {
+    p.drawText(QRect(margin, y, image.width() - 2 * margin, hm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    y += hm.height();
+  }
+  p.drawPixmap(0, top, chart);
+  return image;
+}
+
 bool ChartWindow::savePng(const QString& file) {
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return false;
-  if (!view_->grab().save(&out, "PNG")) return false;
+  if (!picture().save(&out, "PNG")) return false;
   return out.commit();
 }
 

@@ -1,14 +1,27 @@
 #include "mossui/dialogs/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
 #include <QTreeView>
 #include <algorithm>
 
+#include "mossui/text.h"
+
 namespace zatrax::mossui {
 namespace {
+
+// The "Тип" column in Russian whatever Qt's catalogue holds for it.
+class RussianTypes : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return tr8("Папка");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? tr8("Файл") : tr8("Файл ") + suffix.toUpper();
+  }
+};
 
 // The detail view's header: every column fits its texts, the name column takes the rest.
 void fitColumns(QFileDialog& dialog) {
@@ -23,7 +36,10 @@ void fitColumns(QFileDialog& dialog) {
 }  // namespace
 
 QString askFileName(QWidget* parent, FileMode mode, const QString& title, const QString& start, const QString& filter) {
+  // Outlives the dialog, whose model asks it from a thread of its own.
+  RussianTypes types;
   QFileDialog dialog(parent, title);
+  dialog.setIconProvider(&types);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(mode == FileMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(mode == FileMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
