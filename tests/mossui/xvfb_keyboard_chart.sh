@@ -12,11 +12,7 @@ make_folder "$2"
 start_xvfb
 start_program "$1"
 
-key() {
-  xdotool key --clearmodifiers "$@" 2>/dev/null
-  sleep 0.4
-}
-shot() { [ -n "${ZATRAX_SHOTS:-}" ] && import -window root "$ZATRAX_SHOTS/chart-$1.png" 2>/dev/null; true; }
+shot_prefix=chart-
 # Waits for a window to go away (up to 10 s).
 gone() {
   for _ in $(seq 1 50); do
