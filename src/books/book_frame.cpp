@@ -121,7 +121,8 @@ std::function<bool(ui::Browse&)> deletionCountingUse(ui::Context& ctx, CodeUse u
     if (facts > 0) what = records(facts) + ru(" фактических расходов");
     if (plans > 0) what += (what.empty() ? Text() : ru(" и ")) + records(plans) + ru(" сметы");
     Text owner = trim(r.raw(name));
-    if (code != name) owner = trim(r.raw(code)) + (owner.empty() ? Text() : " " + owner);
+    // A text code (article, КБК) is part of how the user names it; a number is not.
+    if (code != name && !c.number) owner = trim(r.raw(code)) + (owner.empty() ? Text() : " " + owner);
     int answer = ctx.ui.ALERTBOX(ru("Удаление записи"),
                                  {ru("У ") + use.whose + " \"" + owner + "\" " + what + ru(". Удалить?")},
                                  {ru("Не удалять запись"), ru("Удалить запись")});

@@ -106,7 +106,7 @@ TEST_F(RestoreTest, CopySavedElsewhereIsChosenThroughTheFileDialog) {
   fs::copy_file(archive("20-01-2010"), dir / "FLASH" / "ZATRAX.ZIP");
   fs::remove_all(copyFolder("20-01-2010"));
   ordered_json steps = allTheWay(1, std::nullopt);
-  steps.insert(steps.begin() + 1, {{"GETFILENAME", (dir / "FLASH" / "ZATRAX.ZIP").string()}});
+  steps.insert(steps.begin() + 1, ordered_json{{"GETFILENAME", (dir / "FLASH" / "ZATRAX.ZIP").string()}});
   answer(steps);
   run("REZIP");
   auto open = calls("GETFILENAME");
