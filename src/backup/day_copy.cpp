@@ -36,37 +36,13 @@ void removeDayFolder(const fs::path& folder) {
   removeFolder(folder);
 }
 
-// Where a further copy is offered: a removable medium when one is mounted, else the
-// home folder; the day's folder only when neither is there.
-fs::path furtherCopyFolder(const fs::path& fallback) {
-  std::string user;
-  fs::path home;
-  if (const passwd* pw = ::getpwuid(::getuid())) {
-    user = pw->pw_name;
-    home = pw->pw_dir;
-  }
-  std::error_code ec;
-  if (!user.empty()) {
-    for (const fs::path base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
-      std::vector<fs::path> media;
-      for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && ::access(it->path().c_str(), W_OK) == 0) media.push_back(it->path());
-      std::sort(media.begin(), media.end());
-      if (!media.empty()) return media.front();
-      ec.clear();
-    }
-  }
-  if (!home.empty() && fs::is_directory(home, ec)) return home;
-  return fallback;
-}
-
 // "Сохранить как": a further copy of the archive on another disk, asked first, since a
 // save dialog alone does not say what it is for.
 void offerFurtherCopy(ui::Context& ctx, const fs::path& zip) {
   if (ctx.ui.ALERTBOX(ru("Сохранить как"), {ru("Сохранить ещё одну копию на другой диск (флешку)?")},
                       {ru("Сохранить"), ru("Не сохранять")}) != 1)
     return;
-  auto chosen = ctx.ui.GETFILENAME(furtherCopyFolder(zip.parent_path()) / kArchiveName, ru("Сохранить как"));
+  auto chosen = ctx.ui.GETFILENAME(removableOrHome(zip.parent_path()) / kArchiveName, ru("Сохранить как"));
   if (!chosen || chosen->empty()) return;
   fs::path target = *chosen;
   std::error_code ec;
@@ -111,6 +87,30 @@ std::optional<fs::path> makeCopy(ui::Context& ctx, bool ask, const fs::path& fol
 }  // namespace
 
 fs::path todayFolder(const ui::Context& ctx) { return ctx.pathZip() / dayFolderName(ctx.clock.today()); }
+
+// Where a further copy is offered: a removable medium when one is mounted, else the
+// home folder; the day's folder only when neither is there.
+fs::path removableOrHome(const fs::path& fallback) {
+  std::string user;
+  fs::path home;
+  if (const passwd* pw = ::getpwuid(::getuid())) {
+    user = pw->pw_name;
+    home = pw->pw_dir;
+  }
+  std::error_code ec;
+  if (!user.empty()) {
+    for (const fs::path base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
+      std::vector<fs::path> media;
+      for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && ::access(it->path().c_str(), W_OK) == 0) media.push_back(it->path());
+      std::sort(media.begin(), media.end());
+      if (!media.empty()) return media.front();
+      ec.clear();
+    }
+  }
+  if (!home.empty() && fs::is_directory(home, ec)) return home;
+  return fallback;
+}
 
 CopyResult makeDayCopy(ui::Context& ctx, bool ask) {
   CopyResult result = CopyResult::Failed;

@@ -19,6 +19,10 @@ CopyResult makeDayCopy(ui::Context& ctx, bool ask);
 /// or nullopt when it could not be made (the user was told).
 std::optional<std::filesystem::path> makeRollBackCopy(ui::Context& ctx);
 
+/// Where a copy away from ZIP is looked for or offered: the first writable removable
+/// medium (/media/<user>/*, /run/media/<user>/*), else the home folder, else `fallback`.
+std::filesystem::path removableOrHome(const std::filesystem::path& fallback);
+
 /// The folder of today's copy.
 std::filesystem::path todayFolder(const ui::Context& ctx);
 

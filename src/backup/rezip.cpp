@@ -41,7 +41,8 @@ std::optional<std::chrono::year_month_day> fileCopyDate(const fs::path& zip) {
 
 // A copy saved elsewhere ("Сохранить как"): any ZATRAX.ZIP the user points at.
 std::optional<BackupCopy> otherCopy(ui::Context& ctx) {
-  auto chosen = ctx.ui.GETFILENAME(ctx.pathZip(), ru("Другая архивная копия (ZATRAX.ZIP)"), ui::Library::FileDialog::Open);
+  auto chosen = ctx.ui.GETFILENAME(removableOrHome(ctx.pathZip()), ru("Другая архивная копия (ZATRAX.ZIP)"),
+                                   ui::Library::FileDialog::Open);
   if (!chosen || chosen->empty()) return std::nullopt;
   std::error_code ec;
   if (!fs::is_regular_file(*chosen, ec)) {
