@@ -52,14 +52,16 @@ Text records(std::size_t n) {
   return std::to_string(n) + ru(word);
 }
 
-// How many live records of a table of the data folder use the code; 0 when the table
-// cannot be read (another workstation holds it exclusively).
+// A book's code as the expense records hold it: a number, or a text without its
+// trailing blanks.
 struct Code {
   bool number = false;
   std::int64_t value = 0;
   std::string text;
 };
 
+// How many live records of a table of the data folder use the code; 0 when the table
+// cannot be read (another workstation holds it exclusively).
 std::size_t countUses(ui::Context& ctx, const std::string& file, const std::string& field, const Code& code) {
   try {
     auto t = Table::open(resolveFile(ctx.pathDb() / file), OpenMode::Shared);
