@@ -39,8 +39,9 @@ QString askFileName(QWidget* parent, FileMode mode, const QString& title, const 
   // Outlives the dialog, whose model asks it from a thread of its own.
   RussianTypes types;
   QFileDialog dialog(parent, title);
-  dialog.setIconProvider(&types);
+  // Qt's own dialog first: its widgets and model exist from then on.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setIconProvider(&types);
   dialog.setAcceptMode(mode == FileMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(mode == FileMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!filter.isEmpty()) dialog.setNameFilter(filter);
@@ -52,9 +53,9 @@ QString askFileName(QWidget* parent, FileMode mode, const QString& title, const 
     dialog.selectFile(info.fileName());
   }
   fitColumns(dialog);
+  // The sidebar lists places by their translated names ("Компьютер"); it widens to them.
   if (auto* side = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
     side->setMinimumWidth(side->sizeHintForColumn(0) + 2 * side->frameWidth() + 8);
-  // The sidebar lists places by their translated names ("Компьютер"); it widens to them.
   dialog.resize(std::max(dialog.sizeHint().width(), 820), std::max(dialog.sizeHint().height(), 480));
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
