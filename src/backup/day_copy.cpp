@@ -99,7 +99,7 @@ fs::path removableOrHome(const fs::path& fallback) {
   }
   std::error_code ec;
   if (!user.empty()) {
-    for (const fs::path base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
+    for (const fs::path& base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
       std::vector<fs::path> media;
       for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_directory(ec) && ::access(it->path().c_str(), W_OK) == 0) media.push_back(it->path());

@@ -185,8 +185,10 @@ TEST(HelpFromAnInnerWindow, OpensAtTheSectionOfTheWindowInFront) {
       {"PROVERKA",
        json::array({{{"SMENU", 1}}, {{"browse", "close"}}, {{"SMENU", 0}}}),
        {"proverka", "vvod-fact", "proverka"}},
-      // Making a copy (its question declined), then restoring (no copies yet).
-      {"CREATEZIP", json::array({{{"BUTMENU", {1, 2}}}, {{"SMENU", 2}}}), {"kopii-sozdanie", "kopii-vosstanovlenie"}},
+      // Making a copy (its question declined), then restoring (no copies yet: the list
+      // offers only a copy elsewhere, and is cancelled).
+      {"CREATEZIP", json::array({{{"BUTMENU", {1, 2}}}, {{"SMENU", 2}}, {{"SMENU", 0}}}),
+       {"kopii-sozdanie", "kopii-vosstanovlenie", "kopii-vosstanovlenie"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.routine);

@@ -209,9 +209,10 @@ class ArchiveEnterTest : public ::testing::TestWithParam<EnterCase> {};
 
 TEST_P(ArchiveEnterTest, EnterPressesTheFocusedButton) {
   mossui::QtLibrary lib;
-  auto guard = whenModal<mossui::ArchiveDialog>([](mossui::ArchiveDialog* d) {
+  const QString focused = QString::fromUtf8(GetParam().focused);
+  auto guard = whenModal<mossui::ArchiveDialog>([focused](mossui::ArchiveDialog* d) {
     for (auto* b : d->findChildren<QPushButton*>())
-      if (b->text() == QString::fromUtf8(GetParam().focused)) b->setFocus();
+      if (b->text() == focused) b->setFocus();
     key(d, Qt::Key_Return);
   });
   EXPECT_EQ(lib.TESTANDSHOWARCHIVE("ZATRAX.ZIP", {{"DB/FACT.DB", 100, "01.02.2024 10:00:00"}}), GetParam().goesOn);
