@@ -28,6 +28,7 @@
 using namespace zatrax;
 using platform::ru;
 using test::focusOf;
+using test::everyModal;
 using test::whenModal;
 
 namespace {
@@ -193,7 +194,7 @@ TEST(Xget, RefusedValuesStayInTheFormWithTheCursorInTheFieldNamed) {
   ASSERT_TRUE(v);
   EXPECT_EQ(*v, (std::vector<platform::Text>{"2024", "2", "3"}));
   EXPECT_TRUE(cursorBack);
-  EXPECT_TRUE(message.contains(QStringLiteral("от месяца"))) << message;
+  EXPECT_TRUE(message.contains(QStringLiteral("от месяца"))) << message.toStdString();
   EXPECT_EQ(checked, 2);
 }
 
