@@ -185,7 +185,7 @@ TEST(Xget, RefusedValuesStayInTheFormWithTheCursorInTheFieldNamed) {
     keys(d, QStringLiteral("13"));
     key(d, Qt::Key_Return);
     key(d, Qt::Key_Return);  // confirms on the last field: refused
-    cursorBack = d->isVisible() && d->field(1)->hasFocus() && d->field(1)->text() == QStringLiteral("13");
+    cursorBack = d->isVisible() && d->focusWidget() == d->field(1) && d->field(1)->text() == QStringLiteral("13");
     keys(d, QStringLiteral("2"));  // the refused value is selected: typing replaces it
     key(d, Qt::Key_Return);
     key(d, Qt::Key_Return);

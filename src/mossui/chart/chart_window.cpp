@@ -98,7 +98,9 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   modes->addStretch(1);
   // Said here, not as the chart's own tooltip, which would stand over the tooltips of
   // the bars and points.
-  modes->addWidget(new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком")));
+  auto* arrows = new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком"));
+  arrows->setWordWrap(true);  // never widens the window past a small screen
+  modes->addWidget(arrows, 1);
   layout->addLayout(modes);
   connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setMode(Mode::ByMonth);

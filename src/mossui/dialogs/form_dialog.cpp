@@ -80,6 +80,7 @@ void FormDialog::confirm() {
     if (auto no = check_(values())) {
       MessageDialog(MessageDialog::Kind::Error, tr8("Ошибка"), {toQ(no->message)}, {}, this).ask();
       if (QLineEdit* e = edits_.value(no->field)) {
+        activateWindow();
         e->setFocus();
         e->selectAll();
       }
