@@ -527,9 +527,10 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
   EXPECT_FALSE(workFoldersLeft());
   for (auto& h : holders) EXPECT_EQ(h->wait(), 0) << "the other workstation's table stayed usable";
 
-  // Once every other workstation has left, the same copy restores.
+  // Once every other workstation has left, the same copy restores (still listed first:
+  // the roll-back copy comes after the day copies).
   lib.clearTranscript();
-  answer(allTheWay(2, std::nullopt));
+  answer(allTheWay(1, std::nullopt));
   run("REZIP");
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_EQ(read("FACT.DB").size(), dataA.size());
