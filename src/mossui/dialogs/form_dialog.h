@@ -31,8 +31,8 @@ class FormDialog : public QDialog {
   void confirm();
   std::vector<platform::Text> values() const;
   QList<QLineEdit*> edits_;
-  ui::FormCheck check_;
   std::vector<ui::FormField> fields_;
+  ui::FormCheck check_;
 };
 
 }  // namespace zatrax::mossui
