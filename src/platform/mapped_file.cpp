@@ -50,21 +50,16 @@ void passOn(int sig, siginfo_t* info, void* context) {
   const bool hasHandler = (prev.sa_flags & SA_SIGINFO) != 0
                               ? prev.sa_sigaction != nullptr
                               : prev.sa_handler != SIG_IGN && prev.sa_handler != SIG_DFL && prev.sa_handler != nullptr;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
   // A handler that hands the fault back to ours would go round for ever.
   if (!hasHandler || t_inPrevious) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
     // Returning makes the fault come again, now with the system's action.
     ::sigaction(sig, hasHandler ? &dfl : &prev, nullptr);
     return;
   }
-  if ((prev.sa_flags & SA_RESETHAND) != 0) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-  }
+  if ((prev.sa_flags & SA_RESETHAND) != 0) ::sigaction(sig, &dfl, nullptr);
   sigset_t mask = static_cast<ucontext_t*>(context)->uc_sigmask;  // as when the fault came
   for (int s = 1; s < NSIG; ++s)
     if (sigismember(&prev.sa_mask, s) == 1) sigaddset(&mask, s);
