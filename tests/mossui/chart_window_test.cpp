@@ -208,7 +208,8 @@ TEST_P(ChartSaveTest, AfterTheSaveAndItsMessageTheKeysWorkOnTheChart) {
   QTest::keyClick(&w, GetParam().key, Qt::ControlModifier);
   EXPECT_TRUE(told);
   EXPECT_TRUE(QFile::exists(target));
-  EXPECT_EQ(QApplication::activeWindow(), &w);
+  // Activation reaches the window through the event queue on every platform.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
   ASSERT_EQ(QApplication::focusWidget(), w.chartView());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
   EXPECT_EQ(w.mode(), ChartWindow::Mode::Cumulative);

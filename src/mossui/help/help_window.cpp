@@ -20,6 +20,7 @@
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/help/help_browser.h"
 #include "mossui/help/help_document.h"
+#include "mossui/help/wrapped_titles.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -68,9 +69,7 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
   contents_->setHeaderHidden(true);
   contents_->setColumnCount(1);
   // A long title wraps instead of being cut; the pane is widened to the titles first.
-  contents_->setWordWrap(true);
-  contents_->setTextElideMode(Qt::ElideNone);
-  contents_->setUniformRowHeights(false);
+  new WrappedTitles(contents_);
   browser_->setOpenLinks(false);
   browser_->setHtml(document.html());
   auto* split = new QSplitter;
