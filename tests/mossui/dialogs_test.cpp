@@ -245,8 +245,11 @@ TEST(FileDialog, ColumnsFitTheirTextsAndFoldersAreTypedInRussian) {
       for (int c = 1; c < model->columnCount(view->rootIndex()); ++c)
         if (!view->isColumnHidden(c) && view->columnWidth(c) < view->header()->sectionSizeHint(c)) fits = false;
     }
-    d->selectFile(dir.filePath(QStringLiteral("ZATRAX.ZIP")));
+    // Typed as a user does: selectFile leaves the name field alone while it has the focus.
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name) name->setText(QStringLiteral("ZATRAX.ZIP"));
     static_cast<QDialog*>(d)->accept();
+    if (d->isVisible()) d->reject();
   });
   QString chosen = mossui::askFileName(nullptr, mossui::FileMode::Open, QStringLiteral("Т"), dir.path());
   EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ZATRAX.ZIP")));
