@@ -84,6 +84,7 @@ void S__STAT(ui::Context& ctx) {
   offerList(spec.columns[2], subArticles, 3);
   offerList(spec.columns[3], groups, 2);
   setStatusPanel(spec, [t, &subArticles, &groups] { return WHATPODKOD(*t, subArticles, groups); });
+  spec.deleteRow = deletionCountingUse(ctx, {"STATN", "STATN", "NAME", ru("расхода учреждения")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, codeAndNameEmpty(*t, "STATN", "NAME"));

@@ -46,6 +46,7 @@ void S__PODKOD(ui::Context& ctx) {
                                 [&ctx, &articles](ui::Browse& b) { PODKOD1(ctx.ui, b, articles); })};
   offerList(spec.columns[2], articles, 3);
   setStatusPanel(spec, [t, &articles] { return WHATKOD(*t, articles); });
+  spec.deleteRow = deletionCountingUse(ctx, {"PODKOD", "PODKOD", "NAME", ru("подстатьи")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, codeAndNameEmpty(*t, "PODKOD", "NAME"));

@@ -59,6 +59,8 @@ std::optional<Text> typeIntoCell(Table& table, const BrowseSpec& spec, const std
   if (col->edit || !col->directEdit) return ru("Значение этой колонки выбирается из списка (Enter)!");
   if (table.eof()) return ru("Нет текущей записи!");
   if (auto m = tooWide(table.layout()[static_cast<std::size_t>(f)], *col, typed)) return m;
+  if (col->check)
+    if (auto m = col->check(table, typed)) return m;
   try {
     table.assignTyped(f, typed);
   } catch (const DbfError& e) {
@@ -72,7 +74,14 @@ bool libraryDeleteRow(Library& lib, Browse& browse) {
   if (t.eof() || t.recCount() == 0) return browse.hasRecords();
   int answer = lib.ALERTBOX(ru("Удаление записи"), {ru("Подтвердите удаление записи")},
                             {ru("Не удалять запись"), ru("Удалить запись")});
-  if (answer == 2) {
+  if (answer == 2) return deleteCurrentRow(browse);
+  browse.refreshAll();
+  return browse.hasRecords();
+}
+
+bool deleteCurrentRow(Browse& browse) {
+  Table& t = browse.table();
+  if (!t.eof() && t.recCount() > 0) {
     std::uint32_t rec = t.recNo();
     t.deleteRecord();
     t.pack();

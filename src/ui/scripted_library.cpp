@@ -188,22 +188,32 @@ int ScriptedLibrary::ALERTBOX(const Text& title, const Lines& lines, const std::
 }
 
 std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const Text& subtitle,
-                                                       const std::vector<FormField>& fields) {
-  json f = json::array();
-  for (const auto& x : fields)
-    f.push_back({{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}});
-  json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
-  json a = answer("XGET", call);
-  call["answer"] = a;
-  record(call);
-  if (a.is_null()) return std::nullopt;
-  if (!a.is_array() || a.size() > fields.size())
-    throw ScriptError("XGET: ожидался список не длиннее " + std::to_string(fields.size()) + " значений, а в сценарии " +
-                      a.dump());
-  std::vector<Text> values;
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    values.push_back(i < a.size() && !a[i].is_null() ? textOf(a[i]) : fields[i].value);
-  return values;
+                                                       const std::vector<FormField>& fields, const FormCheck& check) {
+  std::vector<FormField> shown = fields;
+  for (;;) {
+    json f = json::array();
+    for (const auto& x : shown)
+      f.push_back({{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}});
+    json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
+    json a = answer("XGET", call);
+    call["answer"] = a;
+    if (a.is_null()) {
+      record(call);
+      return std::nullopt;
+    }
+    if (!a.is_array() || a.size() > fields.size())
+      throw ScriptError("XGET: ожидался список не длиннее " + std::to_string(fields.size()) +
+                        " значений, а в сценарии " + a.dump());
+    std::vector<Text> values;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      values.push_back(i < a.size() && !a[i].is_null() ? textOf(a[i]) : shown[i].value);
+    std::optional<FormRefusal> no = check ? check(values) : std::nullopt;
+    if (no) call["refused"] = {{"field", no->field}, {"message", utf8(no->message)}};
+    record(call);
+    if (!no) return values;
+    // The form stays open with what was typed.
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i].value = values[i];
+  }
 }
 
 std::optional<Text> ScriptedLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {
@@ -215,8 +225,9 @@ std::optional<Text> ScriptedLibrary::MGET(const Text& prompt, const Text& value,
   return textOf(a);
 }
 
-int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start) {
+int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start, const Text& header) {
   json call = {{"call", "SMENU"}, {"list", utf8List(list)}, {"title", utf8(title)}, {"start", start}};
+  if (!header.empty()) call["header"] = utf8(header);
   int n = intOf(answer("SMENU", call), "SMENU");
   if (n < 0 || n > static_cast<int>(list.size()))
     throw ScriptError("SMENU: нет строки " + std::to_string(n) + " в " + call.dump());
@@ -488,8 +499,9 @@ bool ScriptedLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const
 }
 
 std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::filesystem::path& path,
-                                                                  const Text& title) {
+                                                                  const Text& title, FileDialog mode) {
   json call = {{"call", "GETFILENAME"}, {"path", path.string()}, {"title", utf8(title)}};
+  if (mode == FileDialog::Open) call["mode"] = "open";
   json a = answer("GETFILENAME", call);
   call["answer"] = a;
   record(call);

@@ -142,7 +142,11 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
           });
 
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  int want = view_->horizontalHeader()->length() + 2 * view_->frameWidth() + 40;
+  // The window's own room around the grid: frames, margins, the vertical scroll bar.
+  const int chrome = 2 * view_->frameWidth() + 40;
+  // Columns fit the screen where they can; otherwise the grid scrolls sideways.
+  view_->fitColumns(screen.width() - 20 - chrome);
+  int want = view_->horizontalHeader()->length() + chrome;
   // Wide enough for every column where the screen allows, and most of its height.
   resize(std::min(std::max(want, 640), screen.width() - 20), std::max(480, screen.height() * 4 / 5));
   followTable();

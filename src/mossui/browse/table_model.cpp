@@ -62,8 +62,27 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
   if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
   if (section < 0 || section >= columnCount()) return {};
   if (role == Qt::ToolTipRole) return toQ(column(section).header);
-  if (role == Qt::DisplayRole) return wrappedHeader(toQ(column(section).header), displayChars(section));
+  if (role == Qt::DisplayRole) {
+    const auto c = static_cast<std::size_t>(section);
+    if (c < headings_.size() && !headings_[c].isEmpty()) return headings_[c];
+    return wrappedHeader(heading(section), displayChars(section));
+  }
   return {};
+}
+
+QString TableModel::heading(int c) const { return toQ(column(c).header); }
+
+void TableModel::setHeading(int c, const QString& text) {
+  if (c < 0 || c >= columnCount()) return;
+  headings_.resize(static_cast<std::size_t>(columnCount()));
+  headings_[static_cast<std::size_t>(c)] = text;
+  emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+int TableModel::contentChars(int c) const {
+  const int f = fields_[static_cast<std::size_t>(c)];
+  if (f < 0) return displayChars(c);
+  return std::max(std::min(displayChars(c), static_cast<int>(table_.layout()[static_cast<std::size_t>(f)].length)), 2);
 }
 
 int TableModel::displayChars(int c) const {

@@ -39,6 +39,13 @@ class TableModel : public QAbstractTableModel {
   int displayChars(int c) const;
   /// A heading longer than its column, broken into two lines at a blank.
   static QString wrappedHeader(const QString& header, int chars);
+  /// The heading as given, on one line.
+  QString heading(int c) const;
+  /// Shows column c's heading as `text` (broken into lines by the view that fits it).
+  void setHeading(int c, const QString& text);
+  /// The characters column c's content needs: a field's whole length, so that neither a
+  /// code nor an amount is ever cut; the given width where there is no field.
+  int contentChars(int c) const;
   /// True when the cell is typed into directly (no action, direct editing on, writable).
   bool directlyEditable(int c) const;
   /// Moves the table to the record of `row` (the record the routines act on).
@@ -56,6 +63,7 @@ class TableModel : public QAbstractTableModel {
   const ui::BrowseSpec& spec_;
   const ui::BrowseRows& shown_;
   std::vector<int> fields_;  // field index per column, -1 when the table lacks it
+  std::vector<QString> headings_;  // headings set by the view; empty: the given one
   mutable RowCache cache_;
   int rows_ = 0;
 };
