@@ -189,6 +189,8 @@ TEST_F(BrowseFindTest, UpAndDownMoveBetweenTheFormsLines) {
   filterWith([](mossui::FilterDialog* d) {
     const auto& f = d->fields();
     ASSERT_EQ(f.size(), 4);  // name, amount from and to, institution
+    // Activation reaches the form through the event queue.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
     EXPECT_EQ(QApplication::focusWidget(), f[0]);
     QTest::keyClick(f[0], Qt::Key_Down);
     QTest::keyClick(f[1], Qt::Key_Down);

@@ -116,6 +116,8 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
                                      "Del — удалить строку   Esc — выход");
   auto* help = new QLabel(keys);
   help->setObjectName(QStringLiteral("keys"));
+  // The hint wraps rather than widen the window beyond a small screen.
+  help->setWordWrap(true);
   row->addWidget(help, 1);
   layout->addLayout(row);
 
