@@ -36,6 +36,11 @@ if(XVFB AND XDOTOOL)
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_keyboard_entry.sh $<TARGET_FILE:zatrax> ${smoke_sample})
     set_tests_properties(zatrax_xvfb_keyboard_entry PROPERTIES TIMEOUT 240
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
+    # The chart window keeps the keys after a save and its message.
+    add_test(NAME zatrax_xvfb_keyboard_chart
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/mossui/xvfb_keyboard_chart.sh $<TARGET_FILE:zatrax> ${smoke_sample})
+    set_tests_properties(zatrax_xvfb_keyboard_chart PROPERTIES TIMEOUT 240
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/mossui/lsan.supp")
   endif()
 endif()
 

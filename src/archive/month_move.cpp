@@ -24,31 +24,62 @@ struct TempFile {
 
 }  // namespace
 
-bool moveMonth(ui::Context& ctx, const std::string& source, const std::string& target, int year, int month) {
+std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source, const std::string& target, int year,
+                                    int month) {
   if (!ui::USEEXCLUS(ctx, ctx.pathDb() / target)) {
     ctx.db.closeAll();
-    return false;
+    return std::nullopt;
   }
   Table& to = ctx.db.current();
   if (!ui::USEEXCLUS(ctx, ctx.pathDb() / source)) {
     ctx.db.closeAll();
-    return false;
+    return std::nullopt;
   }
   Table& from = ctx.db.current();
 
   const int fy = from.fieldOrThrow("YEAR"), fm = from.fieldOrThrow("MONTH");
   auto inPeriod = [fy, fm, year, month](const RecordView& r) { return r.num(fy) == year && r.num(fm) == month; };
 
+  // The amounts the user knows the table by, in the entry window's order.
+  MovedMonth moved;
+  std::vector<int> amountFields;
+  for (const auto& [name, label] : {std::pair{"SUMMA2", "Утверждено по смете"}, std::pair{"SUMMA", "Ассигнования (ЛБО)"},
+                                    std::pair{"SUMMA1", "Кассовые расходы"}}) {
+    int f = from.field(name);
+    if (f < 0) continue;
+    amountFields.push_back(f);
+    moved.totals.push_back({ru(label), Money()});
+  }
+  // A table with SUMMA alone holds the actual expenditures: one total, named so.
+  if (amountFields.size() == 1) moved.totals.front().first = ru("Сумма");
+
   // The source is held exclusively, so the records reach the target through an extract.
   TempFile extract{ctx.pathTmp() / ui::RFILE(ctx, false)};
-  if (from.copyTo(extract.path, inPeriod) > 0) {
+  moved.records = from.copyTo(extract.path, [&](const RecordView& r) {
+    if (!inPeriod(r)) return false;
+    for (std::size_t i = 0; i < amountFields.size(); ++i) moved.totals[i].second += r.money(amountFields[i]);
+    return true;
+  });
+  if (moved.records > 0) {
     to.appendFrom(extract.path, [](const RecordView&) { return true; });
     syncToDisk(to.path());
     from.deleteWhere(inPeriod);
     from.pack();
   }
   ctx.db.closeAll();
-  return true;
+  return moved;
+}
+
+void tellMoved(ui::Context& ctx, const ui::Text& heading, const ui::Text& table, int year, int month,
+               const MovedMonth& moved) {
+  ui::Lines lines = {heading + ": " + table + ", " + ui::SMONTH(month) + " " + std::to_string(year) + ru(" г.")};
+  if (moved.records == 0) {
+    lines.push_back(ru("За выбранный период данных нет"));
+  } else {
+    lines.push_back(ru("Записей: ") + std::to_string(moved.records));
+    for (const auto& [label, total] : moved.totals) lines.push_back(label + ": " + formatMoney(total));
+  }
+  ctx.ui.MADEINFORM(lines);
 }
 
 }  // namespace zatrax::archive

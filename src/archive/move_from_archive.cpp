@@ -26,8 +26,9 @@ void D_FROM_ARCHIV(ui::Context& ctx) {
   if (ctx.ui.ALERTBOX(title, lines, {ru("Отказаться от переноса"), ru("Перенести данные из архива")}) != 2) return;
   if (!VIBOR(ctx, title, choice)) return;
   ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
-  moveMonth(ctx, archiveTable(choice.vibor), workingTable(choice.vibor), choice.gdr, choice.ms);
+  auto moved = moveMonth(ctx, archiveTable(choice.vibor), workingTable(choice.vibor), choice.gdr, choice.ms);
   ctx.ui.PROCESS_OFF();
+  if (moved) tellMoved(ctx, title, tableChoiceItems()[static_cast<std::size_t>(choice.vibor - 1)], choice.gdr, choice.ms, *moved);
 }
 
 }  // namespace zatrax::archive

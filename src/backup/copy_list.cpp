@@ -14,7 +14,11 @@ std::vector<BackupCopy> listCopies(const std::string& pathZip) {
   std::sort(paths.begin(), paths.end());
   std::vector<BackupCopy> out;
   for (auto& p : paths) {
-    platform::Text line = platform::ru("Архивная копия от ") + shownDate(dateAtEnd(p));
+    std::string time;
+    bool rollBack = isRollBackFolder(p.substr(pathZip.size()), &time);
+    platform::Text line = (rollBack ? platform::ru("Копия перед восстановлением (") + time + platform::ru(") от ")
+                                    : platform::ru("Архивная копия от ")) +
+                          shownDate(dateAtEnd(p));
     out.push_back({std::move(p), std::move(line)});
   }
   return out;

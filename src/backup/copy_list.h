@@ -10,11 +10,13 @@ namespace zatrax::backup {
 
 struct BackupCopy {
   std::string path;    ///< PATHZIP + the entry's name
-  platform::Text line; ///< "Архивная копия от " + the date of the last ten characters
+  /// "Архивная копия от " + the date of the last ten characters; for a roll-back copy
+  /// "Копия перед восстановлением (HH:MM:SS) от " + the date.
+  platform::Text line;
 };
 
 /// Every entry of `pathZip` (the PATHZIP text, ending with a separator) whose name holds a
-/// hyphen, sorted ascending as text.
+/// hyphen, sorted ascending as text (the roll-back copies, "OTKAT-...", come last).
 std::vector<BackupCopy> listCopies(const std::string& pathZip);
 
 }  // namespace zatrax::backup

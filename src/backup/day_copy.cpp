@@ -1,5 +1,11 @@
 #include "backup/day_copy.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "backup/backup.h"
 #include "backup/backup_date.h"
 #include "backup/data_archive.h"
@@ -30,33 +36,37 @@ void removeDayFolder(const fs::path& folder) {
   removeFolder(folder);
 }
 
-// "Сохранить как": a further copy of the archive wherever the user wants it.
+// "Сохранить как": a further copy of the archive on another disk, asked first, since a
+// save dialog alone does not say what it is for.
 void offerFurtherCopy(ui::Context& ctx, const fs::path& zip) {
-  auto chosen = ctx.ui.GETFILENAME(zip, ru("Сохранить как"));
+  if (ctx.ui.ALERTBOX(ru("Сохранить как"), {ru("Сохранить ещё одну копию на другой диск (флешку)?")},
+                      {ru("Сохранить"), ru("Не сохранять")}) != 1)
+    return;
+  auto chosen = ctx.ui.GETFILENAME(removableOrHome(zip.parent_path()) / kArchiveName, ru("Сохранить как"));
   if (!chosen || chosen->empty()) return;
   fs::path target = *chosen;
   std::error_code ec;
   if (fs::is_directory(target, ec)) target /= kArchiveName;
   if (fs::equivalent(zip, target, ec)) return;
-  if (!copyFileSafely(zip, target))
+  if (!copyFileSafely(zip, target)) {
     ctx.ui.ERRORBOX({ru("Не удалось сохранить копию архива в файл"), toCp866(target.string())});
+    return;
+  }
+  ctx.ui.MADEINFORM({ru("Копия архива сохранена в файл"), toCp866(target.string())});
 }
 
-}  // namespace
-
-fs::path todayFolder(const ui::Context& ctx) { return ctx.pathZip() / dayFolderName(ctx.clock.today()); }
-
-CopyResult makeDayCopy(ui::Context& ctx, bool ask) {
+// The copy itself into `folder`, with its windows; the archive's path when made.
+std::optional<fs::path> makeCopy(ui::Context& ctx, bool ask, const fs::path& folder, CopyResult& result) {
   Text date = ui::formatDate(ctx.clock.today());
   ctx.ui.MADEINFORM({ru("Создание архива (на HDD) на ") + date + ".", Text(),
                      ru("ВНИМАНИЕ! Если вы работаете в сети - все рабочие станции (кроме"),
                      ru("вашей) должны выйти из программы и не работать с ней во время"),
                      ru("всей процедуры архивации (создания резервной копии)!")});
   if (ask && ctx.ui.SMENU({ru("Создать архивную копию программы"), ru("Отказаться от создания архивной копии")},
-                          ru("Создание архивной копии программы"), 0) != 1)
-    return CopyResult::Declined;
-
-  fs::path folder = todayFolder(ctx);
+                          ru("Создание архивной копии программы"), 0) != 1) {
+    result = CopyResult::Declined;
+    return std::nullopt;
+  }
   bool made = makeFolder(folder);
   if (made) emptyDayFolder(folder);
   fs::path zip = resolveFile(folder / kArchiveName);
@@ -64,12 +74,62 @@ CopyResult makeDayCopy(ui::Context& ctx, bool ask) {
     ctx.ui.ERRORBOX({ru("Ошибка создания архива!")});
     std::error_code ec;
     if (made && !fs::exists(zip, ec)) removeDayFolder(folder);
-    return CopyResult::Failed;
+    result = CopyResult::Failed;
+    return std::nullopt;
   }
   ctx.ui.MADEINFORM({ru("Резервная копия данных на ") + date + ru(" создана!")});
   recordBackupDate(ctx);
   offerFurtherCopy(ctx, zip);
-  return CopyResult::Made;
+  result = CopyResult::Made;
+  return zip;
+}
+
+}  // namespace
+
+fs::path todayFolder(const ui::Context& ctx) { return ctx.pathZip() / dayFolderName(ctx.clock.today()); }
+
+// Where a further copy is offered: a removable medium when one is mounted, else the
+// home folder; the day's folder only when neither is there.
+fs::path removableOrHome(const fs::path& fallback) {
+  std::string user;
+  fs::path home;
+  if (const passwd* pw = ::getpwuid(::getuid())) {
+    user = pw->pw_name;
+    home = pw->pw_dir;
+  }
+  std::error_code ec;
+  if (!user.empty()) {
+    for (const fs::path& base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
+      std::vector<fs::path> media;
+      for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && ::access(it->path().c_str(), W_OK) == 0) media.push_back(it->path());
+      std::sort(media.begin(), media.end());
+      if (!media.empty()) return media.front();
+      ec.clear();
+    }
+  }
+  if (!home.empty() && fs::is_directory(home, ec)) return home;
+  return fallback;
+}
+
+CopyResult makeDayCopy(ui::Context& ctx, bool ask) {
+  CopyResult result = CopyResult::Failed;
+  makeCopy(ctx, ask, todayFolder(ctx), result);
+  return result;
+}
+
+std::optional<fs::path> makeRollBackCopy(ui::Context& ctx) {
+  ui::DateTime now = ctx.clock.now();
+  // Two restores within one second: the later roll-back copy takes the next free second.
+  fs::path folder;
+  std::error_code ec;
+  for (int s = now.second; s < now.second + 60; ++s) {
+    int sec = s % 60, min = (now.minute + s / 60) % 60;
+    folder = ctx.pathZip() / rollBackFolderName(now.date, now.hour, min, sec);
+    if (!fs::exists(folder, ec)) break;
+  }
+  CopyResult result = CopyResult::Failed;
+  return makeCopy(ctx, false, folder, result);
 }
 
 void MADEZIPHDD(ui::Context& ctx, bool ask) { makeDayCopy(ctx, ask); }

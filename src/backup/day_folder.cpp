@@ -28,6 +28,24 @@ std::string dayFolderName(std::chrono::year_month_day day) {
   return buf;
 }
 
+std::string rollBackFolderName(std::chrono::year_month_day day, int hour, int minute, int second) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "OTKAT-%02d%02d%02d-", hour, minute, second);
+  return buf + dayFolderName(day);
+}
+
+bool isRollBackFolder(std::string_view name, std::string* time) {
+  // "OTKAT-HHMMSS-DD-MM-YYYY"
+  if (name.size() != 23 || name.substr(0, 6) != "OTKAT-" || name[12] != '-' || !digits(name.substr(6, 6)) ||
+      !dateAtEnd(name))
+    return false;
+  if (time) {
+    std::string t(name.substr(6, 6));
+    *time = t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+  }
+  return true;
+}
+
 std::optional<std::chrono::year_month_day> dateAtEnd(std::string_view text) {
   if (text.size() < 10) return std::nullopt;
   std::string_view s = text.substr(text.size() - 10);

@@ -13,6 +13,12 @@ namespace zatrax::backup {
 /// The folder name of the copy of `day`: "01-02-2010" for 1 February 2010.
 std::string dayFolderName(std::chrono::year_month_day day);
 
+/// The folder name of a roll-back copy, made just before a restore: "OTKAT-HHMMSS-" and
+/// the day's name, so that the date stays at the end and no copy of the day is replaced.
+std::string rollBackFolderName(std::chrono::year_month_day day, int hour, int minute, int second);
+/// True for a roll-back copy's folder name; `time` gets "HH:MM:SS".
+bool isRollBackFolder(std::string_view name, std::string* time = nullptr);
+
 /// The date written in the last ten characters of `text` as DD, a separator, MM, a
 /// separator, YYYY ("01-02-2010", "01.02.2010"); nullopt when they are no valid date.
 std::optional<std::chrono::year_month_day> dateAtEnd(std::string_view text);

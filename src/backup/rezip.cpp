@@ -1,3 +1,4 @@
+#include <chrono>
 #include <optional>
 
 #include "backup/backup.h"
@@ -9,6 +10,7 @@
 #include "backup/restore_files.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "ui/clock.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -26,28 +28,47 @@ bool codeMatches(const Text& typed, long code) {
   return std::stol(t) == code;
 }
 
-// A private copy of the chosen archive, removed when the restore ends.
-struct Snapshot {
-  fs::path path;
-  ~Snapshot() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove(path, ec);
+// The copy's date: the folder's name when it ends with one (a copy taken from ZIP as it
+// is), else the day the file was last written.
+std::optional<std::chrono::year_month_day> fileCopyDate(const fs::path& zip) {
+  if (auto d = dateAtEnd(zip.parent_path().filename().string())) return d;
+  std::error_code ec;
+  auto written = fs::last_write_time(zip, ec);
+  if (ec) return std::nullopt;
+  auto sys = std::chrono::file_clock::to_sys(written);
+  return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(sys));
+}
+
+// A copy saved elsewhere ("Сохранить как"): any ZATRAX.ZIP the user points at.
+std::optional<BackupCopy> otherCopy(ui::Context& ctx) {
+  auto chosen = ctx.ui.GETFILENAME(removableOrHome(ctx.pathZip()), ru("Другая архивная копия (ZATRAX.ZIP)"),
+                                   ui::Library::FileDialog::Open);
+  if (!chosen || chosen->empty()) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(*chosen, ec)) {
+    ctx.ui.ERRORBOX({ru("Файл не найден:"), toCp866(chosen->string())});
+    return std::nullopt;
   }
-};
+  return BackupCopy{chosen->string(), ru("Архивная копия от ") + shownDate(fileCopyDate(*chosen))};
+}
 
 }  // namespace
 
 void REZIP(ui::Context& ctx) {
   auto copies = listCopies(ctx.settings.text("PATHZIP"));
-  if (copies.empty()) {
-    ctx.ui.ERRORBOX({ru("Ни одной архивной копии данных не было создано!")});
-    return;
-  }
+  if (copies.empty()) ctx.ui.ERRORBOX({ru("Ни одной архивной копии данных не было создано!")});
   ui::Lines menu;
   for (const auto& c : copies) menu.push_back(c.line);
+  // A copy saved elsewhere can be chosen even when ZIP holds none.
+  menu.push_back(ru("Другая копия..."));
   int chosen = ctx.ui.SMENU(menu, ru("Имеющиеся архивные копии"), 0);
-  if (chosen < 1 || chosen > static_cast<int>(copies.size())) return;
-  const BackupCopy& copy = copies[static_cast<std::size_t>(chosen - 1)];
+  if (chosen < 1 || chosen > static_cast<int>(menu.size())) return;
+  std::optional<BackupCopy> other;
+  if (chosen == static_cast<int>(menu.size())) {
+    other = otherCopy(ctx);
+    if (!other) return;
+  }
+  const BackupCopy& copy = other ? *other : copies[static_cast<std::size_t>(chosen - 1)];
   const Text& line = copy.line;
 
   const Text title = ru("Восстановление данных: ") + line;
@@ -86,31 +107,28 @@ void REZIP(ui::Context& ctx) {
                      ru("возможности отката!"), ru("Если восстановленные данные вас не устроят -"),
                      ru("можно будет восстановить прежние данные"), ru("с сегодняшней копии!")});
 
-  fs::path zip = resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
-  // The copy of today is about to be made again from the current data. When the chosen
-  // copy is today's, its archive is kept aside first, so that restoring today's copy still
-  // brings back what it held (the way back from a restore that went wrong).
-  Snapshot snapshot;
-  std::error_code ec;
-  if (fs::equivalent(fs::path(copy.path), todayFolder(ctx), ec) && fs::exists(zip, ec)) {
-    snapshot.path = uniquePath(ctx.pathTmp(), "~REZIP", ".ZIP");
-    if (!fs::copy_file(zip, snapshot.path, ec) || ec) {
-      ctx.ui.ERRORBOX({ru("Архивная копия повреждена или не читается!"),
-                       ru("Восстановление невозможно. Данные программы не изменены.")});
-      return;
-    }
-  }
-  // The user was just promised the way back; without today's copy there is none, so
-  // nothing is replaced (makeDayCopy has already said "Ошибка создания архива!").
-  if (makeDayCopy(ctx, false) != CopyResult::Made) {
+  fs::path zip = other ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
+  // The way back goes into a folder of its own, so it replaces no copy, the chosen one
+  // least of all. Without it there is no way back, and nothing is replaced
+  // (makeRollBackCopy has already said "Ошибка создания архива!").
+  auto rollBack = makeRollBackCopy(ctx);
+  if (!rollBack) {
     ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось сделать архивную копию"),
                      ru("сегодняшних данных для возможности отката."),
                      ru("Освободите место на диске или проверьте папку ZIP и повторите."),
                      ru("Данные программы не изменены.")});
     return;
   }
+  if (!restoreDataFiles(ctx, zip, zip)) return;
   // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
-  if (restoreDataFiles(ctx, snapshot.path.empty() ? zip : snapshot.path, zip)) recordBackupDate(ctx);
+  recordBackupDate(ctx);
+  std::string time;
+  isRollBackFolder(rollBack->parent_path().filename().string(), &time);
+  ctx.ui.MADEINFORM({ru("Данные программы восстановлены из архивной копии от ") + right(line, 10) + ru(":"),
+                     toCp866(zip.string()), Text(), ru("Копия прежних данных (для отката) сохранена в"),
+                     toCp866(rollBack->string()),
+                     ru("В списке восстановления она называется \"Копия перед восстановлением (") + time +
+                         ru(") от ") + ui::formatDate(ctx.clock.today()) + "\"."});
 }
 
 }  // namespace zatrax::backup

@@ -13,6 +13,7 @@ void S__KOD(ui::Context& ctx) {
   ui::BrowseSpec spec;
   spec.title = ru("Статьи");
   spec.columns = {plainColumn(ru("Статья"), "KOD", 15), plainColumn(ru("Наименование"), "NAME", 45)};
+  spec.deleteRow = deletionCountingUse(ctx, {"KOD", "KOD", "NAME", ru("статьи")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, codeAndNameEmpty(*t, "KOD", "NAME"));

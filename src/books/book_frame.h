@@ -36,6 +36,31 @@ ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, in
 /// A column that changes only through its chooser.
 ui::BrowseColumn chooserColumn(const platform::Text& header, std::string field, int width,
                                std::function<void(ui::Browse&)> choose);
+/// Gives a chooser column the list its filter line offers; an entry's first
+/// `codeWidth` characters are its code.
+void offerList(ui::BrowseColumn& column, const ui::Lines& list, int codeWidth);
+/// A number column whose numbers stand for positions that records and reports rely on
+/// (institutions, sources): a number another record of the book has is refused,
+/// naming that record: "Номер 3 уже есть у учреждения \"Дом творчества\"!". `whose`
+/// is "учреждения", `nameField` the book's name field.
+ui::BrowseColumn uniqueNumberColumn(const platform::Text& header, std::string field, int width,
+                                    std::string nameField, platform::Text whose);
+
+/// How expense records use a book's code: the book's code field, the field of FACT.DB
+/// and LIMIT.DB holding it, the book's name field and how the message names the code's
+/// owner ("учреждения", "источника финансирования").
+struct CodeUse {
+  std::string bookField;
+  std::string recordField;
+  std::string nameField;
+  platform::Text whose;
+};
+/// The deletion routine of a book whose codes expense records use: with records using
+/// the current code it asks with their count ("У учреждения \"Дом творчества\" 500
+/// записей фактических расходов и 366 записей сметы. Удалить?"), not deleting being
+/// the first answer; an unused code gets the library's usual question.
+std::function<bool(ui::Browse&)> deletionCountingUse(ui::Context& ctx, CodeUse use);
+
 /// The books' status panel: two lines in "12.Courier".
 void setStatusPanel(ui::BrowseSpec& spec, std::function<platform::Text()> text);
 

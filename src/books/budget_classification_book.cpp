@@ -19,6 +19,7 @@ void S__RAZDEL(ui::Context& ctx) {
   spec.hint = ru(
       "ФКР: раздел (2 знака), подраздел (2 знака), целевая статья (7 знаков), вид расхода (3 знака) "
       "ЭКР: группа (3 знака). Первая запись всегда пустая.");
+  spec.deleteRow = deletionCountingUse(ctx, {"KOD", "RAZDEL", "NAME", ru("кода КБК")});
   ctx.ui.MBROW(*t, spec);
 
   // No empty first record is kept: it goes like any other empty one.

@@ -12,10 +12,11 @@ void S__UCH(ui::Context& ctx) {
 
   ui::BrowseSpec spec;
   spec.title = ru("Учреждения");
-  spec.columns = {plainColumn(ru("Номер"), "NOM", 7), plainColumn(ru("Наименование"), "UCH", 40)};
+  spec.columns = {uniqueNumberColumn(ru("Номер"), "NOM", 7, "UCH", ru("учреждения")), plainColumn(ru("Наименование"), "UCH", 40)};
+  spec.deleteRow = deletionCountingUse(ctx, {"NOM", "ORG", "UCH", ru("учреждения")});
   ctx.ui.MBROW(*t, spec);
 
-  // Institution numbers are not checked or renumbered: only number 0 goes.
+  // Numbers are not renumbered: only number 0 goes.
   removeEmptyRecords(*t, numberIsZero(*t, "NOM"));
 }
 

@@ -13,6 +13,7 @@ void S__MO(ui::Context& ctx) {
   ui::BrowseSpec spec;
   spec.title = ru("Журналы операций");
   spec.columns = {plainColumn(ru("Наименование ж/о"), "MO", 17)};
+  spec.deleteRow = deletionCountingUse(ctx, {"MO", "MO", "MO", ru("журнала операций")});
   ctx.ui.MBROW(*t, spec);
 
   removeEmptyRecords(*t, textIsBlank(*t, "MO"));

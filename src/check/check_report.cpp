@@ -64,6 +64,7 @@ std::vector<Text> headingLines(const CheckResult& result, const ui::DateTime& no
       ru("ПРОВЕРЕНЫ ТАБЛИЦЫ: FACT.DB (ЗАПИСЕЙ: ") + std::to_string(result.factRecords) +
           ru("), LIMIT.DB (ЗАПИСЕЙ: ") + std::to_string(result.limitRecords) + ")"};
   if (!result.kbkChecked) lines.push_back(ru("КБК НЕ ПРОВЕРЯЛИСЬ: СПРАВОЧНИК \"БЮДЖЕТНАЯ КЛАССИФИКАЦИЯ РФ\" ПУСТ"));
+  lines.insert(lines.end(), result.bookDuplicates.begin(), result.bookDuplicates.end());
   return lines;
 }
 
@@ -111,6 +112,21 @@ void writeCount(LineWriter& w, const Text& text, std::size_t count) {
 
 }  // namespace
 
+Text recordHeader() {
+  LineWriter w;
+  w.write(ru(kColumnTitles[0]));
+  at(w, kRecnoEnd - 6);
+  w.write(ru(kColumnTitles[1]));
+  const int columns[] = {kPeriod, kBill, kOrg, kMo, kRazdel, kKod, kPodkod, kStatn, kProblems};
+  for (std::size_t i = 0; i < std::size(columns); ++i) {
+    at(w, columns[i]);
+    w.write(ru(kColumnTitles[i + 2]));
+  }
+  Text t = w.text();
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  return t;
+}
+
 Text recordLine(const FoundRecord& r) {
   LineWriter w;
   writeRecord(w, r);
@@ -128,14 +144,7 @@ void writeCheckReport(LineWriter& w, const CheckResult& result, const ui::DateTi
   }
   w.newLine("");
   w.newLine(dashes(kReportWidth));
-  w.newLine(ru(kColumnTitles[0]));
-  at(w, kRecnoEnd - 6);
-  w.write(ru(kColumnTitles[1]));
-  const int columns[] = {kPeriod, kBill, kOrg, kMo, kRazdel, kKod, kPodkod, kStatn, kProblems};
-  for (std::size_t i = 0; i < std::size(columns); ++i) {
-    at(w, columns[i]);
-    w.write(ru(kColumnTitles[i + 2]));
-  }
+  w.newLine(recordHeader());
   w.newLine(dashes(kReportWidth));
   for (const auto& r : result.found) {
     w.down(1, 0);

@@ -27,6 +27,9 @@ constexpr int kReportWidth = 132;
 /// institution, journal, КБК, article, sub-article, expense item, then its problems
 /// joined by "; ". The report and the list of records show the same line.
 platform::Text recordLine(const FoundRecord& r);
+/// The column titles over record lines ("Таблица   Запись Период ..."), as the report
+/// and the list of records head them.
+platform::Text recordHeader();
 
 /// The whole report (CP866 lines) into `w`.
 void writeCheckReport(platform::LineWriter& w, const CheckResult& result, const ui::DateTime& now);

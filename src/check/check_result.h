@@ -38,6 +38,9 @@ struct CheckResult {
   std::uint32_t limitRecords = 0;  ///< records read from LIMIT.DB
   bool kbkChecked = false;         ///< RAZDEL.DB held codes
   bool groupsChecked = false;      ///< GRUP.DB held groups
+  /// A number two records of a book share, where the number is a position records and
+  /// reports rely on: one line per number ("ПОВТОРЯЕТСЯ НОМЕР 3 В СПРАВОЧНИКЕ ...").
+  std::vector<platform::Text> bookDuplicates;
   /// FACT.DB's records first, each table in record order.
   std::vector<FoundRecord> found;
   /// Records with each kind of problem, by the kind's position in allProblems().

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "reports/fact_record.h"
 #include "ui/tables.h"
@@ -34,14 +35,35 @@ bool among(const std::vector<std::string>& codes, std::string_view code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// The names of a numbered book's records by number, in record order.
+using NamesByNumber = std::map<std::int64_t, std::vector<Text>>;
+
+void addDuplicates(std::vector<Text>& out, const NamesByNumber& names, const char* book) {
+  for (const auto& [number, list] : names) {
+    if (list.size() < 2) continue;
+    Text line = ru("ПОВТОРЯЕТСЯ НОМЕР ") + std::to_string(number) + ru(" В СПРАВОЧНИКЕ \"") + ru(book) + "\":";
+    for (std::size_t i = 0; i < list.size(); ++i) line += (i ? ", \"" : " \"") + list[i] + "\"";
+    out.push_back(line);
+  }
+}
+
 }  // namespace
 
 std::optional<CodeBooks> CodeBooks::read(ui::Context& ctx) {
   CodeBooks b;
+  NamesByNumber sourceNames, institutionNames;
   bool ok = readBook(ctx, "SCET.DB",
-                     [&](const Table& t, const RecordView& r) { b.sources_.insert(r.num(t.fieldOrThrow("NUMBER"))); }) &&
+                     [&](const Table& t, const RecordView& r) {
+                       std::int64_t n = r.num(t.fieldOrThrow("NUMBER"));
+                       b.sources_.insert(n);
+                       sourceNames[n].push_back(trim(r.raw(t.fieldOrThrow("NAME"))));
+                     }) &&
             readBook(ctx, "UCH.DB",
-                     [&](const Table& t, const RecordView& r) { b.institutions_.insert(r.num(t.fieldOrThrow("NOM"))); }) &&
+                     [&](const Table& t, const RecordView& r) {
+                       std::int64_t n = r.num(t.fieldOrThrow("NOM"));
+                       b.institutions_.insert(n);
+                       institutionNames[n].push_back(trim(r.raw(t.fieldOrThrow("UCH"))));
+                     }) &&
             readBook(ctx, "MO.DB",
                      [&](const Table& t, const RecordView& r) { b.journals_.insert(key(r, t.fieldOrThrow("MO"))); }) &&
             readBook(ctx, "RAZDEL.DB",
@@ -59,6 +81,8 @@ std::optional<CodeBooks> CodeBooks::read(ui::Context& ctx) {
                   {key(r, t.fieldOrThrow("PODKOD")), r.num(t.fieldOrThrow("GRUP"))});
             });
   if (!ok) return std::nullopt;
+  addDuplicates(b.duplicates_, institutionNames, "Учреждения");
+  addDuplicates(b.duplicates_, sourceNames, "Источники финансирования");
   return b;
 }
 

@@ -43,6 +43,10 @@ class CodeBooks {
   /// groups leaves such records out. Item 0 is allowed here too, as the entry allows it.
   ProblemSet problems(const RecordCodes& r, CheckedTable table) const;
 
+  /// The numbers of UCH.DB and SCET.DB that more than one record has, one line each
+  /// naming the book, the number and the records' names.
+  const std::vector<platform::Text>& duplicateNumbers() const { return duplicates_; }
+
   /// RAZDEL.DB holds codes, so КБК codes are checked.
   bool kbkChecked() const { return !kbk_.empty(); }
   /// GRUP.DB holds groups, so the groups of FACT.DB's expense items are checked.
@@ -64,6 +68,7 @@ class CodeBooks {
   bool inGroup(std::int64_t statn, std::string_view podkod) const;
 
   std::unordered_set<std::int64_t> groups_;
+  std::vector<platform::Text> duplicates_;
   /// Expense item -> every place STAT.DB lists it (one, unless the book repeats a number).
   std::unordered_map<std::int64_t, std::vector<ExpensePlace>> expenses_;
 };

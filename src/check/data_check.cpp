@@ -89,6 +89,7 @@ std::optional<CheckResult> runDataCheck(ui::Context& ctx) {
   CheckResult result;
   result.kbkChecked = books->kbkChecked();
   result.groupsChecked = books->groupsChecked();
+  result.bookDuplicates = books->duplicateNumbers();
   if (!checkTable(ctx, *books, CheckedTable::Fact, result.factRecords, result) ||
       !checkTable(ctx, *books, CheckedTable::Limit, result.limitRecords, result))
     return std::nullopt;

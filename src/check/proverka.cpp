@@ -16,7 +16,7 @@ Text title() { return ru("Проверка данных"); }
 
 // False when nothing was found (the user was told so).
 bool anyFound(ui::Context& ctx, const CheckResult& result) {
-  if (!result.found.empty()) return true;
+  if (!result.found.empty() || !result.bookDuplicates.empty()) return true;
   ctx.ui.WIND_(ru("Ошибок в данных не найдено"));
   return false;
 }
@@ -47,7 +47,8 @@ void PROVERKA(ui::Context& ctx) {
   const Text listTitle = ru("Записи с ошибками (Enter - исправление записи)");
   int position = 0;
   for (;;) {
-    int chosen = ctx.ui.SMENU(recordLines(*result), listTitle, position);
+    if (result->found.empty()) return;  // only the books' numbers: nothing to correct here
+    int chosen = ctx.ui.SMENU(recordLines(*result), listTitle, position, recordHeader());
     if (chosen < 1 || chosen > static_cast<int>(result->found.size())) return;
     const FoundRecord& r = result->found[static_cast<std::size_t>(chosen - 1)];
     {

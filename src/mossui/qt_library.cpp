@@ -12,6 +12,7 @@
 #include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/button_menu_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/folder_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
@@ -19,6 +20,7 @@
 #include "mossui/dialogs/start_logo.h"
 #include "mossui/dialogs/wait_window.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/focus/button_enter.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/focus/window_activator.h"
 #include "mossui/help/help_document.h"
@@ -36,7 +38,10 @@ namespace zatrax::mossui {
 
 using Kind = MessageDialog::Kind;
 
-QtLibrary::QtLibrary() { WindowActivator::install(); }
+QtLibrary::QtLibrary() {
+  WindowActivator::install();
+  ButtonEnter::install();
+}
 QtLibrary::~QtLibrary() = default;
 
 void QtLibrary::STARTLOGO() {
@@ -120,9 +125,10 @@ int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::ve
 }
 
 std::optional<std::vector<platform::Text>> QtLibrary::XGET(const Text& title, const Text& subtitle,
-                                                     const std::vector<ui::FormField>& fields) {
+                                                     const std::vector<ui::FormField>& fields,
+                                                     const ui::FormCheck& check) {
   FocusReturn back = beforeDialog();
-  return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent()).edit();
+  return FormDialog(toQ(title), toQ(subtitle), fields, dialogParent(), check).edit();
 }
 
 std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& value, const Text& picture) {
@@ -132,9 +138,9 @@ std::optional<platform::Text> QtLibrary::MGET(const Text& prompt, const Text& va
   return v->front();
 }
 
-int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start) {
+int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start, const Text& header) {
   FocusReturn back = beforeDialog();
-  return ListMenuDialog(toQ(title), toQ(list), start, dialogParent()).choose();
+  return ListMenuDialog(toQ(title), toQ(list), start, dialogParent(), toQ(header)).choose();
 }
 
 std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {
@@ -216,9 +222,12 @@ bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::
   return ArchiveDialog(QString::fromStdString(zip.string()), entries, dialogParent()).goOn();
 }
 
-std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title) {
+std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                            FileDialog mode) {
   FocusReturn back = beforeDialog();
-  QString chosen = QFileDialog::getSaveFileName(dialogParent(), toQ(title), QString::fromStdString(path.string()));
+  QString chosen = askFileName(dialogParent(), mode == FileDialog::Open ? FileMode::Open : FileMode::Save, toQ(title),
+                               QString::fromStdString(path.string()),
+                               mode == FileDialog::Open ? tr8("Архивная копия (*.zip *.ZIP)") : QString());
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }

@@ -41,9 +41,10 @@ class QtLibrary : public ui::Library {
   int ALERTBOX(const Text& title, const ui::Lines& lines, const std::vector<Text>& buttons) override;
 
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                        const std::vector<ui::FormField>& fields) override;
+                                        const std::vector<ui::FormField>& fields,
+                                        const ui::FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
-  int SMENU(const ui::Lines& list, const Text& title, int start) override;
+  int SMENU(const ui::Lines& list, const Text& title, int start, const Text& header = {}) override;
   std::vector<int> XMENU(const ui::Lines& list, const Text& title) override;
   int GOD() override;
   int MES() override;
@@ -60,7 +61,8 @@ class QtLibrary : public ui::Library {
 
   std::optional<ui::FolderAnswer> CHOOSEFOLDER(const ui::FolderQuestion& question) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ui::ArchiveEntry>& entries) override;
-  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
+  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                   FileDialog mode = FileDialog::Save) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 

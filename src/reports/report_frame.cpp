@@ -196,7 +196,27 @@ int fieldInt(const Text& s) {
   return v;
 }
 
+// A field's name as a message quotes it: its label without the closing colon.
+Text fieldName(const Text& label) {
+  std::string t = trim(label);
+  if (!t.empty() && t.back() == ':') t.pop_back();
+  return trim(t);
+}
+
 }  // namespace
+
+std::optional<ui::FormRefusal> periodRefusal(const PeriodDialog& d, const std::vector<Text>& values) {
+  auto named = [&](int field, const char* rest) {
+    return ui::FormRefusal{field, ru("Поле \"") + fieldName(d.labels[static_cast<std::size_t>(field)]) + ru(rest)};
+  };
+  auto value = [&](std::size_t i) { return i < values.size() ? fieldInt(values[i]) : 0; };
+  int year = value(0);
+  if (year < 1900 || year > 2099) return named(0, "\": укажите год от 1900 до 2099!");
+  for (int i : {1, 2})
+    if (int m = value(static_cast<std::size_t>(i)); m < 1 || m > 12) return named(i, "\": укажите месяц от 1 до 12!");
+  if (value(1) > value(2)) return named(1, "\": первый месяц периода позже последнего!");
+  return std::nullopt;
+}
 
 bool ReportFrame::askPeriod(const PeriodDialog& d) {
   auto today = ctx.clock.today();
@@ -208,7 +228,8 @@ bool ReportFrame::askPeriod(const PeriodDialog& d) {
       {d.labels[1], padLeft(std::to_string(first), 2), "99"},
       {d.labels[2], padLeft(std::to_string(month), 2), "99"},
   };
-  auto values = ctx.ui.XGET(title, d.subtitle, fields);
+  auto values = ctx.ui.XGET(title, d.subtitle, fields,
+                            [&d](const std::vector<Text>& v) { return periodRefusal(d, v); });
   if (!values || values->size() < 3) return false;
   period.GDR = fieldInt((*values)[0]);
   period.MS1 = fieldInt((*values)[1]);

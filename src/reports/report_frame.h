@@ -159,6 +159,9 @@ struct PeriodDialog {
 };
 /// The actual-expenditure reports' dialog: "Выбор периода", "Год", "от месяца", "до месяца".
 PeriodDialog standardPeriodDialog();
+/// Why the typed period cannot be taken, naming the field: a year outside 1900-2099
+/// (an empty one too), a month outside 1-12, a first month after the last.
+std::optional<ui::FormRefusal> periodRefusal(const PeriodDialog& dialog, const std::vector<Text>& values);
 
 /// Which viewer shows the finished report.
 enum class Viewer { Txtview, Textedit, Editor };
@@ -192,7 +195,8 @@ class ReportFrame {
   bool checkBooks(std::initializer_list<Book> required, const Text& message);
   /// F4: the two placeholder entries.
   void addPlaceholders();
-  /// F5: the period dialog; false when cancelled. Year and months default to today.
+  /// F5: the period dialog; false when cancelled. Year and months default to today; the
+  /// form takes only a period periodRefusal() accepts.
   bool askPeriod(const PeriodDialog& dialog);
   /// F6: the selection menus in the order sources, institutions, journals, КБК; false
   /// when a menu was cancelled. Sets LB, LO, AM, LR, turns journal positions into names

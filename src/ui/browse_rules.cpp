@@ -7,10 +7,7 @@ using namespace zatrax::platform;
 
 namespace zatrax::ui {
 
-namespace {
-
-// "999 999 999,99": the digits in groups of three, a comma before the decimals.
-Text grouped(const std::string& plain) {
+Text groupThousands(const std::string& plain) {
   std::string sign, digits = plain, fraction;
   if (!digits.empty() && digits[0] == '-') {
     sign = "-";
@@ -28,6 +25,8 @@ Text grouped(const std::string& plain) {
   return sign + out + fraction;
 }
 
+namespace {
+
 // A number too wide for its field, told in the words of the browse: the column's
 // heading and the largest (or, below zero, the smallest) value it takes.
 std::optional<Text> tooWide(const FieldDef& f, const BrowseColumn& col, std::string_view typed) {
@@ -39,7 +38,7 @@ std::optional<Text> tooWide(const FieldDef& f, const BrowseColumn& col, std::str
   std::string limit = (*v < 0 ? "-" : "") + std::string(static_cast<std::size_t>(std::max(intDigits, 1)), '9');
   if (f.decimals > 0) limit += "." + std::string(static_cast<std::size_t>(f.decimals), '9');
   return ru("Число ") + trim(typed) + ru(" не помещается в колонку \"") + trim(col.header) + "\": " +
-         (*v < 0 ? ru("наименьшее значение ") : ru("наибольшее значение ")) + grouped(limit) + "!";
+         (*v < 0 ? ru("наименьшее значение ") : ru("наибольшее значение ")) + groupThousands(limit) + "!";
 }
 
 }  // namespace
@@ -60,6 +59,8 @@ std::optional<Text> typeIntoCell(Table& table, const BrowseSpec& spec, const std
   if (col->edit || !col->directEdit) return ru("Значение этой колонки выбирается из списка (Enter)!");
   if (table.eof()) return ru("Нет текущей записи!");
   if (auto m = tooWide(table.layout()[static_cast<std::size_t>(f)], *col, typed)) return m;
+  if (col->check)
+    if (auto m = col->check(table, typed)) return m;
   try {
     table.assignTyped(f, typed);
   } catch (const DbfError& e) {
@@ -73,7 +74,14 @@ bool libraryDeleteRow(Library& lib, Browse& browse) {
   if (t.eof() || t.recCount() == 0) return browse.hasRecords();
   int answer = lib.ALERTBOX(ru("Удаление записи"), {ru("Подтвердите удаление записи")},
                             {ru("Не удалять запись"), ru("Удалить запись")});
-  if (answer == 2) {
+  if (answer == 2) return deleteCurrentRow(browse);
+  browse.refreshAll();
+  return browse.hasRecords();
+}
+
+bool deleteCurrentRow(Browse& browse) {
+  Table& t = browse.table();
+  if (!t.eof() && t.recCount() > 0) {
     std::uint32_t rec = t.recNo();
     t.deleteRecord();
     t.pack();

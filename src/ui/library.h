@@ -32,6 +32,16 @@ struct FormField {
   Text picture;
 };
 
+/// Why a form's values cannot be taken: the field to correct (0-based) and the message
+/// that names it.
+struct FormRefusal {
+  int field = 0;
+  Text message;
+};
+/// Checks a form's values when the user confirms; a refusal keeps the form open with
+/// the values typed, shows the message and puts the cursor in the field.
+using FormCheck = std::function<std::optional<FormRefusal>(const std::vector<Text>&)>;
+
 /// A button of a BUTMENU; pressing it runs the action, the menu stays open.
 struct Button {
   Text text;
@@ -65,6 +75,14 @@ struct BrowseColumn {
   std::function<void(Browse&)> edit;
   bool directEdit = true;
   int width = 10;
+  /// Checks a typed value before it is written to the current record: the message
+  /// refusing it, or nothing.
+  std::function<std::optional<Text>(platform::Table&, const Text& typed)> check = {};
+  /// The list the browse's filter form offers for this column (the one its action
+  /// chooses from); every entry begins with the code as the field stores it.
+  Lines choices = {};
+  /// How many leading characters of a list entry are its code (0: the whole entry).
+  int codeWidth = 0;
 };
 
 /// An additional command of the browse (text shown, routine run on the current row).
@@ -155,12 +173,15 @@ class Library {
   virtual int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) = 0;
 
   // --- input
-  /// The edited values in field order, or nullopt when cancelled.
+  /// The edited values in field order, or nullopt when cancelled. With `check`, only
+  /// values it accepts come back.
   virtual std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                                const std::vector<FormField>& fields) = 0;
+                                                const std::vector<FormField>& fields,
+                                                const FormCheck& check = {}) = 0;
   virtual std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) = 0;
   /// A position 1..n, 0 when cancelled; `start` preselects (0: the library's default).
-  virtual int SMENU(const Lines& list, const Text& title, int start) = 0;
+  /// `header`, when given, heads the list's columns, in the list's font.
+  virtual int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) = 0;
   /// The chosen positions (1-based, ascending), empty when cancelled.
   virtual std::vector<int> XMENU(const Lines& list, const Text& title) = 0;
   virtual int GOD() = 0;
@@ -196,9 +217,11 @@ class Library {
   /// Shows the entries of an archive; true when the user goes on.
   virtual bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip,
                                   const std::vector<ArchiveEntry>& entries) = 0;
-  /// A save-file dialog starting at `path`; nullopt when cancelled.
-  virtual std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path,
-                                                           const Text& title) = 0;
+  /// A file dialog starting at `path`, for saving or (Open) choosing an existing file;
+  /// nullopt when cancelled.
+  enum class FileDialog { Save, Open };
+  virtual std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                           FileDialog mode = FileDialog::Save) = 0;
   /// Opens the file with the desktop's associated application; false when that failed.
   virtual bool WINAPIOPEN(const std::filesystem::path& path) = 0;
 

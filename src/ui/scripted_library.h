@@ -55,10 +55,13 @@ class ScriptedLibrary : public Library {
   void WARNING() override;
   void KEY() override;
   int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) override;
+  /// With a check, a refused answer is recorded with "refused" (field and message) and
+  /// the next XGET answer of the queue is the user's correction.
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
-                                        const std::vector<FormField>& fields) override;
+                                        const std::vector<FormField>& fields,
+                                        const FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
-  int SMENU(const Lines& list, const Text& title, int start) override;
+  int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) override;
   std::vector<int> XMENU(const Lines& list, const Text& title) override;
   int GOD() override;
   int MES() override;
@@ -72,7 +75,9 @@ class ScriptedLibrary : public Library {
   void CHARTVIEW(const Chart& chart) override;
   std::optional<FolderAnswer> CHOOSEFOLDER(const FolderQuestion& question) override;
   bool TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::vector<ArchiveEntry>& entries) override;
-  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title) override;
+  /// An Open dialog is recorded with "mode": "open".
+  std::optional<std::filesystem::path> GETFILENAME(const std::filesystem::path& path, const Text& title,
+                                                   FileDialog mode = FileDialog::Save) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
 

@@ -99,9 +99,9 @@ class F1Library : public ui::ScriptedLibrary {
     ScriptedLibrary::WIND_(text);
   }
   int ALERTBOX(const ui::Text&, const ui::Lines&, const std::vector<ui::Text>&) override { return f1(), 0; }
-  int SMENU(const ui::Lines&, const ui::Text&, int) override { return f1(), 0; }
-  std::optional<std::vector<ui::Text>> XGET(const ui::Text&, const ui::Text&,
-                                            const std::vector<ui::FormField>&) override {
+  int SMENU(const ui::Lines&, const ui::Text&, int, const ui::Text&) override { return f1(), 0; }
+  std::optional<std::vector<ui::Text>> XGET(const ui::Text&, const ui::Text&, const std::vector<ui::FormField>&,
+                                            const ui::FormCheck&) override {
     return f1(), std::nullopt;
   }
   void BUTMENU(const std::vector<ui::Button>&, const ui::Text&) override { f1(); }
@@ -160,9 +160,9 @@ class SectionRecorder : public ui::ScriptedLibrary {
  public:
   ui::Context* ctx = nullptr;
   std::vector<std::string> sections;  // the help section at each dialog and browse
-  int SMENU(const ui::Lines& list, const ui::Text& title, int start) override {
+  int SMENU(const ui::Lines& list, const ui::Text& title, int start, const ui::Text& header) override {
     sections.push_back(ctx->helpSection);
-    return ScriptedLibrary::SMENU(list, title, start);
+    return ScriptedLibrary::SMENU(list, title, start, header);
   }
   void ERRORBOX(const ui::Lines& lines) override {
     sections.push_back(ctx->helpSection);
@@ -185,8 +185,10 @@ TEST(HelpFromAnInnerWindow, OpensAtTheSectionOfTheWindowInFront) {
       {"PROVERKA",
        json::array({{{"SMENU", 1}}, {{"browse", "close"}}, {{"SMENU", 0}}}),
        {"proverka", "vvod-fact", "proverka"}},
-      // Making a copy (its question declined), then restoring (no copies yet).
-      {"CREATEZIP", json::array({{{"BUTMENU", {1, 2}}}, {{"SMENU", 2}}}), {"kopii-sozdanie", "kopii-vosstanovlenie"}},
+      // Making a copy (its question declined), then restoring (no copies yet: the list
+      // offers only a copy elsewhere, and is cancelled).
+      {"CREATEZIP", json::array({{{"BUTMENU", {1, 2}}}, {{"SMENU", 2}}, {{"SMENU", 0}}}),
+       {"kopii-sozdanie", "kopii-vosstanovlenie", "kopii-vosstanovlenie"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.routine);

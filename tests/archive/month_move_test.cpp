@@ -14,10 +14,15 @@ struct Tables {
   int vibor;
   std::string working;
   std::string archive;
+  std::string name;                  // as the table list names it
+  std::vector<std::string> moved;    // what the end of a move of 2023/05 says
 };
 
-const Tables kFact{1, "FACT.DB", "AFACT.DB"};
-const Tables kLimit{2, "LIMIT.DB", "ALIMIT.DB"};
+const Tables kFact{1, "FACT.DB", "AFACT.DB", "База фактических расходов",
+                   {"Записей: 3", "Сумма: 1000001234.54"}};
+const Tables kLimit{2, "LIMIT.DB", "ALIMIT.DB", "База данных по смете, ассигнованиям (ЛБО), кассовым расходам",
+                    {"Записей: 2", "Утверждено по смете: 1000007.01", "Ассигнования (ЛБО): 500.50",
+                     "Кассовые расходы: 0.07"}};
 
 json moveSteps(int year, int month, int vibor) {
   return json::array({{{"ALERTBOX", 2}}, {{"GOD", year}}, {{"MES", month}}, {{"SMENU", vibor}}});
@@ -53,6 +58,15 @@ TEST_P(MonthMoveTest, MonthGoesIntoArchiveAndComesBackUnchanged) {
   EXPECT_EQ(bytes(t.archive), archived);
 
   EXPECT_TRUE(calls("ERRORBOX").empty());
+  // Each move ends saying what it carried, both ways the same.
+  const auto told = calls("MADEINFORM");
+  ASSERT_EQ(told.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    json lines = json::array({std::string(i == 0 ? "Перенос данных в архив" : "Извлечение данных из архива") + ": " +
+                              t.name + ", Май 2023 г."});
+    for (const auto& l : t.moved) lines.push_back(l);
+    EXPECT_EQ(told[i]["lines"], lines);
+  }
   const auto process = calls("PROCESS");
   ASSERT_EQ(process.size(), 4u);
   for (std::size_t i = 0; i < process.size(); i += 2) {
@@ -99,6 +113,21 @@ TEST_P(MonthMoveTest, MonthAlreadyPartlyThereIsAddedBeside) {
   run("D_FROM_ARCHIV");
   EXPECT_EQ(bytes(t.working), joined(beforeReturn, archivedMonth));
   EXPECT_TRUE(recordsOf(db(t.archive), bytes(t.archive), 2023, 5).empty());
+}
+
+TEST_P(MonthMoveTest, EmptyPeriodSaysThereIsNothingToMove) {
+  const Tables& t = GetParam();
+  const auto working = bytes(t.working), archived = bytes(t.archive);
+  for (const char* routine : {"D_IN_ARCHIV", "D_FROM_ARCHIV"}) {
+    lib.clearTranscript();
+    answer(moveSteps(2023, 7, t.vibor));
+    run(routine);
+    const auto told = calls("MADEINFORM");
+    ASSERT_EQ(told.size(), 1u) << routine;
+    EXPECT_EQ(told[0]["lines"][1], "За выбранный период данных нет");
+    EXPECT_EQ(bytes(t.working), working);
+    EXPECT_EQ(bytes(t.archive), archived);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTables, MonthMoveTest, ::testing::Values(kFact, kLimit),

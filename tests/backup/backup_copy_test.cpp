@@ -23,7 +23,7 @@ TEST_F(BackupTest, CopyIsMadeInTheDayFolderWithEveryDataFileAndItsDate) {
   writeBytes(db("FACT.DBK"), "sorted\n");
   writeBytes(db("NOTES.TXT"), "not data\n");
   writeBytes(db("ZATRAX.mht"), "help\n");
-  answer(ordered_json::array({{{"SMENU", 1}}, {{"GETFILENAME", nullptr}}}));
+  answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", nullptr}}}));
   run("MADEZIPHDD");
 
   auto info = calls("MADEINFORM");
@@ -38,10 +38,19 @@ TEST_F(BackupTest, CopyIsMadeInTheDayFolderWithEveryDataFileAndItsDate) {
   EXPECT_EQ(menu[0]["title"], "Создание архивной копии программы");
   EXPECT_EQ(menu[0]["list"],
             ordered_json::array({"Создать архивную копию программы", "Отказаться от создания архивной копии"}));
+  // The further copy is asked for first, then offered away from ZIP (a removable medium
+  // or the home folder).
+  auto ask = calls("ALERTBOX");
+  ASSERT_EQ(ask.size(), 1u);
+  EXPECT_EQ(ask[0]["lines"], ordered_json::array({"Сохранить ещё одну копию на другой диск (флешку)?"}));
+  EXPECT_EQ(ask[0]["buttons"], ordered_json::array({"Сохранить", "Не сохранять"}));
   auto save = calls("GETFILENAME");
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0]["title"], "Сохранить как");
-  EXPECT_EQ(fs::path(save[0]["path"].get<std::string>()), archive("01-02-2010"));
+  fs::path offered = save[0]["path"].get<std::string>();
+  EXPECT_EQ(offered.filename(), "ZATRAX.ZIP");
+  EXPECT_NE(offered.parent_path(), copyFolder("01-02-2010"));
+  EXPECT_TRUE(fs::is_directory(offered.parent_path())) << offered;
   EXPECT_TRUE(calls("ERRORBOX").empty());
 
   EXPECT_EQ(platform::listFolder(copyFolder("01-02-2010")), std::vector<std::string>{"ZATRAX.ZIP"});
@@ -66,6 +75,7 @@ TEST_F(BackupTest, DeclinedQuestionMakesNoCopy) {
     EXPECT_FALSE(fs::exists(copyFolder("01-02-2010"))) << "choice " << choice;
     EXPECT_TRUE(backupDates().empty());
     EXPECT_TRUE(calls("GETFILENAME").empty());
+    EXPECT_TRUE(calls("ALERTBOX").empty());
   }
 }
 
@@ -84,7 +94,7 @@ TEST_F(BackupTest, SecondCopyOfTheDayHoldsTheCurrentData) {
 
 TEST_F(BackupTest, CopyWithoutQuestionStillShowsItsWindowsAndSaveDialog) {
   today(2009, 3, 5);
-  answer({{"GETFILENAME", nullptr}});
+  answer(ordered_json::array({{{"ALERTBOX", 1}}, {{"GETFILENAME", nullptr}}}));
   run("MADEZIPHDD", 1);
   EXPECT_TRUE(calls("SMENU").empty());
   EXPECT_EQ(calls("MADEINFORM").size(), 2u);
@@ -138,7 +148,7 @@ TEST_F(BackupTest, DateTableInUseLeavesTheCopyWithoutItsDate) {
   today(2010, 2, 1);
   {
     auto other = platform::Table::open(db("DATEZIP.DB"), platform::OpenMode::Exclusive);
-    answer(ordered_json::array({{{"SMENU", 1}}, {{"GETFILENAME", nullptr}}}));
+    answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 2}}}));
     run("MADEZIPHDD");
   }
   EXPECT_TRUE(calls("ERRORBOX").empty());
@@ -157,7 +167,7 @@ TEST_F(BackupTest, SaveAsCopiesTheArchiveOrSaysItCouldNot) {
                         Case{dir / "NO SUCH FOLDER" / "x.zip", {}}}) {
     lib.clearTranscript();
     today(2010, 2, 1);
-    answer(ordered_json::array({{{"SMENU", 1}}, {{"GETFILENAME", c.chosen.string()}}}));
+    answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", c.chosen.string()}}}));
     run("MADEZIPHDD");
     ASSERT_TRUE(fs::exists(archive("01-02-2010")));
     EXPECT_EQ(backupDates(), std::vector<std::string>{"01.02.2010"});
@@ -169,6 +179,10 @@ TEST_F(BackupTest, SaveAsCopiesTheArchiveOrSaysItCouldNot) {
     } else {
       EXPECT_TRUE(calls("ERRORBOX").empty()) << c.chosen;
       EXPECT_EQ(readFile(c.written), readFile(archive("01-02-2010")));
+      // The save is confirmed with the file's name.
+      auto info = calls("MADEINFORM");
+      ASSERT_EQ(info.size(), 3u);
+      EXPECT_EQ(info[2]["lines"], ordered_json::array({"Копия архива сохранена в файл", c.written.string()}));
     }
   }
   // The temporary files of the copy never stay behind.
@@ -177,7 +191,7 @@ TEST_F(BackupTest, SaveAsCopiesTheArchiveOrSaysItCouldNot) {
 
 TEST_F(BackupTest, ButtonMenuOffersCopyAndRestore) {
   today(2010, 2, 1);
-  answer(ordered_json::array({{{"BUTMENU", {1}}}, {{"SMENU", 1}}, {{"GETFILENAME", nullptr}}}));
+  answer(ordered_json::array({{{"BUTMENU", {1}}}, {{"SMENU", 1}}, {{"ALERTBOX", 2}}}));
   run("CREATEZIP");
   auto menu = calls("BUTMENU");
   ASSERT_EQ(menu.size(), 1u);

@@ -63,7 +63,7 @@ void BackupTest::SetUp() {
 
 void BackupTest::copyOn(int y, unsigned m, unsigned d) {
   today(y, m, d);
-  answer({{"GETFILENAME", nullptr}});
+  answer({{"ALERTBOX", 2}});  // no further copy
   run("MADEZIPHDD", 1);
   lib.clearTranscript();
 }

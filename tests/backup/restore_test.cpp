@@ -1,5 +1,6 @@
 // Restoring a copy: the list, the fences, the automatic copy, and archives that must not
 // touch the data.
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -32,11 +33,23 @@ class RestoreTest : public BackupTest {
     }
     s.push_back({{"ALERTBOX", 2}});
     s.push_back({{"ALERTBOX", 2}});
-    s.push_back({{"GETFILENAME", nullptr}});
+    s.push_back({{"ALERTBOX", 2}});  // no further copy of the roll-back copy
+
     s.push_back({{"TESTANDSHOWARCHIVE", true}});
     return s;
   }
   long todaysCode() const { return backup::restoreCode(*ctx); }
+  /// The restore's warnings: the ALERTBOX calls but the question of a further copy.
+  std::vector<ordered_json> warnings() const {
+    std::vector<ordered_json> out;
+    for (const auto& b : calls("ALERTBOX"))
+      if (b["title"] != "Сохранить как") out.push_back(b);
+    return out;
+  }
+  /// The roll-back copy made at 12:00:00 (the fixture's time of day) of that day.
+  std::filesystem::path rollBack(const std::string& day, const std::string& time = "120000") const {
+    return archive("OTKAT-" + time + "-" + day);
+  }
   /// Copy with data A on 20.01.2010, data B by 01.02.2010 (today).
   void copyOfAThenB() {
     factHolds(dataA);
@@ -60,14 +73,63 @@ TEST_F(RestoreTest, CopiesAreListedAsTextWithTheDateOfTheirName) {
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_EQ(menu[0]["title"], "Имеющиеся архивные копии");
   EXPECT_EQ(menu[0]["list"], ordered_json::array({"Архивная копия от 01.02.2010", "Архивная копия от 05.01.2010",
-                                                  "Архивная копия от   .  .    ", "Архивная копия от   .  .    "}));
+                                                  "Архивная копия от   .  .    ", "Архивная копия от   .  .    ",
+                                                  "Другая копия..."}));
 }
 
-TEST_F(RestoreTest, NoCopiesIsSaid) {
+TEST_F(RestoreTest, RollBackCopiesAreListedAsSuch) {
+  for (const char* name : {"01-02-2010", "OTKAT-093015-01-02-2010", "OTKAT-1230-01-02-2010"})
+    fs::create_directories(copyFolder(name));
+  answer({{"SMENU", 0}});
+  run("REZIP");
+  auto menu = calls("SMENU");
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_EQ(menu[0]["list"], ordered_json::array({"Архивная копия от 01.02.2010",
+                                                  "Копия перед восстановлением (09:30:15) от 01.02.2010",
+                                                  "Архивная копия от 01.02.2010", "Другая копия..."}));
+}
+
+TEST_F(RestoreTest, NoCopiesIsSaidAndACopyElsewhereCanStillBeChosen) {
+  answer({{"SMENU", 0}});
   run("REZIP");
   auto errors = calls("ERRORBOX");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["lines"], ordered_json::array({"Ни одной архивной копии данных не было создано!"}));
+  EXPECT_EQ(calls("SMENU").at(0)["list"], ordered_json::array({"Другая копия..."}));
+}
+
+// "Другая копия...": a ZATRAX.ZIP saved anywhere, checked and restored like the others.
+TEST_F(RestoreTest, CopySavedElsewhereIsChosenThroughTheFileDialog) {
+  copyOfAThenB();
+  std::string bytesA = unzipData(archive("20-01-2010"), "FACT.DB");
+  fs::create_directories(dir / "FLASH");
+  fs::copy_file(archive("20-01-2010"), dir / "FLASH" / "ZATRAX.ZIP");
+  fs::remove_all(copyFolder("20-01-2010"));
+  ordered_json steps = allTheWay(1, std::nullopt);
+  steps.insert(steps.begin() + 1, ordered_json{{"GETFILENAME", (dir / "FLASH" / "ZATRAX.ZIP").string()}});
+  answer(steps);
+  run("REZIP");
+  auto open = calls("GETFILENAME");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]["mode"], "open");
+  ASSERT_EQ(calls("ERRORBOX").size(), 1u) << "only: no copy under ZIP";
+  EXPECT_EQ(calls("TESTANDSHOWARCHIVE").size(), 1u);
+  EXPECT_EQ(factBytes(), bytesA);
+  EXPECT_TRUE(fs::exists(dir / "FLASH" / "ZATRAX.ZIP"));
+  EXPECT_FALSE(workFoldersLeft());
+}
+
+TEST_F(RestoreTest, CopyElsewhereThatIsNoFileChangesNothing) {
+  copyOfAThenB();
+  std::string before = factBytes();
+  for (const ordered_json& chosen : {ordered_json(nullptr), ordered_json((dir / "NO SUCH.ZIP").string())}) {
+    lib.clearTranscript();
+    answer(ordered_json::array({{{"SMENU", 2}}, {{"GETFILENAME", chosen}}}));
+    run("REZIP");
+    EXPECT_EQ(calls("ERRORBOX").size(), chosen.is_null() ? 0u : 1u);
+    EXPECT_TRUE(calls("ALERTBOX").empty());
+    EXPECT_EQ(factBytes(), before);
+  }
 }
 
 TEST_F(RestoreTest, CompleteRestoreBringsBackTheCopyAndKeepsTodaysCopyOfTheCurrentData) {
@@ -79,7 +141,7 @@ TEST_F(RestoreTest, CompleteRestoreBringsBackTheCopyAndKeepsTodaysCopyOfTheCurre
 
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_TRUE(calls("MGET").empty()) << "a copy of 12 days needs no code";
-  auto boxes = calls("ALERTBOX");
+  auto boxes = warnings();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0]["title"], "Восстановление данных: Архивная копия от 20.01.2010");
   EXPECT_EQ(boxes[1]["title"], "Последнее предупреждение");
@@ -89,7 +151,7 @@ TEST_F(RestoreTest, CompleteRestoreBringsBackTheCopyAndKeepsTodaysCopyOfTheCurre
   }
   EXPECT_EQ(calls("WARNING").size(), 2u);
   auto info = calls("MADEINFORM");
-  ASSERT_EQ(info.size(), 3u);
+  ASSERT_EQ(info.size(), 4u);
   EXPECT_EQ(info[0]["lines"], ordered_json::array({"Сейчас будет сделана архивная копия программы",
                                                    "на жестком диске на сегодняшний день для", "возможности отката!",
                                                    "Если восстановленные данные вас не устроят -",
@@ -104,24 +166,50 @@ TEST_F(RestoreTest, CompleteRestoreBringsBackTheCopyAndKeepsTodaysCopyOfTheCurre
 
   EXPECT_EQ(factBytes(), bytesA);
   EXPECT_EQ(read("FACT.DB").size(), dataA.size());
-  EXPECT_EQ(unzipData(archive("01-02-2010"), "FACT.DB"), bytesB) << "today's copy holds the data before the restore";
+  EXPECT_EQ(unzipData(rollBack("01-02-2010"), "FACT.DB"), bytesB) << "the roll-back copy holds the data before";
+  EXPECT_FALSE(fs::exists(copyFolder("01-02-2010"))) << "the roll-back copy is no copy of the day";
   EXPECT_EQ(backupDates(), std::vector<std::string>{"01.02.2010"}) << "the last copy is today's";
+  // The end says what was restored, from where, and where the way back is.
+  EXPECT_EQ(info[3]["lines"],
+            ordered_json::array({"Данные программы восстановлены из архивной копии от 20.01.2010:",
+                                 archive("20-01-2010").string(), "", "Копия прежних данных (для отката) сохранена в",
+                                 rollBack("01-02-2010").string(),
+                                 "В списке восстановления она называется \"Копия перед восстановлением (12:00:00) от "
+                                 "01.02.2010\"."}));
   EXPECT_FALSE(workFoldersLeft());
 }
 
-TEST_F(RestoreTest, RestoringTodaysCopyUndoesARestore) {
+// Restoring today's copy leaves that copy as it was: the roll-back copy has a name of
+// its own.
+TEST_F(RestoreTest, RestoringTodaysCopyKeepsIt) {
+  factHolds(dataA);
+  copyOn(2010, 2, 1);
+  std::string todays = readFile(archive("01-02-2010"));
+  std::string bytesA = factBytes();
+  factHolds(dataB);
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(factBytes(), bytesA);
+  EXPECT_EQ(readFile(archive("01-02-2010")), todays) << "the chosen copy was replaced";
+  EXPECT_TRUE(fs::exists(rollBack("01-02-2010")));
+}
+
+TEST_F(RestoreTest, RestoringTheRollBackCopyUndoesARestore) {
   copyOfAThenB();
   std::string bytesB = factBytes();
   answer(allTheWay(1, std::nullopt));
   run("REZIP");
   ASSERT_NE(factBytes(), bytesB);
   lib.clearTranscript();
-  // Today's copy (listed first: 01-02-2010) holds B; the automatic copy made again today
-  // must not replace it before it is read.
-  answer(allTheWay(1, std::nullopt));
+  // The roll-back copy (listed after 20-01-2010) holds B; the second restore's own
+  // roll-back copy, made in the same second, takes the next one.
+  answer(allTheWay(2, std::nullopt));
   run("REZIP");
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_EQ(factBytes(), bytesB);
+  EXPECT_TRUE(fs::exists(rollBack("01-02-2010")));
+  EXPECT_TRUE(fs::exists(rollBack("01-02-2010", "120001")));
   EXPECT_FALSE(workFoldersLeft());
 }
 
@@ -148,7 +236,7 @@ TEST_F(RestoreTest, CodeIsAskedForCopiesOlderThanTwentyDays) {
     EXPECT_EQ(asked[0]["prompt"], "Пароль для восстановления данных:");
     EXPECT_EQ(asked[0]["value"], "0");
     EXPECT_EQ(asked[0]["picture"], "999999");
-    auto boxes = calls("ALERTBOX");
+    auto boxes = warnings();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0]["lines"], ordered_json::array({"Внимание! Опасная ситуация!", "",
                                                       "Рекомендуется обратиться к разработчику!", "",
@@ -234,7 +322,7 @@ TEST_F(RestoreTest, EveryRefusalChangesNothing) {
   answer(steps);
   run("REZIP");
   EXPECT_EQ(factBytes(), before);
-  EXPECT_TRUE(fs::exists(archive("01-03-2010")));
+  EXPECT_TRUE(fs::exists(rollBack("01-03-2010")));
   EXPECT_FALSE(workFoldersLeft());
 }
 
@@ -342,7 +430,7 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
     EXPECT_EQ(errors[0]["lines"].back().get<std::string>().find("Данные программы не изменены.") != std::string::npos,
               true);
     EXPECT_EQ(factBytes(), before);
-    EXPECT_TRUE(fs::exists(archive("01-02-2010"))) << "today's automatic copy stands";
+    EXPECT_TRUE(fs::exists(rollBack("01-02-2010"))) << "the roll-back copy stands";
     EXPECT_FALSE(workFoldersLeft());
   }
 }
@@ -352,7 +440,7 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
 TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
   struct Case {
     const char* label;
-    bool todaysOwn;  // the copy being restored is today's (its archive is set aside first)
+    bool todaysOwn;  // the copy being restored is today's, and must stay as it was
   };
   for (const Case& c : {Case{"day folder cannot be made", false}, Case{"disk full, today's copy chosen", true}}) {
     SCOPED_TRACE(c.label);
@@ -367,10 +455,13 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
       std::ofstream(db("BIG.DBF"), std::ios::binary) << randomBytes(512 * 1024);
       factHolds(dataA);
     } else {
-      // A file where today's copy folder must go (a folder that cannot be written, even
-      // for root); it has a hyphen, so it is listed first.
-      std::ofstream(copyFolder("01-02-2010")) << "not a folder";
-      choice = 2;
+      // Files where the roll-back copy's folder must go, for every second of the minute
+      // (a folder that cannot be written, even for root); listed after 20-01-2010.
+      for (int s = 0; s < 60; ++s) {
+        char name[32];
+        std::snprintf(name, sizeof name, "OTKAT-1200%02d-01-02-2010", s);
+        std::ofstream(copyFolder(name)) << "not a folder";
+      }
     }
     const std::string fact = factBytes();
     const std::string todays = c.todaysOwn ? readFile(archive("01-02-2010")) : std::string();
@@ -436,9 +527,10 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
   EXPECT_FALSE(workFoldersLeft());
   for (auto& h : holders) EXPECT_EQ(h->wait(), 0) << "the other workstation's table stayed usable";
 
-  // Once every other workstation has left, the same copy restores.
+  // Once every other workstation has left, the same copy restores (still listed first:
+  // the roll-back copy comes after the day copies).
   lib.clearTranscript();
-  answer(allTheWay(2, std::nullopt));
+  answer(allTheWay(1, std::nullopt));
   run("REZIP");
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_EQ(read("FACT.DB").size(), dataA.size());

@@ -251,6 +251,38 @@ TEST_F(DataCheckTest, WithoutKbkCodesKbkIsNotCheckedAndTheHeadingSaysSo) {
   for (const auto& l : report) EXPECT_EQ(l.find("КБК в справочнике"), std::string::npos) << l;
 }
 
+// The list of records is headed like the report's columns, so that "1   5" reads as a
+// source and an institution.
+TEST_F(DataCheckTest, TheListOfRecordsHasTheReportsColumnTitles) {
+  fill("FACT.DB", {with(clean(), {{"ORG", "9"}})});
+  answer({{{"SMENU", 0}}});
+  run("PROVERKA");
+  auto list = calls("SMENU");
+  ASSERT_EQ(list.size(), 1u);
+  auto report = reportLines();
+  auto titles = std::find_if(report.begin(), report.end(), [](const std::string& l) { return l.rfind("Таблица", 0) == 0; });
+  ASSERT_NE(titles, report.end());
+  EXPECT_EQ(list[0]["header"], *titles);
+  EXPECT_EQ(*titles, "Таблица   Запись Период  Ис Учр Журнал     КБК               Ст. Пст Расх  Ошибки");
+}
+
+// Institution and source numbers are positions the records and reports rely on: a
+// number two records of the book share is reported, also when no record has a problem.
+TEST_F(DataCheckTest, DuplicateNumbersInTheBooksAreReported) {
+  fill("UCH.DB", {{{"NOM", "2"}, {"UCH", "Дом творчества"}}});
+  fill("SCET.DB", {{{"NUMBER", "1"}, {"NAME", "Второй бюджет"}, {"KODVID", "1"}}});
+  fill("FACT.DB", {clean()});
+  run("PROVERKA");
+  auto report = reportLines();
+  ASSERT_GE(report.size(), 6u);
+  EXPECT_EQ(report[4], "     ПОВТОРЯЕТСЯ НОМЕР 2 В СПРАВОЧНИКЕ \"Учреждения\": \"Детский сад №5\", \"Дом творчества\"");
+  EXPECT_EQ(report[5], "     ПОВТОРЯЕТСЯ НОМЕР 1 В СПРАВОЧНИКЕ \"Источники финансирования\": \"Бюджет города\", "
+                       "\"Второй бюджет\"");
+  EXPECT_TRUE(listed(report).empty());
+  EXPECT_TRUE(calls("SMENU").empty()) << "no record to correct";
+  EXPECT_TRUE(calls("WIND_").empty());
+}
+
 // With groups in use, the expenses of FACT.DB that the report by groups leaves out (an
 // item without a group of GRUP.DB under the record's sub-article) are listed; its total
 // is then what the check does not list, but for records without an item, which the

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "mossui/browse/browse_view.h"
+#include "mossui/browse/column_fit.h"
 #include "mossui/browse/browse_window.h"
 #include "mossui/browse/frozen_overlay.h"
 #include "mossui/browse/table_model.h"
@@ -354,6 +355,77 @@ TEST_F(BrowseTest, MbrowReturnsOnEscape) {
   auto guard3 = whenModal<mossui::BrowseWindow>([](mossui::BrowseWindow* w) { QTest::keyClick(w->view(), Qt::Key_Escape); });
   lib.MBROW(*table, spec);
   SUCCEED();
+}
+
+struct FitCase {
+  std::vector<int> natural, floor;
+  int available;
+  std::vector<int> expected;
+};
+
+TEST(ColumnFit, NarrowColumnsByWhatEachCanGive) {
+  const FitCase cases[] = {
+      {{100, 50}, {40, 40}, 200, {100, 50}},          // fits: unchanged
+      {{100, 50}, {40, 40}, 130, {83, 47}},           // 20 taken, about 60:10 of the slack
+      {{100, 50, 30}, {100, 20, 30}, 150, {100, 20, 30}},  // only the column with room gives
+      {{100, 50}, {90, 45}, 100, {90, 45}},           // floors hold: still too wide
+      {{100, 100, 100}, {0, 0, 0}, 200, {67, 67, 66}},  // rounding never takes more than needed
+  };
+  for (const auto& c : cases) {
+    auto got = mossui::fitWidths(c.natural, c.floor, c.available);
+    EXPECT_EQ(got, c.expected) << "available " << c.available;
+  }
+}
+
+// The plan-amount entry's columns on a screen narrower than their given widths: they
+// fit, and on a screen too narrow even for their content they keep it: headings break
+// into more lines and are never cut, and neither a code nor an amount loses a digit.
+TEST_F(BrowseTest, ColumnsFitTheScreenWithHeadingsOnMoreLines) {
+  spec.columns = {{ru("Год"), "KOD", {}, false, 4},
+                  {ru("Источник финансирования"), "KOD", {}, false, 30},
+                  {ru("Журнал операций"), "NAME", {}, false, 14},
+                  {ru("Расход учреждения по подстатье"), "KOD", {}, false, 40},
+                  {ru("Утверждено по смете"), "SUMMA", {}, false, 12},
+                  {ru("Кассовые расходы"), "SUMMA", {}, false, 12}};
+  spec.frozenColumns = 2;
+  open();
+  auto* view = window->view();
+  const int natural = view->horizontalHeader()->length();
+  QFontMetrics header(view->horizontalHeader()->font());
+  QFontMetrics cells(view->font());
+  for (int available : {natural * 3 / 4, 100}) {
+    view->fitColumns(available);
+    QCoreApplication::processEvents();
+    if (available > 100) {
+      EXPECT_LE(view->horizontalHeader()->length(), available);
+    }
+    int mostLines = 0;
+    for (int c = 0; c < window->model()->columnCount(); ++c) {
+      QString heading = window->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      mostLines = std::max(mostLines, static_cast<int>(heading.count(QLatin1Char('\n'))) + 1);
+      for (const QString& line : heading.split(QLatin1Char('\n')))
+        EXPECT_LE(header.horizontalAdvance(line), view->columnWidth(c)) << line.toStdString();
+      EXPECT_EQ(heading.split(QLatin1Char('\n')).join(QLatin1Char(' ')), window->model()->heading(c));
+      EXPECT_GE(view->columnWidth(c), cells.horizontalAdvance(QString(window->model()->contentChars(c), QLatin1Char('0'))))
+          << c;
+    }
+    if (available == 100) {
+      EXPECT_GE(mostLines, 3) << "the long heading took three lines";
+    }
+    EXPECT_EQ(view->overlay()->columnWidth(1), view->columnWidth(1)) << "the frozen part follows";
+    EXPECT_EQ(view->overlay()->horizontalHeader()->height(), view->horizontalHeader()->height());
+  }
+}
+
+// Opened on this screen, a window whose columns can fit needs no sideways scrolling.
+TEST_F(BrowseTest, AWindowOpensWithItsColumnsFittedToTheScreen) {
+  for (int i = 0; i < 5; ++i) spec.columns.push_back({ru("Утверждено по смете в тысячах рублей"), "KOD", {}, false, 30});
+  open();
+  QCoreApplication::processEvents();
+  auto* view = window->view();
+  ASSERT_LE(window->width(), window->screen()->availableGeometry().width());
+  EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width());
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

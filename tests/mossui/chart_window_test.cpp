@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QChartView>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 
 #include "mossui/chart/amount_format.h"
 #include "mossui/chart/chart_window.h"
+#include "mossui/dialogs/message_dialog.h"
 #include "mossui/qt_library.h"
 #include "platform/cp866.h"
 #include "qt_helpers.h"
@@ -125,6 +127,26 @@ TEST(ChartWindow, SavesPngAndPdfAndHandsTheTableToTheSpreadsheetWriter) {
   w.close();
 }
 
+// The PNG says what it shows: the title and the period stand over the chart.
+TEST(ChartWindow, ThePictureCarriesTheTitleAndThePeriodOverTheChart) {
+  ChartWindow w(sampleChart());
+  w.show();
+  QImage chart = w.chartView()->grab().toImage();
+  QImage picture = w.picture();
+  ASSERT_EQ(picture.width(), chart.width());
+  const int band = picture.height() - chart.height();
+  EXPECT_GT(band, 30) << "room for the title and the two heading lines";
+  int dark = 0;
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 100) << "the band over the chart holds text";
+  // The chart view has no tooltip of its own: it would stand over the bars' and points'
+  // tooltips, which give the month's sum of the series pointed at.
+  EXPECT_TRUE(w.chartView()->toolTip().isEmpty());
+  w.close();
+}
+
 TEST(ChartWindow, WithoutAWriterTheSpreadsheetButtonIsOff) {
   ChartWindow w(sampleChart());
   QPushButton* sheet = nullptr;
@@ -153,6 +175,54 @@ TEST(ChartWindow, CtrlEOffersTheSpreadsheetInTheProgramFolderByTitleAndPeriod) {
   EXPECT_FALSE(written);  // cancelled
   w.close();
 }
+
+struct SaveCase {
+  const char* name;
+  Qt::Key key;
+  const char* file;
+};
+
+class ChartSaveTest : public ::testing::TestWithParam<SaveCase> {};
+
+// After the file dialog and the message that follows, the chart has the keys again:
+// F2 switches the mode, and Enter does not close the window.
+TEST_P(ChartSaveTest, AfterTheSaveAndItsMessageTheKeysWorkOnTheChart) {
+  QTemporaryDir dir;
+  ui::Chart c = sampleChart();
+  c.writeSpreadsheet = [](const std::filesystem::path& p) { QFile(QString::fromStdString(p.string())).open(QIODevice::WriteOnly); };
+  ChartWindow w(c);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.chartView()->setFocus();
+  QString target = dir.filePath(QString::fromLatin1(GetParam().file));
+  auto dialog = test::whenModal<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(target);
+    static_cast<QDialog*>(d)->accept();
+  });
+  bool told = false;
+  auto message = test::whenModal<mossui::MessageDialog>([&](mossui::MessageDialog* m) {
+    told = true;
+    QTest::keyClick(m, Qt::Key_Return);
+  });
+  QTest::keyClick(&w, GetParam().key, Qt::ControlModifier);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(QFile::exists(target));
+  // Activation reaches the window through the event queue on every platform.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
+  ASSERT_EQ(QApplication::focusWidget(), w.chartView());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_EQ(w.mode(), ChartWindow::Mode::Cumulative);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(w.isVisible()) << "Enter closed the chart window";
+  w.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ChartSaveTest,
+                         ::testing::Values(SaveCase{"Png", Qt::Key_G, "chart.png"},
+                                           SaveCase{"Pdf", Qt::Key_S, "chart.pdf"},
+                                           SaveCase{"Spreadsheet", Qt::Key_E, "table.xlsx"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartWindow, TheLibraryCallOpensTheWindowAndEscClosesIt) {
   mossui::QtLibrary lib;

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
@@ -19,6 +28,7 @@
 using namespace zatrax;
 using platform::ru;
 using test::focusOf;
+using test::everyModal;
 using test::whenModal;
 
 namespace {
@@ -154,6 +164,97 @@ TEST(Xget, FreeTextAndOneCharacterPicture) {
   auto v = lib.XGET(ru("Создание новой папки программы"), ru("ВОЗМОЖНЫЕ ДИСКИ: C,"), fields);
   ASSERT_TRUE(v);
   EXPECT_EQ(*v, (std::vector<platform::Text>{"d", ru("ZATRAX24_Новая")}));
+}
+
+TEST(Xget, RefusedValuesStayInTheFormWithTheCursorInTheFieldNamed) {
+  mossui::QtLibrary lib;
+  int checked = 0;
+  ui::FormCheck month = [&checked](const std::vector<platform::Text>& v) -> std::optional<ui::FormRefusal> {
+    ++checked;
+    if (v[1] == "13") return ui::FormRefusal{1, ru("Поле \"от месяца\": укажите месяц от 1 до 12!")};
+    return std::nullopt;
+  };
+  QString message;
+  bool cursorBack = false;
+  auto box = everyModal<mossui::MessageDialog>([&message](mossui::MessageDialog* m) {
+    for (auto* l : m->findChildren<QLabel*>()) message += l->text();
+    key(m, Qt::Key_Return);
+  });
+  auto form = whenModal<mossui::FormDialog>([&cursorBack](mossui::FormDialog* d) {
+    key(d, Qt::Key_Return);
+    keys(d, QStringLiteral("13"));
+    key(d, Qt::Key_Return);
+    key(d, Qt::Key_Return);  // confirms on the last field: refused
+    cursorBack = d->isVisible() && d->focusWidget() == d->field(1) && d->field(1)->text() == QStringLiteral("13");
+    keys(d, QStringLiteral("2"));  // the refused value is selected: typing replaces it
+    key(d, Qt::Key_Return);
+    key(d, Qt::Key_Return);
+  });
+  auto v = lib.XGET(ru("Т"), ru("П"), kPeriod, month);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<platform::Text>{"2024", "2", "3"}));
+  EXPECT_TRUE(cursorBack);
+  EXPECT_TRUE(message.contains(QStringLiteral("от месяца"))) << message.toStdString();
+  EXPECT_EQ(checked, 2);
+}
+
+// Enter presses the focused button, not only the default one: on "Продолжить" it goes
+// on, on the default "Отказаться" it stops.
+struct EnterCase {
+  const char* name;
+  const char* focused;
+  bool goesOn;
+};
+
+class ArchiveEnterTest : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(ArchiveEnterTest, EnterPressesTheFocusedButton) {
+  mossui::QtLibrary lib;
+  const QString focused = QString::fromUtf8(GetParam().focused);
+  auto guard = whenModal<mossui::ArchiveDialog>([focused](mossui::ArchiveDialog* d) {
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == focused) b->setFocus();
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.TESTANDSHOWARCHIVE("ZATRAX.ZIP", {{"DB/FACT.DB", 100, "01.02.2024 10:00:00"}}), GetParam().goesOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ArchiveEnterTest,
+                         ::testing::Values(EnterCase{"Continue", "Продолжить", true},
+                                           EnterCase{"Refuse", "Отказаться", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file dialog's list: every column at least as wide as its texts, folders typed in
+// Russian; an Open dialog gives back the file chosen.
+TEST(FileDialog, ColumnsFitTheirTextsAndFoldersAreTypedInRussian) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("Копии"));
+  QFile(dir.filePath(QStringLiteral("ZATRAX.ZIP"))).open(QIODevice::WriteOnly);
+  QString type;
+  bool fits = true;
+  auto guard = whenModal<QFileDialog>([&](QFileDialog* d) {
+    d->setViewMode(QFileDialog::Detail);
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();  // the folder is read in a thread
+    auto* view = d->findChild<QTreeView*>();
+    if (view) {
+      auto* model = view->model();
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        QModelIndex name = model->index(r, 0, view->rootIndex());
+        if (name.data().toString() == QStringLiteral("Копии")) type = model->index(r, 2, view->rootIndex()).data().toString();
+      }
+      for (int c = 1; c < model->columnCount(view->rootIndex()); ++c)
+        if (!view->isColumnHidden(c) && view->columnWidth(c) < view->header()->sectionSizeHint(c)) fits = false;
+    }
+    // Typed as a user does: selectFile leaves the name field alone while it has the focus.
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name) name->setText(QStringLiteral("ZATRAX.ZIP"));
+    static_cast<QDialog*>(d)->accept();
+    if (d->isVisible()) d->reject();
+  });
+  QString chosen = mossui::askFileName(nullptr, mossui::FileMode::Open, QStringLiteral("Т"), dir.path());
+  EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ZATRAX.ZIP")));
+  EXPECT_EQ(type, QStringLiteral("Папка"));
+  EXPECT_TRUE(fits);
 }
 
 TEST(Xget, EscapeCancels) {

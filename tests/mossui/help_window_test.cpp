@@ -127,6 +127,30 @@ TEST_F(HelpWindowTest, FindsAWordAndSaysWhenThereIsNone) {
   EXPECT_EQ(window->browser()->textCursor().position(), second.position()) << "the place stays";
 }
 
+// Every title of the guide shows whole in the contents: the pane is as wide as the
+// titles, and a title too long for it wraps instead of being cut.
+TEST_F(HelpWindowTest, ContentsShowEveryTitleWhole) {
+  window = std::make_unique<mossui::HelpWindow>(doc, QString());
+  window->resize(1280, 800);
+  window->show();
+  QApplication::processEvents();
+  QTreeWidget* contents = window->contents();
+  contents->expandAll();
+  QApplication::processEvents();
+  QFontMetrics fm(contents->font());
+  int checked = 0;
+  for (QTreeWidgetItemIterator it(contents); *it; ++it) {
+    QRect r = contents->visualItemRect(*it);
+    if (r.isEmpty()) continue;
+    ++checked;
+    const int need = fm.horizontalAdvance((*it)->text(0));
+    const bool oneLine = r.height() < 2 * fm.lineSpacing();
+    EXPECT_TRUE(!oneLine || need <= r.width()) << (*it)->text(0).toStdString() << " is cut: " << need << " > "
+                                               << r.width();
+  }
+  EXPECT_GT(checked, 10);
+}
+
 TEST_F(HelpWindowTest, EscClosesIt) {
   window = std::make_unique<mossui::HelpWindow>(doc, QString());
   window->show();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/viewer/print_settings.h"
@@ -135,6 +137,49 @@ TEST(ReportViewer, PageBreakIsShownAsARuleAndStillBreaksThePrintedPages) {
     EXPECT_EQ(shown.split(QLatin1Char('\n')).at(1), mossui::ReportViewer::pageRule());
     EXPECT_EQ(viewer.text(), text) << "printing and PDF get the mark back";
     EXPECT_EQ(viewer.pageCount(), 2);
+  }
+}
+
+TEST(ReportViewer, StatusLineSaysThePagesAndWhereANewPageBegins) {
+  const struct {
+    QString text;
+    QString status;
+  } cases[] = {{QStringLiteral("a\nb\n"), QStringLiteral("Страниц: 1.")},
+               {QStringLiteral("ВСЕГО\n<<EJECT>>\nИТОГИ\n"), QStringLiteral("Страниц: 2 (новая страница — строка 2).")},
+               {QStringLiteral("a\n<<EJECT>>\nb\n<<EJECT>>\nc"), QStringLiteral("Страниц: 3 (новые страницы — строки 2, 4).")}};
+  for (const auto& c : cases) {
+    mossui::ReportViewer viewer(c.text, QString(), mossui::ReportViewer::Mode::View, {});
+    EXPECT_TRUE(viewer.statusLine()->text().startsWith(c.status)) << viewer.statusLine()->text().toStdString();
+  }
+}
+
+// A report wider than the window opens fitted to its width while the text stays
+// readable; Ctrl+0 ("По ширине") fits any report.
+TEST(ReportViewer, WideReportOpensFittedToTheWindowWhileReadable) {
+  const struct {
+    int chars;
+    bool fittedAtOpen;
+  } cases[] = {{60, false}, {180, true}, {300, false}};
+  for (const auto& c : cases) {
+    QString line(c.chars, QLatin1Char('x'));
+    mossui::ReportViewer viewer(line + QStringLiteral("\nend\n"), QString(), mossui::ReportViewer::Mode::View, {});
+    viewer.resize(1280, 700);
+    const double usual = viewer.fontPoints();
+    viewer.show();
+    QApplication::processEvents();
+    auto fits = [&] {
+      return QFontMetricsF(viewer.editor()->font()).horizontalAdvance(line) <= viewer.editor()->viewport()->width();
+    };
+    if (c.fittedAtOpen) {
+      EXPECT_LT(viewer.fontPoints(), usual) << c.chars;
+      EXPECT_GE(viewer.fontPoints(), mossui::ReportViewer::kReadablePoints) << c.chars;
+      EXPECT_TRUE(fits()) << c.chars;
+    } else {
+      EXPECT_EQ(viewer.fontPoints(), usual) << c.chars;
+    }
+    QTest::keyClick(viewer.editor(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(fits()) << c.chars << " after Ctrl+0";
+    viewer.close();
   }
 }
 

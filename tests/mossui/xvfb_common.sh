@@ -81,6 +81,15 @@ window_titled() {
   return 1
 }
 
+# A key to whatever window has the focus, and time for it to act.
+key() {
+  xdotool key --clearmodifiers "$@" 2>/dev/null
+  sleep 0.4
+}
+
+# A screenshot into $ZATRAX_SHOTS (when set), named $shot_prefix$1.png.
+shot() { [ -n "${ZATRAX_SHOTS:-}" ] && import -window root "$ZATRAX_SHOTS/${shot_prefix:-}$1.png" 2>/dev/null; true; }
+
 # The titles of all visible top-level windows, one a line.
 visible_titles() {
   local id

@@ -14,12 +14,6 @@ make_folder "$2"
 start_xvfb
 start_program "$1"
 
-key() {
-  xdotool key --clearmodifiers "$@" 2>/dev/null
-  sleep 0.4
-}
-shot() { [ -n "${ZATRAX_SHOTS:-}" ] && import -window root "$ZATRAX_SHOTS/$1.png" 2>/dev/null; true; }
-
 main=$(window_titled "Vetrol: Фактические расходы") || fail "the main window did not appear"
 # The new-version notice of a fresh folder: "later".
 if window_titled "Установлена новая версия программы!" 30 >/dev/null; then key Escape; fi

@@ -68,6 +68,13 @@ json allChosen(const std::string& from = "2", const std::string& to = "3") {
                       {{"XMENU", "all"}}});
 }
 
+// March to February is refused; the user then types the period given.
+json correctedAfterRefusal(const std::string& from, const std::string& to) {
+  json a = allChosen(from, to);
+  a.insert(a.begin(), json{{"XGET", {"2024", "3", "2"}}});
+  return a;
+}
+
 void withClosingJournal(ReportTest& t) {
   t.addRows("MO.DB", {{{"MO", "ЗАК/ЗП"}}});
   usualFacts(t);
@@ -102,12 +109,14 @@ const std::vector<ReportCase>& ruleCases() {
        {totalLine("ИТОГО", {"8397.00", "9397.00"}), std::string(96, '-'),
         totalLine("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ", {"1170.50", "2170.50"}), std::string(96, '-'), "15.03.2024  10:30:00"},
        {}},
-      {"FirstMonthAfterLast", usualFacts, allChosen("3", "2"),
-       {"     МАРТ - ФЕВРАЛЬ 2024 г.", "", std::string(96, '-')},
-       {" РАСХОД:      3"}},
-      {"FirstMonthAfterLastKeepsYearToDate", usualFacts, allChosen("3", "2"),
-       {expenseLine(kOklady, {"", "1500.00"}), expenseLine(kPremii, {"", "250.50"}),
-        totalLine("ИТОГО ПОДСТАТЬЯ: " + pad("ЗАРАБОТНАЯ ПЛАТА", 45), {"", "1750.50"})},
+      // A first month after the last is refused in the form; the corrected period heads
+      // the report and bounds the year to date.
+      {"FirstMonthAfterLastIsCorrectedInTheForm", usualFacts, correctedAfterRefusal("2", "2"),
+       {"     ФЕВРАЛЬ 2024 г.", "", std::string(96, '-')},
+       {"     МАРТ - ФЕВРАЛЬ 2024 г.", " РАСХОД:      3"}},
+      {"CorrectedPeriodKeepsYearToDate", usualFacts, correctedAfterRefusal("2", "2"),
+       {expenseLine(kOklady, {"500.00", "1500.00"}), expenseLine(kPremii, {"250.50", "250.50"}),
+        totalLine("ИТОГО ПОДСТАТЬЯ: " + pad("ЗАРАБОТНАЯ ПЛАТА", 45), {"750.50", "1750.50"})},
        {" СТАТЬЯ:    220"}},
       {"OneMonth", usualFacts, allChosen("3", "3"), {"     МАРТ 2024 г."}, {}},
       {"OneSourceAndOneInstitutionInTheirBooks",

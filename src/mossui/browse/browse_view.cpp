@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "mossui/browse/column_fit.h"
 #include "mossui/browse/frozen_overlay.h"
 #include "mossui/browse/table_model.h"
 #include "mossui/fonts.h"
@@ -71,6 +72,32 @@ void BrowseView::setColumnChars(int c, int chars) {
   w = std::max(w, horizontalHeader()->sectionSizeHint(c));
   setColumnWidth(c, w);
   if (overlay_ && c < frozen_) overlay_->setColumnWidth(c, w);
+  updateOverlay();
+}
+
+void BrowseView::fitColumns(int available) {
+  const int n = model_->columnCount();
+  QFontMetrics header(horizontalHeader()->font());
+  QFontMetrics cells(font());
+  std::vector<int> natural, floor, margin;
+  for (int c = 0; c < n; ++c) {
+    int shown = 0;
+    for (const QString& line : model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
+      shown = std::max(shown, header.horizontalAdvance(line));
+    // What the header adds around its text (margins, the sort mark's room).
+    margin.push_back(std::max(0, horizontalHeader()->sectionSizeHint(c) - shown));
+    natural.push_back(columnWidth(c));
+    const int content = cells.horizontalAdvance(QString(model_->contentChars(c), QLatin1Char('0'))) + 12;
+    floor.push_back(std::min(natural.back(), std::max(content, widestWord(model_->heading(c), header) + margin.back())));
+  }
+  const std::vector<int> widths = fitWidths(natural, floor, available);
+  for (int c = 0; c < n; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    if (widths[i] == natural[i]) continue;
+    model_->setHeading(c, wrapHeading(model_->heading(c), header, widths[i] - margin[i]));
+    setColumnWidth(c, widths[i]);
+    if (overlay_ && c < frozen_) overlay_->setColumnWidth(c, widths[i]);
+  }
   updateOverlay();
 }
 

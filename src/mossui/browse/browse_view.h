@@ -18,6 +18,9 @@ class BrowseView : public QTableView {
   /// Sizes column c to `chars` characters of the view's font, or to its heading when
   /// that is wider.
   void setColumnChars(int c, int chars);
+  /// Narrows the columns wider than their content so that all of them take at most
+  /// `available` pixels where that can be done, breaking their headings into more lines.
+  void fitColumns(int available);
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   /// Typing never searches for a row (see keyPressEvent).
   void keyboardSearch(const QString& search) override;

@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
@@ -32,7 +34,9 @@
 
 #include "mossui/chart/amount_format.h"
 #include "mossui/chart/chart_printout.h"
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
+#include "mossui/focus/focus_return.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -92,6 +96,11 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   modes->addWidget(byMonth_);
   modes->addWidget(cumulative_);
   modes->addStretch(1);
+  // Said here, not as the chart's own tooltip, which would stand over the tooltips of
+  // the bars and points.
+  auto* arrows = new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком"));
+  arrows->setWordWrap(true);  // never widens the window past a small screen
+  modes->addWidget(arrows, 1);
   layout->addLayout(modes);
   connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setMode(Mode::ByMonth);
@@ -104,7 +113,6 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFocusPolicy(Qt::StrongFocus);
   view_->setMinimumHeight(300);
-  view_->setToolTip(tr8("Стрелки влево и вправо — месяцы; цифры месяца показаны под графиком"));
   view_->installEventFilter(this);
   layout->addWidget(view_, 3);
   figures_->setObjectName(QStringLiteral("figures"));
@@ -179,7 +187,12 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
       auto* shortcut = new QShortcut(key, this);
       connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
     }
-    connect(b, &QPushButton::clicked, this, action);
+    // A save is a file dialog and a message: afterwards the keys belong to the chart
+    // again, also without a window manager.
+    connect(b, &QPushButton::clicked, this, [action] {
+      FocusReturn back;
+      action();
+    });
     buttons->addWidget(b);
     return b;
   };
@@ -201,8 +214,8 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   });
   sheet->setEnabled(static_cast<bool>(chart_.writeSpreadsheet));
   buttons->addStretch(1);
-  QPushButton* close = button("&Закрыть", QKeySequence(), [this] { accept(); });
-  close->setDefault(true);
+  // Not the default button: Enter on the chart must not close the window by surprise.
+  button("&Закрыть", QKeySequence(), [this] { accept(); });
   layout->addLayout(buttons);
 
   rebuildChart();
@@ -340,7 +353,7 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
 // file name and `extension`.
 QString ChartWindow::askFile(const QString& title, const QString& extension, const QString& filter) {
   QString base = chart_.fileName.empty() ? QStringLiteral("chart") : toQ(chart_.fileName);
-  return QFileDialog::getSaveFileName(this, title, QDir::current().filePath(base + extension), filter);
+  return askFileName(this, FileMode::Save, title, QDir::current().filePath(base + extension), filter);
 }
 
 void ChartWindow::tell(bool ok, const QString& what, const QString& file) {
@@ -351,10 +364,38 @@ void ChartWindow::tell(bool ok, const QString& what, const QString& file) {
 }
 
 // Both go through QSaveFile: a failed write leaves an earlier file of that name whole.
+// The chart as on screen under the report's title and heading (the period), so that a
+// picture sent on its own still says what it shows.
+QImage ChartWindow::picture() const {
+  const QPixmap chart = view_->grab();
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  titleFont.setPointSize(titleFont.pointSize() + 2);
+  const QFontMetrics tm(titleFont), hm(font());
+  const QStringList heading = toQ(chart_.heading);
+  const int margin = 8;
+  const int top = margin + tm.height() + static_cast<int>(heading.size()) * hm.height() + margin;
+  QImage image(chart.width(), chart.height() + top, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setPen(Qt::black);
+  p.setFont(titleFont);
+  p.drawText(QRect(margin, margin, image.width() - 2 * margin, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+             toQ(chart_.title));
+  p.setFont(font());
+  int y = margin + tm.height();
+  for (const QString& line : heading) {
+    p.drawText(QRect(margin, y, image.width() - 2 * margin, hm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    y += hm.height();
+  }
+  p.drawPixmap(0, top, chart);
+  return image;
+}
+
 bool ChartWindow::savePng(const QString& file) {
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return false;
-  if (!view_->grab().save(&out, "PNG")) return false;
+  if (!picture().save(&out, "PNG")) return false;
   return out.commit();
 }
 

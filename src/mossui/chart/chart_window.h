@@ -5,6 +5,7 @@
 // step through the months and show their exact figures, the table scrolls with the
 // arrows, Ctrl+G PNG, Ctrl+S PDF, Ctrl+P print, Ctrl+E spreadsheet ("В Excel"), Esc closes.
 #include <QDialog>
+#include <QImage>
 
 #include "ui/chart.h"
 
@@ -34,7 +35,9 @@ class ChartWindow : public QDialog {
   platform::Money value(std::size_t series, std::size_t month) const;
   QString figuresText() const;
 
-  /// Writes the chart as a PNG picture; false when the file could not be written.
+  /// The PNG's picture: the report's title and heading (the period) over the chart.
+  QImage picture() const;
+  /// Writes picture() as a PNG file; false when the file could not be written.
   bool savePng(const QString& file);
   /// Writes the chart and the table as a PDF document.
   bool savePdf(const QString& file);

@@ -25,7 +25,7 @@ ChoiceListDialog::ChoiceListDialog(const QString& title, const QStringList& line
     caption->setFont(f);
     layout->addWidget(caption);
   }
-  auto* head = new QLabel(tr8("Пробел — отметить строку, «+» — отметить все, «-» — снять все, Enter — готово"));
+  auto* head = new QLabel(tr8("Пробел — отметить строку, «+» — отметить все, «-» — снять все, Enter — готово (без отметок — строка под курсором)"));
   layout->addWidget(head);
   list_->setFont(monoFont());
   for (const auto& l : lines) {

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "mossui/dialogs/message_dialog.h"
 #include "mossui/dialogs/picture.h"
 #include "mossui/fonts.h"
 #include "mossui/text.h"
@@ -16,8 +17,8 @@
 namespace zatrax::mossui {
 
 FormDialog::FormDialog(const QString& title, const QString& subtitle, const std::vector<ui::FormField>& fields,
-                       QWidget* parent)
-    : QDialog(parent), fields_(fields) {
+                       QWidget* parent, ui::FormCheck check)
+    : QDialog(parent), fields_(fields), check_(std::move(check)) {
   setObjectName(QStringLiteral("FormDialog"));
   setWindowTitle(title.isEmpty() ? tr8("Ввод данных") : title);
   auto* layout = new QVBoxLayout(this);
@@ -75,11 +76,26 @@ void FormDialog::confirm() {
       return;
     }
   }
+  if (check_) {
+    if (auto no = check_(values())) {
+      MessageDialog(MessageDialog::Kind::Error, tr8("Ошибка"), {toQ(no->message)}, {}, this).ask();
+      if (QLineEdit* e = edits_.value(no->field)) {
+        activateWindow();
+        e->setFocus();
+        e->selectAll();
+      }
+      return;
+    }
+  }
   accept();
 }
 
 std::optional<std::vector<platform::Text>> FormDialog::edit() {
   if (exec() != QDialog::Accepted) return std::nullopt;
+  return values();
+}
+
+std::vector<platform::Text> FormDialog::values() const {
   std::vector<platform::Text> out;
   for (int i = 0; i < edits_.size(); ++i) {
     // An emptied number field reads as zero, as the program's forms always did.

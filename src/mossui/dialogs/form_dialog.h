@@ -1,6 +1,8 @@
 #pragma once
 // An input form (XGET, MGET): a title, a subtitle and labelled fields, each with its
 // picture. Enter moves to the next field and confirms on the last one; Esc cancels.
+// A check refuses values in the form: its message is shown, the form stays open with
+// what was typed and the cursor goes to the field named.
 #include <QDialog>
 #include <QList>
 #include <optional>
@@ -16,7 +18,7 @@ class FormDialog : public QDialog {
   Q_OBJECT
  public:
   FormDialog(const QString& title, const QString& subtitle, const std::vector<ui::FormField>& fields,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, ui::FormCheck check = {});
 
   /// Shows the form modally: the edited values (CP866) in field order, or nullopt.
   std::optional<std::vector<platform::Text>> edit();
@@ -27,8 +29,10 @@ class FormDialog : public QDialog {
 
  private:
   void confirm();
+  std::vector<platform::Text> values() const;
   QList<QLineEdit*> edits_;
   std::vector<ui::FormField> fields_;
+  ui::FormCheck check_;
 };
 
 }  // namespace zatrax::mossui

@@ -12,7 +12,8 @@
 
 namespace zatrax::mossui {
 
-ListMenuDialog::ListMenuDialog(const QString& title, const QStringList& lines, int start, QWidget* parent)
+ListMenuDialog::ListMenuDialog(const QString& title, const QStringList& lines, int start, QWidget* parent,
+                               const QString& header)
     : QDialog(parent), list_(new QListWidget) {
   setObjectName(QStringLiteral("ListMenuDialog"));
   setWindowTitle(title.isEmpty() ? tr8("Выбор") : title);
@@ -25,6 +26,15 @@ ListMenuDialog::ListMenuDialog(const QString& title, const QStringList& lines, i
     layout->addWidget(head);
   }
   list_->setFont(monoFont());
+  if (!header.isEmpty()) {
+    // Over the list's text: indented by the list's frame and its items' margin.
+    auto* columns = new QLabel(header);
+    columns->setObjectName(QStringLiteral("columns"));
+    columns->setFont(monoFont());
+    columns->setTextFormat(Qt::PlainText);
+    columns->setContentsMargins(list_->frameWidth() + 3, 0, 0, 0);
+    layout->addWidget(columns);
+  }
   list_->addItems(lines);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);

@@ -12,7 +12,9 @@ class ListMenuDialog : public QDialog {
   Q_OBJECT
  public:
   /// `start` preselects a line (1-based); 0 or out of range selects the first.
-  ListMenuDialog(const QString& title, const QStringList& lines, int start, QWidget* parent = nullptr);
+  /// `header` heads the lines' columns, in their font (none when empty).
+  ListMenuDialog(const QString& title, const QStringList& lines, int start, QWidget* parent = nullptr,
+                 const QString& header = QString());
 
   /// Shows the list modally: the chosen position (1-based) or 0 when cancelled.
   int choose();

@@ -15,10 +15,12 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/help/help_browser.h"
 #include "mossui/help/help_document.h"
+#include "mossui/help/wrapped_titles.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -66,6 +68,8 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
   contents_->setObjectName(QStringLiteral("helpContents"));
   contents_->setHeaderHidden(true);
   contents_->setColumnCount(1);
+  // A long title wraps instead of being cut; the pane is widened to the titles first.
+  new WrappedTitles(contents_);
   browser_->setOpenLinks(false);
   browser_->setHtml(document.html());
   auto* split = new QSplitter;
@@ -117,7 +121,8 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
 
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
   resize(std::max(640, screen.width() * 17 / 20), std::max(480, screen.height() * 17 / 20));
-  split->setSizes({std::max(220, width() / 4), width() - std::max(220, width() / 4)});
+  const int pane = std::clamp(widestTitle(), 220, width() * 2 / 5);
+  split->setSizes({pane, width() - pane});
   browser_->setFocus();
   if (openSection(section)) pending_ = section;
 }
@@ -131,6 +136,18 @@ void HelpWindow::showEvent(QShowEvent* event) {
     openSection(pending_);
     pending_.clear();
   });
+}
+
+// The width the contents pane needs to show every title on one line.
+int HelpWindow::widestTitle() const {
+  QFontMetrics fm(contents_->font());
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(contents_); *it; ++it) {
+    int depth = 0;
+    for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, fm.horizontalAdvance((*it)->text(0)) + (depth + 1) * contents_->indentation());
+  }
+  return widest + 2 * contents_->frameWidth() + contents_->verticalScrollBar()->sizeHint().width() + 8;
 }
 
 void HelpWindow::buildContents() {

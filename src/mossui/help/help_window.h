@@ -36,6 +36,7 @@ class HelpWindow : public QDialog {
 
  private:
   void buildContents();
+  int widestTitle() const;
   void syncContents();
   /// Makes the contents item of the section holding `position` current.
   void selectContentsFor(int position);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/fonts.h"
@@ -84,6 +86,7 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   bar->addSeparator();
   add("Крупнее", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { edit_->zoomIn(1); });
   add("Мельче", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { edit_->zoomOut(1); });
+  add("По ширине", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { fitWidth(); });
   bar->addSeparator();
   search_->setPlaceholderText(tr8("Поиск (Ctrl+F, F3 — дальше)"));
   search_->setMaximumWidth(260);
@@ -175,11 +178,64 @@ int ReportViewer::pageCount() const {
   return static_cast<int>(ReportPages::split(text().toStdString()).size());
 }
 
+// Where the grey rules stand, as the user counts lines: "строки 58, 120".
+QString ReportViewer::breakLines() const {
+  QStringList at;
+  const QString rule = pageRule();
+  int n = 1;
+  for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next(), ++n)
+    if (b.text() == rule) at << QString::number(n);
+  if (at.isEmpty()) return {};
+  if (at.size() > 8) at = at.mid(0, 8) << QStringLiteral("...");
+  return (at.size() == 1 ? tr8("новая страница — строка ") : tr8("новые страницы — строки ")) +
+         at.join(QStringLiteral(", "));
+}
+
 void ReportViewer::updateStatus() {
-  status_->setText(tr8("Страниц по отметкам: %1.   Печать: %2, шрифт %3 пт.   Esc — закрыть")
-                       .arg(pageCount())
-                       .arg(print_.landscape ? tr8("альбомная") : tr8("книжная"))
-                       .arg(print_.fontPoints));
+  QString pages = tr8("Страниц: %1").arg(pageCount());
+  if (QString at = breakLines(); !at.isEmpty()) pages += QStringLiteral(" (") + at + QStringLiteral(")");
+  status_->setText(pages + tr8(".   Печать: %1, шрифт %2 пт.   Esc — закрыть")
+                               .arg(print_.landscape ? tr8("альбомная") : tr8("книжная"))
+                               .arg(print_.fontPoints));
+}
+
+int ReportViewer::widestLine() const {
+  int widest = 0;
+  for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
+    widest = std::max(widest, static_cast<int>(b.text().size()));
+  return widest;
+}
+
+double ReportViewer::fontPoints() const { return edit_->font().pointSizeF(); }
+
+// The largest size, from 24 pt down to 4 pt in half points, at which the widest line
+// fits the text area.
+double ReportViewer::fittingPoints() const {
+  const int chars = std::max(1, widestLine());
+  const qreal room = edit_->viewport()->width() - 2 * edit_->document()->documentMargin() - 4;
+  for (double p = 24; p >= 4; p -= 0.5) {
+    QFont f = edit_->font();
+    f.setPointSizeF(p);
+    if (QFontMetricsF(f).horizontalAdvance(QString(chars, QLatin1Char('0'))) <= room) return p;
+  }
+  return 4;
+}
+
+void ReportViewer::fitWidth() {
+  QFont f = edit_->font();
+  f.setPointSizeF(fittingPoints());
+  edit_->setFont(f);
+  edit_->horizontalScrollBar()->setValue(0);
+}
+
+void ReportViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  // A report wider than the window opens fitted to it, while its text stays readable;
+  // a narrower one keeps the usual size.
+  double p = fittingPoints();
+  if (p < fontPoints() && p >= kReadablePoints) fitWidth();
 }
 
 bool ReportViewer::findNext() {
@@ -216,8 +272,8 @@ void ReportViewer::printReport() {
 void ReportViewer::exportPdf() {
   FocusReturn back;
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
-                                              tr8("Документ PDF (*.pdf)"));
+  QString name = askFileName(this, FileMode::Save, tr8("Сохранить отчет в PDF"), dir + QLatin1Char('/') + pdfDefaultName(),
+                             tr8("Документ PDF (*.pdf)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
   if (ReportPrinter(print_).exportPdf(name, text()) == 0)
@@ -245,8 +301,7 @@ void ReportViewer::exportXlsx() {
   if (!sheet_) return;
   FocusReturn back;
   QString start = QString::fromStdString((sheetFolder_ / platform::fromCp866(sheet_->fileName())).string());
-  QString name = QFileDialog::getSaveFileName(this, tr8("Сохранить отчет в Excel"), start,
-                                              tr8("Книга Excel (*.xlsx)"));
+  QString name = askFileName(this, FileMode::Save, tr8("Сохранить отчет в Excel"), start, tr8("Книга Excel (*.xlsx)"));
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
   saveXlsx(name);
