@@ -2,14 +2,77 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
 #include <thread>
+#include <tuple>
 
+#include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "ui/tables.h"
 
+namespace fs = std::filesystem;
 using namespace zatrax::platform;
 
 namespace zatrax::app {
+namespace {
+
+// A news record as the news show it: version, date, text; the read marker aside.
+using NewsRecord = std::tuple<Text, Text, Text>;
+
+std::set<NewsRecord> newsRecords(const fs::path& table) {
+  std::set<NewsRecord> out;
+  auto t = Table::open(table, OpenMode::Shared);
+  const int version = t->field("VERSIA"), date = t->field("DATE"), text = t->field("TEXT");
+  auto value = [](const RecordView& r, int field) { return field < 0 ? Text() : trim(r.str(field)); };
+  t->forEach([&](const RecordView& r) { out.insert({value(r, version), value(r, date), value(r, text)}); });
+  return out;
+}
+
+// The installed table's bytes put in place of the folder's in one rename, so that
+// another workstation reads either table whole. The folder's table keeps its
+// permissions: the others sharing the folder must still be able to mark the news read.
+bool replaceTable(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) return false;
+  const fs::path tmp = uniquePath(to.parent_path(), "~NEWS", ".TMP");
+  std::error_code ec;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    const auto old = fs::status(to, ec);
+    if (!ec && fs::exists(old)) fs::permissions(tmp, old.permissions(), ec);
+    if (out && syncFile(tmp) && renameOver(tmp, to)) return true;
+  }
+  fs::remove(tmp, ec);
+  return false;
+}
+
+}  // namespace
+
+bool takeInstalledNews(const fs::path& installedDb, const fs::path& pathDb) {
+  const fs::path installed = resolveFile(installedDb / "WILLDELT.DB");
+  if (!fileExists(installed)) return false;
+  std::set<NewsRecord> news;
+  try {
+    news = newsRecords(installed);
+  } catch (const DbfError&) {
+    return false;  // nothing to bring
+  }
+  const fs::path own = resolveFile(pathDb / "WILLDELT.DB");
+  std::set<NewsRecord> ownNews;
+  try {
+    if (fileExists(own)) ownNews = newsRecords(own);
+  } catch (const DbfError&) {
+    // A damaged news table holds nothing worth keeping.
+  }
+  bool newer = false;
+  for (const auto& r : news) newer = newer || !ownNews.count(r);
+  return newer && replaceTable(installed, own);
+}
 
 void PBEGIN(ui::Context& ctx) {
   auto path = ctx.pathDb() / "WILLDELT.DB";

@@ -1,9 +1,17 @@
 #pragma once
 // Change news (WILLDELT.DB with its read marker). Help is app/help.h.
+#include <filesystem>
+
 #include "ui/context.h"
 
 namespace zatrax::app {
 
+/// A newer program installed over an older one: when the installed change news
+/// (`installedDb`/WILLDELT.DB) hold a record that the folder's news lack, they replace
+/// the folder's table, and the new version's news come unread. A folder whose news hold
+/// every installed record (the same version, or a newer one working in a shared folder)
+/// is left alone. True when the news were brought in.
+bool takeInstalledNews(const std::filesystem::path& installedDb, const std::filesystem::path& pathDb);
 /// Library start-up: SVEDREAD becomes false when the last record's READDELT is not "+".
 void PBEGIN(ui::Context& ctx);
 /// Shows the change news and sets SVEDREAD true.

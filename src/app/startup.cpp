@@ -184,6 +184,8 @@ void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
   tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
+  // A newer package brings its news as copying a new version into the folder did.
+  if (!ctx.installedFiles.empty()) takeInstalledNews(ctx.installedFiles / "DB", ctx.pathDb());
   PBEGIN(ctx);
   ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
                                       "Служба сопровождения программы \"Фактические расходы\""}));

@@ -21,7 +21,7 @@ void DBESYS(ui::Context& ctx);
 
 /// APPSYS without its windows: the settings, TEMP, the version record, SPRINT.
 void environment(ui::Context& ctx);
-/// MAIN up to the notice: paths, missing tables, PBEGIN, contact data, IDZIP/IDHELP,
+/// MAIN up to the notice: paths, missing tables, the installed news when newer, PBEGIN, contact data, IDZIP/IDHELP,
 /// STRUCT, the quit action in BLOCKQUIT, TEMP emptied.
 void startRoutine(ui::Context& ctx);
 

@@ -39,6 +39,9 @@ class Context {
   std::string helpSection;
   /// The folder the program was started from.
   std::filesystem::path programDir;
+  /// The installed program's own files (share/zatrax): their change news reach the
+  /// program folder at start when they are newer. Empty when the program has none.
+  std::filesystem::path installedFiles;
 
   /// The folders of the PATH settings (each ends with a separator).
   std::filesystem::path pathDb() const { return settings.text("PATHDB"); }
