@@ -87,6 +87,13 @@ std::optional<fs::path> installedFiles(const fs::path& executable) {
   return std::nullopt;
 }
 
+bool runsInstalled(const fs::path& executable) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(executable, ec);
+  const fs::path bin = (ec ? executable : real).parent_path();
+  return bin.filename() == "bin" && isFolder(bin.parent_path() / "share" / "zatrax" / "DB");
+}
+
 std::vector<Text> layOutProgramFolder(const fs::path& source, const fs::path& target) {
   for (const fs::path& folder : {target, target / "TEMP", target / "RESOURCE", target / "DB", target / "ZIP"}) {
     std::error_code ec;

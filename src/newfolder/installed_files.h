@@ -14,6 +14,11 @@ namespace zatrax::newfolder {
 /// the first that holds DB. nullopt when neither does.
 std::optional<std::filesystem::path> installedFiles(const std::filesystem::path& executable = "/proc/self/exe");
 
+/// True when `executable` runs installed: it lies in PREFIX/bin and PREFIX/share/zatrax
+/// holds the installed files (/usr/bin and /usr/share/zatrax, or an unpacked package).
+/// Such a program serves every program folder from there; a build's program does not.
+bool runsInstalled(const std::filesystem::path& executable = "/proc/self/exe");
+
 /// Lays out `target` as a new program folder from `source` (installed files): the
 /// folder itself (its parent must exist; an existing empty folder is taken), then TEMP,
 /// RESOURCE, DB and ZIP; the data files of source/DB and every file of source/RESOURCE

@@ -6,6 +6,7 @@
 #include "newfolder/file_copying.h"
 #include "newfolder/help_file_copy.h"
 #include "newfolder/install_places.h"
+#include "newfolder/installed_files.h"
 #include "newfolder/newfolder.h"
 #include "newfolder/target_folder.h"
 
@@ -84,7 +85,9 @@ void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
   if (installedBefore(ctx, target, executable)) return;
 
   // Nothing made so far is undone on a failure: the user removes a half-made folder.
-  if (!copyChecked(ctx, executable, target / executable.filename())) return;
+  // An installed program starts in any program folder from where it was installed; a
+  // copy of it in the new folder would only be a second program that updates miss.
+  if (!runsInstalled(executable) && !copyChecked(ctx, executable, target / executable.filename())) return;
   if (!copyFolderFiles(ctx, ctx.programDir, target, [&](const fs::path& f) {
         std::error_code e;
         return isProgramFile(f.filename().string()) && !fs::equivalent(f, executable, e);

@@ -15,6 +15,14 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, ec) && !ec;
 }
 
+// The tables a new folder empties: found there, the folder holds someone's work.
+bool holdsExpenseTables(const fs::path& db) {
+  std::error_code ec;
+  for (const char* name : {"FACT.DB", "LIMIT.DB", "AFACT.DB", "ALIMIT.DB"})
+    if (fs::is_regular_file(resolveFile(db / name), ec)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool makeFolders(ui::Context& ctx, const fs::path& target) {
@@ -35,9 +43,11 @@ bool makeFolders(ui::Context& ctx, const fs::path& target) {
 }
 
 bool installedBefore(ui::Context& ctx, const fs::path& target, const fs::path& executable) {
-  // Copying into the running program's own folder would end by emptying its tables.
+  // Copying into the running program's own folder would end by emptying its tables; so
+  // would copying into a program folder made by an installed program, which has no
+  // executable of its own to give it away.
   if (fileExists(target / executable.filename()) || sameFolder(target, ctx.programDir) ||
-      sameFolder(target / "DB", ctx.pathDb())) {
+      sameFolder(target / "DB", ctx.pathDb()) || holdsExpenseTables(target / "DB")) {
     ctx.ui.ERRORBOX({ru("ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!"), ru("ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!")});
     return true;
   }

@@ -12,8 +12,8 @@ namespace zatrax::newfolder {
 bool makeFolders(ui::Context& ctx, const std::filesystem::path& target);
 
 /// True (and the two-line error box shown) when the program is installed in `target`
-/// already: its executable is there under its real name, or `target` is the running
-/// program's own folder or holds its data folder.
+/// already: its executable is there under its real name, its DB holds an expense or
+/// plan table, or `target` is the running program's own folder or holds its data folder.
 bool installedBefore(ui::Context& ctx, const std::filesystem::path& target, const std::filesystem::path& executable);
 
 }  // namespace zatrax::newfolder

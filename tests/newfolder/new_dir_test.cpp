@@ -14,6 +14,7 @@
 #include "helpfile/help_file.h"
 #include "newfolder/copy_rules.h"
 #include "newfolder/install_places.h"
+#include "newfolder/installed_files.h"
 #include "newfolder/newfolder.h"
 #include "platform/dbf_table.h"
 #include "support/program_folder.h"
@@ -223,6 +224,53 @@ TEST_F(NewDirTest, SecondInstallationIntoTheSameFolderIsRefused) {
   EXPECT_EQ(errors[0]["lines"], json::array({"ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!", "ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!"}));
   EXPECT_EQ(readFile(target / "DB" / "FACT.DB"), work);
   EXPECT_TRUE(calls("WIND_T").size() == 1u) << "no success window";
+}
+
+// An installed program (PREFIX/bin beside PREFIX/share/zatrax) serves every folder from
+// there: the new folder gets no copy of it, and with no executable to mark the folder,
+// its tables are what refuse a second installation over it.
+TEST_F(NewDirTest, AnInstalledProgramIsNotCopiedAndItsFolderIsNotInstalledOverTwice) {
+  const fs::path prefix = root / "usr";
+  options.executable = prefix / "bin" / "zatrax";
+  writeFile(options.executable, "the installed program");
+  fs::create_directories(prefix / "share" / "zatrax" / "DB");
+  answer(install("ZATRAX25"));
+  runNewDir();
+  const fs::path target = base / "ZATRAX25";
+  ASSERT_TRUE(calls("ERRORBOX").empty());
+  EXPECT_EQ(filesIn(target), (std::set<std::string>{"HELPER.DLL", "RUN.CMD", "SETUP.EXE.BAK", "SCRIPT.JS", "STATIC.LIB"}));
+  EXPECT_EQ(records(target / "DB" / "FACT.DB"), 0u);
+  EXPECT_EQ(readFile(target / "DB" / "KOD.DB"), readFile(db("KOD.DB")));
+
+  fillTable(target / "DB" / "FACT.DB", {{{"YEAR", "2025"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "1"}}});
+  const std::string work = readFile(target / "DB" / "FACT.DB");
+  lib.clearTranscript();
+  answer(install("ZATRAX25"));
+  runNewDir();
+  const auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["lines"], json::array({"ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!", "ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!"}));
+  EXPECT_EQ(readFile(target / "DB" / "FACT.DB"), work);
+}
+
+TEST(NewDirInstalled, AProgramRunsInstalledFromABinFolderBesideItsFiles) {
+  const fs::path root = fs::temp_directory_path() / ("zatrax-installed-" + std::to_string(::getpid()));
+  fs::create_directories(root / "usr" / "share" / "zatrax" / "DB");
+  fs::create_directories(root / "opt" / "bin");
+  fs::create_directories(root / "build" / "src" / "share" / "zatrax" / "DB");
+  fs::create_directories(root / "links");
+  for (const char* exe : {"usr/bin/zatrax", "opt/bin/zatrax", "build/src/mossui/zatrax"})
+    writeFile(root / exe, "program");
+  fs::create_symlink(root / "usr" / "bin" / "zatrax", root / "links" / "zatrax");
+  struct Case {
+    const char* executable;
+    bool installed;
+  };
+  for (const Case& c : {Case{"usr/bin/zatrax", true}, Case{"links/zatrax", true},  // a link to it
+                        Case{"opt/bin/zatrax", false},  // no installed files beside it
+                        Case{"build/src/mossui/zatrax", false}})  // a build finds its files, yet is no installation
+    EXPECT_EQ(newfolder::runsInstalled(root / c.executable), c.installed) << c.executable;
+  fs::remove_all(root);
 }
 
 // The running program's own folder is an installation too, whatever the executable's
