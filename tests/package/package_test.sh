@@ -4,7 +4,8 @@
 # scratch root; there the installed zatrax-script runs on a sample folder, and the
 # installed zatrax, started under Xvfb in an empty home folder, asks "Папка программы",
 # makes the new folder chosen with the keyboard, opens its main window there, and opens
-# it straight away at the next start.
+# it straight away at the next start; after an update (newer installed files) the
+# folder shows the new version's news.
 #   package_test.sh SOURCE_DIR BUILD_DIR VERSION
 test_name=package
 source "$(dirname "$0")/../mossui/xvfb_common.sh"
@@ -80,4 +81,49 @@ start_installed
 window_titled "Vetrol: Фактические расходы" 300 >/dev/null || { visible_titles >&2; fail "no main window at the second start"; }
 visible_titles | grep -qx "Папка программы" && fail "asked again at the second start"
 end_with_escape
-echo "package: $(basename "$deb") checked, installed, zatrax-script ran, the folder question made $new_folder"
+
+# An update. dpkg replaces only the package's own files, and the package has no
+# maintainer scripts that could touch a program folder or the remembered choice.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm|conffiles')
+[ -z "$scripts" ] || fail "the package carries maintainer scripts: $scripts"
+# The folder's news read, then a newer package's files in place of the installed ones:
+# their news hold one more version.
+echo '{"steps": [{"run": "WRITESVEDREAD"}]}' >"$work/read.json"
+(cd "$new_folder" && "$root/usr/bin/zatrax-script" "$work/read.json") >"$work/script.log" 2>&1 \
+  || { cat "$work/script.log" >&2; fail "zatrax-script could not mark the news read"; }
+cp "$HOME/.config/zatrax/zatrax.conf" "$work/conf.before"
+fact_before=$(md5sum <"$new_folder/DB/FACT.DB")
+python3 - "$root/usr/share/zatrax/DB/WILLDELT.DB" <<'PY' || fail "the newer news could not be written"
+import struct, sys
+path = sys.argv[1]
+b = bytearray(open(path, "rb").read())
+count, header, size = struct.unpack("<IHH", b[4:12])
+fields, offset, at = {}, 1, 32
+while b[at] != 0x0D:
+    fields[b[at:at + 11].split(b"\0")[0].decode()] = (offset, b[at + 16])
+    offset += b[at + 16]
+    at += 32
+end = header + count * size
+record = bytearray(b[end - size:end])
+def put(name, text):
+    o, n = fields[name]
+    record[o:o + n] = text.encode("cp866").ljust(n)[:n]
+put("VERSIA", "Версия    4.99999")
+put("TEXT", "Новая версия: проверка обновления.")
+put("READDELT", " ")
+b[end - size + fields["READDELT"][0]] = ord("+")
+b[end:end] = record
+b[4:8] = struct.pack("<I", count + 1)
+open(path, "wb").write(b)
+PY
+start_installed
+window_titled "Установлена новая версия программы!" 300 >/dev/null \
+  || { visible_titles >&2; fail "no new-version notice after the update"; }
+visible_titles | grep -qx "Папка программы" && fail "asked for the folder after the update"
+end_with_escape
+cmp -s "$new_folder/DB/WILLDELT.DB" "$root/usr/share/zatrax/DB/WILLDELT.DB" \
+  || fail "the folder did not take the news of the newer version"
+cmp -s "$HOME/.config/zatrax/zatrax.conf" "$work/conf.before" || fail "the update changed the remembered choice"
+[ "$(md5sum <"$new_folder/DB/FACT.DB")" = "$fact_before" ] || fail "the update changed the folder's expenses"
+echo "package: $(basename "$deb") checked, installed, zatrax-script ran, the folder question made $new_folder," \
+  "an update brought its news"
