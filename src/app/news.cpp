@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/file_names.h"
+#include "ui/holders.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -63,7 +64,7 @@ void NEWSPROGRAMM(ui::Context& ctx) {
         any = true;
       });
     } catch (const DbfError& e) {
-      ctx.ui.ERRORBOX({Text(e.what())});
+      ui::tellRefusal(ctx, e);
       return;
     }
   }
