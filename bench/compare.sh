@@ -15,7 +15,7 @@ build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
   -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
 cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench check_bench ispoln_bench \
-  zatrax-script >/dev/null
+  find_bench zatrax-script >/dev/null
 export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
 
 exec python3 - "$build" <<'EOF'
@@ -76,6 +76,7 @@ results = []
 folder = None
 for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNewFile|DeleteMatchingAndPack)/1000000"),
                          ("entry_bench", "EntryClosing/1000000"),
+                         ("find_bench", "(Find|Filter).*/1000000"),
                          ("reports_bench", "/1000000"),
                          ("statement_bench", "/1000000"),
                          ("check_bench", "/1000000"),

@@ -33,6 +33,11 @@ ui::BrowseColumn chooserColumn(const Text& header, std::string field, int width,
   return ui::BrowseColumn{header, std::move(field), std::move(choose), false, width};
 }
 
+void offerList(ui::BrowseColumn& column, const ui::Lines& list, int codeWidth) {
+  column.choices = list;
+  column.codeWidth = codeWidth;
+}
+
 namespace {
 
 // A typed text read as a whole number; nullopt when it is none.

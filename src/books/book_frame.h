@@ -36,6 +36,9 @@ ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, in
 /// A column that changes only through its chooser.
 ui::BrowseColumn chooserColumn(const platform::Text& header, std::string field, int width,
                                std::function<void(ui::Browse&)> choose);
+/// Gives a chooser column the list its filter line offers; an entry's first
+/// `codeWidth` characters are its code.
+void offerList(ui::BrowseColumn& column, const ui::Lines& list, int codeWidth);
 /// A number column whose numbers stand for positions that records and reports rely on
 /// (institutions, sources): a number another record of the book has is refused,
 /// naming that record: "Номер 3 уже есть у учреждения \"Дом творчества\"!". `whose`

@@ -81,6 +81,8 @@ void S__STAT(ui::Context& ctx) {
                   chooserColumn(ru("Подстатья"), "PODKOD", 7,
                                 [&ctx, &subArticles](ui::Browse& b) { STAT1(ctx.ui, b, subArticles); }),
                   chooserColumn(ru("Группа"), "GRUP", 5, [&ctx, &groups](ui::Browse& b) { STAT2(ctx.ui, b, groups); })};
+  offerList(spec.columns[2], subArticles, 3);
+  offerList(spec.columns[3], groups, 2);
   setStatusPanel(spec, [t, &subArticles, &groups] { return WHATPODKOD(*t, subArticles, groups); });
   spec.deleteRow = deletionCountingUse(ctx, {"STATN", "STATN", "NAME", ru("расхода учреждения")});
   ctx.ui.MBROW(*t, spec);

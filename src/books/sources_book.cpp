@@ -34,6 +34,7 @@ void S__ISTFIN(ui::Context& ctx) {
   spec.columns = {uniqueNumberColumn(ru("Номер"), "NUMBER", 5, "NAME", ru("источника финансирования")), plainColumn(ru("Наименование"), "NAME", 40),
                   chooserColumn(ru("Код вида деятельности"), "KODVID", 15,
                                 [&ctx, &types](ui::Browse& b) { ISTFIN1(ctx.ui, b, types); })};
+  offerList(spec.columns[2], types, 1);
   setStatusPanel(spec, [t, &types] { return WHATVIDD(*t, types); });
   spec.deleteRow = deletionCountingUse(ctx, {"NUMBER", "BILL", "NAME", ru("источника финансирования")});
   ctx.ui.MBROW(*t, spec);

@@ -44,6 +44,7 @@ void S__PODKOD(ui::Context& ctx) {
   spec.columns = {plainColumn(ru("Подстатья"), "PODKOD", 10), plainColumn(ru("Наименование"), "NAME", 45),
                   chooserColumn(ru("Статья"), "KOD", 10,
                                 [&ctx, &articles](ui::Browse& b) { PODKOD1(ctx.ui, b, articles); })};
+  offerList(spec.columns[2], articles, 3);
   setStatusPanel(spec, [t, &articles] { return WHATKOD(*t, articles); });
   spec.deleteRow = deletionCountingUse(ctx, {"PODKOD", "PODKOD", "NAME", ru("подстатьи")});
   ctx.ui.MBROW(*t, spec);

@@ -44,6 +44,10 @@ ui::Text missingRazdel();      ///< 18 blanks and "КБК отсутствует
 /// Appends the missing-code entries to ARAZDEL, AKOD, APODKOD and ASTAT.
 void appendMissingEntries(EntryLists& lists);
 
+/// Gives the code columns among `columns` the lists their filter lines offer: sources,
+/// institutions, journals, КБК, articles, sub-articles and expenses.
+void offerCodeLists(std::vector<ui::BrowseColumn>& columns, const EntryLists& lists);
+
 /// One entry run: 1 = actual expenditures (FACT.DB), 2 = plan amounts (LIMIT.DB).
 /// The browse opens on the last existing row, or on record `startRecord` when that is
 /// one of the table's records (the data check sends the user to a record this way).

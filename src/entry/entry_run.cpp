@@ -149,6 +149,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   std::vector<ui::BrowseColumn> columns = codeColumns(ctx, lists);
   if (!lists.arazdel.empty()) columns.insert(columns.begin() + 5, codeColumn(ctx, lists, "КБК", "RAZDEL", 15));
   appendMissingEntries(lists);
+  offerCodeLists(columns, lists);
   if (mode == 2) {
     columns.push_back(amountColumn("Утверждено по смете", "SUMMA2", 15));
     columns.push_back(amountColumn("Ассигнования (ЛБО)", "SUMMA", 14));

@@ -54,4 +54,21 @@ void appendMissingEntries(EntryLists& lists) {
   lists.astat.push_back(missingExpense());
 }
 
+void offerCodeLists(std::vector<ui::BrowseColumn>& columns, const EntryLists& lists) {
+  struct Offer {
+    const char* field;
+    const ui::Lines* list;
+    int codeWidth;  // the entries' leading characters that are the code; 0: the whole entry
+  };
+  const Offer offers[] = {{"BILL", &lists.abill, 2},      {"ORG", &lists.aorg, 3},  {"MO", &lists.amo, 0},
+                          {"RAZDEL", &lists.arazdel, 17}, {"KOD", &lists.akod, 3},  {"PODKOD", &lists.apodkod, 3},
+                          {"STATN", &lists.astat, 4}};
+  for (auto& c : columns)
+    for (const auto& o : offers)
+      if (c.field == o.field) {
+        c.choices = *o.list;
+        c.codeWidth = o.codeWidth;
+      }
+}
+
 }  // namespace zatrax::entry

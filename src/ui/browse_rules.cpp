@@ -7,10 +7,7 @@ using namespace zatrax::platform;
 
 namespace zatrax::ui {
 
-namespace {
-
-// "999 999 999,99": the digits in groups of three, a comma before the decimals.
-Text grouped(const std::string& plain) {
+Text groupThousands(const std::string& plain) {
   std::string sign, digits = plain, fraction;
   if (!digits.empty() && digits[0] == '-') {
     sign = "-";
@@ -28,6 +25,8 @@ Text grouped(const std::string& plain) {
   return sign + out + fraction;
 }
 
+namespace {
+
 // A number too wide for its field, told in the words of the browse: the column's
 // heading and the largest (or, below zero, the smallest) value it takes.
 std::optional<Text> tooWide(const FieldDef& f, const BrowseColumn& col, std::string_view typed) {
@@ -39,7 +38,7 @@ std::optional<Text> tooWide(const FieldDef& f, const BrowseColumn& col, std::str
   std::string limit = (*v < 0 ? "-" : "") + std::string(static_cast<std::size_t>(std::max(intDigits, 1)), '9');
   if (f.decimals > 0) limit += "." + std::string(static_cast<std::size_t>(f.decimals), '9');
   return ru("Число ") + trim(typed) + ru(" не помещается в колонку \"") + trim(col.header) + "\": " +
-         (*v < 0 ? ru("наименьшее значение ") : ru("наибольшее значение ")) + grouped(limit) + "!";
+         (*v < 0 ? ru("наименьшее значение ") : ru("наибольшее значение ")) + groupThousands(limit) + "!";
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ bool libraryDeleteRow(Library& lib, Browse& browse);
 /// The same deletion without the question (the caller has asked its own).
 bool deleteCurrentRow(Browse& browse);
 
+/// "-1234567.89" written as the browse shows numbers to the user: the digits in groups
+/// of three, a comma before the decimals ("-1 234 567,89").
+Text groupThousands(const std::string& plain);
+
 /// The column of `field` (case-insensitive), or nullptr.
 const BrowseColumn* findColumn(const BrowseSpec& spec, const std::string& field);
 

@@ -79,6 +79,11 @@ struct BrowseColumn {
   /// Checks a typed value before it is written to the current record: the message
   /// refusing it, or nothing.
   std::function<std::optional<Text>(platform::Table&, const Text& typed)> check = {};
+  /// The list the browse's filter form offers for this column (the one its action
+  /// chooses from); every entry begins with the code as the field stores it.
+  Lines choices = {};
+  /// How many leading characters of a list entry are its code (0: the whole entry).
+  int codeWidth = 0;
 };
 
 /// An additional command of the browse (text shown, routine run on the current row).

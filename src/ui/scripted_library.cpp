@@ -9,7 +9,9 @@
 #include "platform/file_names.h"
 #include "platform/web_archive.h"
 #include "sheet/xlsx_writer.h"
+#include "ui/browse_rows.h"
 #include "ui/browse_rules.h"
+#include "ui/row_filter.h"
 
 using json = nlohmann::ordered_json;
 using namespace zatrax::platform;
@@ -44,14 +46,60 @@ int intOf(const json& v, const std::string& what) {
 // The running browse as the scripted steps see it.
 class ScriptedBrowse : public Browse {
  public:
-  explicit ScriptedBrowse(Table& t) : table_(t) {}
+  ScriptedBrowse(Table& t, const BrowseSpec& spec) : table_(t), rows_(t, spec) {}
   Table& table() override { return table_; }
   void refreshAll() override {}
-  bool hasRecords() override { return table_.recCount() > 0; }
+  // Under a filter: a record of the filter left to show.
+  bool hasRecords() override {
+    rows_.afterChange();
+    return rows_.rowCount() > 0;
+  }
+  BrowseRows& rows() { return rows_; }
+  /// Runs a routine that may change the table; the rows shown follow it.
+  template <class F>
+  void change(F&& f) {
+    rows_.beforeChange();
+    try {
+      f();
+    } catch (...) {
+      rows_.afterChange();
+      throw;
+    }
+    rows_.afterChange();
+    rows_.keepCurrentShown();
+  }
 
  private:
   Table& table_;
+  BrowseRows rows_;
 };
+
+std::uint32_t currentRecord(const Table& t) { return t.eof() ? t.recCount() + 1 : t.recNo(); }
+
+std::vector<ConditionInput> conditionsOf(const json& list) {
+  if (!list.is_array()) throw ScriptError("filter: ожидался список условий, а в сценарии " + list.dump());
+  std::vector<ConditionInput> out;
+  for (const auto& c : list) {
+    if (!c.is_object() || !c.contains("field") || !c.at("field").is_string())
+      throw ScriptError("filter: условие без поля \"field\": " + c.dump());
+    ConditionInput in;
+    in.field = c.at("field").get<std::string>();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& key = it.key();
+      const json& value = it.value();
+      if (key == "field") continue;
+      if (key == "value") {
+        in.value = textOf(value);
+        continue;
+      }
+      Text* slot = key == "contains" ? &in.contains : key == "from" ? &in.from : key == "to" ? &in.to : nullptr;
+      if (!slot) throw ScriptError("filter: неизвестный ключ условия " + key);
+      *slot = textOf(value);
+    }
+    out.push_back(std::move(in));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -281,7 +329,8 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
   record({{"call", "MBROW"}, {"title", utf8(spec.title)}, {"columns", cols}, {"commands", commands},
           {"hint", utf8(spec.hint)}, {"panelLines", spec.panelLines}, {"frozen", spec.frozenColumns},
           {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
-  ScriptedBrowse browse(table);
+  ScriptedBrowse browse(table, spec);
+  Text findText;  // what the last find step looked for
   for (;;) {
     if (waitIfAsked()) continue;
     if (steps_.empty()) throw ScriptError("сценарий закончился, а окно MBROW не закрыто");
@@ -304,7 +353,8 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
       Text typed = textOf(s.at("value"));
       rec["field"] = field;
       rec["value"] = utf8(typed);
-      auto refused = typeIntoCell(table, spec, field, typed);
+      std::optional<Text> refused;
+      browse.change([&] { refused = typeIntoCell(table, spec, field, typed); });
       rec["result"] = refused ? "refused" : "ok";
       record(rec);
       if (refused) ERRORBOX({*refused});
@@ -315,7 +365,7 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
       const BrowseColumn* col = findColumn(spec, field);
       if (!col) throw ScriptError("MBROW: нет колонки " + field);
       if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
-      else if (col->edit) col->edit(browse);
+      else if (col->edit) browse.change([&] { col->edit(browse); });
     } else if (action == "command") {
       std::string name = s.at("name").get<std::string>();
       rec["name"] = name;
@@ -324,18 +374,58 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
       for (const auto& c : spec.commands)
         if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name) found = &c;
       if (!found) throw ScriptError("MBROW: нет команды " + name);
-      found->action(browse);
+      browse.change([&] { found->action(browse); });
     } else if (action == "delete") {
       record(rec);
       if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
-      else if (spec.deleteRow) spec.deleteRow(browse);
-      else libraryDeleteRow(*this, browse);
+      else if (spec.deleteRow) browse.change([&] { spec.deleteRow(browse); });
+      else browse.change([&] { libraryDeleteRow(*this, browse); });
     } else if (action == "append") {
       record(rec);
       if (spec.readOnly || !spec.allowAppend) ERRORBOX({ru("Добавление записей в режиме просмотра невозможно!")});
-      else table.appendBlank();
+      else browse.change([&] {
+        table.appendBlank();
+        browse.rows().fillNewRow();
+      });
     } else if (action == "panel") {
       rec["text"] = spec.panel ? utf8(spec.panel()) : json("");
+      record(rec);
+    } else if (action == "find" || action == "findnext" || action == "findprev") {
+      if (action == "find") {
+        findText = textOf(s.at("text"));
+        rec["text"] = utf8(findText);
+      }
+      const auto direction = action == "findprev" ? FindDirection::Backward : FindDirection::Forward;
+      FindResult found;
+      if (!findText.empty())
+        found = browse.rows().find(findText, currentRecord(table), action == "find", direction);
+      if (found.record != 0) table.goTo(found.record);
+      rec["recno"] = table.recNo();
+      rec["note"] = findText.empty() ? json("") : utf8(findNote(found, direction));
+      record(rec);
+    } else if (action == "filter") {
+      rec["conditions"] = s.at("conditions");
+      auto made = RowFilter::make(table, spec, conditionsOf(s.at("conditions")));
+      if (auto* refusal = std::get_if<Text>(&made)) {
+        rec["refused"] = utf8(*refusal);
+      } else {
+        RowFilter& filter = std::get<RowFilter>(made);
+        // A form with no condition filled in shows every row, as in the window.
+        if (filter.empty())
+          browse.rows().showAll();
+        else if (auto selection = browse.rows().select(filter))
+          browse.rows().show(std::move(filter), std::move(*selection));
+        rec["status"] = utf8(browse.rows().status());
+      }
+      rec["recno"] = table.recNo();
+      record(rec);
+    } else if (action == "unfilter") {
+      browse.rows().showAll();
+      rec["recno"] = table.recNo();
+      record(rec);
+    } else if (action == "status") {
+      rec["text"] = utf8(browse.rows().status());
+      rec["recno"] = table.recNo();
       record(rec);
     } else {
       throw ScriptError("MBROW: неизвестное действие " + action);

@@ -63,6 +63,13 @@ void ProgramFolderTest::run(const std::string& routine, int arg) {
   EXPECT_TRUE(ctx->db.empty()) << routine << " left a table open";
 }
 
+std::vector<nlohmann::ordered_json> ProgramFolderTest::browseSteps(const std::string& action) const {
+  std::vector<nlohmann::ordered_json> out;
+  for (const auto& c : lib.calls("browse"))
+    if (c.value("action", "") == action) out.push_back(c);
+  return out;
+}
+
 std::vector<std::string> ProgramFolderTest::tempFiles() const {
   std::vector<std::string> out;
   std::error_code ec;

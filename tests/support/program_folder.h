@@ -41,6 +41,8 @@ class ProgramFolderTest : public ::testing::Test {
   std::vector<Row> read(const std::string& file) const { return readTable(db(file)); }
   /// The recorded calls with this name.
   std::vector<nlohmann::ordered_json> calls(const std::string& name) const { return lib.calls(name); }
+  /// The recorded browse steps of one action ("find", "filter", "status" ...), in order.
+  std::vector<nlohmann::ordered_json> browseSteps(const std::string& action) const;
   /// Files left in TEMP.
   std::vector<std::string> tempFiles() const;
 

@@ -10,9 +10,15 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
+#include <variant>
 
+#include "mossui/browse/background_search.h"
 #include "mossui/browse/browse_view.h"
+#include "mossui/browse/filter_dialog.h"
+#include "mossui/browse/search_bar.h"
 #include "mossui/browse/table_model.h"
+#include "mossui/focus/focus_return.h"
 #include "mossui/fonts.h"
 #include "mossui/text.h"
 #include "ui/browse_rules.h"
@@ -20,7 +26,7 @@
 namespace zatrax::mossui {
 
 BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::BrowseSpec& spec, QWidget* parent)
-    : QDialog(parent), lib_(lib), table_(table), spec_(spec) {
+    : QDialog(parent), lib_(lib), table_(table), spec_(spec), rows_(table, spec) {
   setObjectName(QStringLiteral("BrowseWindow"));
   setWindowTitle(toQ(spec.title));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -40,7 +46,7 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
     layout->addWidget(hint);
   }
 
-  model_ = new TableModel(table_, spec_, this);
+  model_ = new TableModel(table_, spec_, rows_, this);
   view_ = new BrowseView(model_, spec.frozenColumns, this);
   for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnChars(c, model_->displayChars(c));
   layout->addWidget(view_, 1);
@@ -63,6 +69,9 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
     layout->addWidget(panel_);
   }
 
+  search_ = new SearchBar;
+  layout->addWidget(search_);
+
   auto* row = new QHBoxLayout;
   for (std::size_t i = 0; i < spec.commands.size(); ++i) {
     QKeySequence key(static_cast<int>(Qt::Key_F5) + static_cast<int>(i));
@@ -75,11 +84,40 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
     connect(sc, &QShortcut::activated, this, [this, i] { runCommand(i); });
     row->addWidget(b);
   }
+  auto* filter = new QPushButton(tr8("Отбор (Ctrl+Shift+F)"));
+  auto* unfilter = new QPushButton(tr8("Снять отбор"));
+  filter->setObjectName(QStringLiteral("filterButton"));
+  unfilter->setObjectName(QStringLiteral("unfilterButton"));
+  for (auto* b : {filter, unfilter}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+  }
+  connect(filter, &QPushButton::clicked, this, &BrowseWindow::openFilter);
+  connect(unfilter, &QPushButton::clicked, this, &BrowseWindow::clearFilter);
+  auto shortcut = [this](const QKeySequence& key, auto&& act) {
+    auto* sc = new QShortcut(key, this);
+    connect(sc, &QShortcut::activated, this, act);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { search_->enter(); });
+  shortcut(QKeySequence(Qt::Key_F3), [this] { findRow(ui::FindDirection::Forward, true); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findRow(ui::FindDirection::Backward, true); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { openFilter(); });
+  connect(search_, &SearchBar::edited, this, [this] { findRow(ui::FindDirection::Forward, false); });
+  connect(search_, &SearchBar::next, this, [this] { findRow(ui::FindDirection::Forward, true); });
+  connect(search_, &SearchBar::left, this, [this](bool empty) {
+    // Esc keeps the row found; on an empty line it also shows every row again.
+    if (empty && rows_.filtered()) clearFilter();
+    view_->setFocus();
+  });
+
   QString keys = spec.readOnly ? tr8("Режим просмотра: изменения невозможны.   Esc — выход")
                                : tr8("Enter/F4 — выбор или ввод значения   Ins — новая строка   "
                                      "Del — удалить строку   Esc — выход");
   auto* help = new QLabel(keys);
   help->setObjectName(QStringLiteral("keys"));
+  // The hint wraps rather than widen the window beyond a small screen.
+  help->setWordWrap(true);
   row->addWidget(help, 1);
   layout->addLayout(row);
 
@@ -93,7 +131,11 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
   // A refused value: the message comes after the editor has closed, so the box does not
   // fight the editor for the focus.
   connect(model_, &TableModel::refused, this, [this](const QString& m) { tell(m); }, Qt::QueuedConnection);
-  connect(model_, &TableModel::written, this, [this](int) { updatePanel(); });
+  connect(model_, &TableModel::written, this, [this](int) {
+    rows_.afterChange();
+    updatePanel();
+    updateStatus();
+  });
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_) return;
@@ -119,17 +161,26 @@ QString BrowseWindow::panelText() const { return panel_ ? panel_->toPlainText() 
 
 void BrowseWindow::tell(const QString& message) { lib_.ERRORBOX({fromQ(message)}); }
 
+bool BrowseWindow::hasRecords() {
+  rows_.afterChange();
+  return rows_.rowCount() > 0;
+}
+
 template <class F>
 void BrowseWindow::guarded(F&& f) {
   if (busy_) return;
   busy_ = true;
+  rows_.beforeChange();
   try {
     f();
   } catch (const std::exception& e) {
     busy_ = false;
+    rows_.afterChange();
     lib_.ERRORBOX({platform::Text(e.what())});
   }
   busy_ = false;
+  rows_.afterChange();
+  rows_.keepCurrentShown();
   refreshAll();
 }
 
@@ -147,12 +198,119 @@ void BrowseWindow::showRecord(int row) {
 
 void BrowseWindow::followTable() {
   // The routines leave the table on the record the browse should show next.
-  int row = table_.eof() ? model_->rowCount() - 1 : static_cast<int>(table_.recNo()) - 1;
+  int row = table_.eof() ? model_->rowCount() - 1 : static_cast<int>(rows_.rowAtOrBefore(table_.recNo()));
   showRecord(row);
   updatePanel();
+  updateStatus();
+}
+
+void BrowseWindow::updateStatus() {
+  try {
+    search_->status()->setText(toQ(rows_.status()));
+  } catch (const std::exception& e) {
+    search_->status()->setText(toQ(e.what()));
+  }
+}
+
+bool BrowseWindow::searchBeside(const QString& what, const std::function<void(const ui::ScanProgress&)>& work) {
+  try {
+    BackgroundSearch(search_->progress()).run(what, work);
+    return true;
+  } catch (const std::exception& e) {
+    tell(toQ(e.what()));
+    return false;
+  }
+}
+
+void BrowseWindow::findRow(ui::FindDirection direction, bool next) {
+  const platform::Text typed = fromQ(search_->text());
+  if (platform::isBlank(typed)) {
+    search_->note()->clear();
+    if (next) search_->enter();
+    return;
+  }
+  if (busy_ || model_->rowCount() == 0) {
+    search_->note()->setText(toQ(ui::findNote({}, direction)));
+    return;
+  }
+  const QModelIndex current = view_->currentIndex();
+  const std::uint32_t from = current.isValid() ? rows_.recordOf(static_cast<std::size_t>(current.row())) : 0;
+  ui::FindResult found;
+  busy_ = true;
+  const bool done = searchBeside(tr8("Поиск..."), [&](const ui::ScanProgress& progress) {
+    found = rows_.find(typed, from, !next, direction, progress);
+  });
+  busy_ = false;
+  if (!done) return;
+  search_->note()->setText(toQ(ui::findNote(found, direction)));
+  if (found.record != 0) {
+    table_.goTo(found.record);
+    followTable();
+  }
+}
+
+void BrowseWindow::openFilter() {
+  if (busy_) return;
+  std::optional<ui::RowFilter> made;
+  FilterDialog form(spec_, table_, rows_.filter() ? rows_.filter()->lines() : std::vector<ui::ConditionInput>{},
+                    [&](const std::vector<ui::ConditionInput>& lines) -> std::optional<QString> {
+                      auto result = ui::RowFilter::make(table_, spec_, lines);
+                      if (auto* bad = std::get_if<platform::Text>(&result)) return toQ(*bad);
+                      made = std::move(std::get<ui::RowFilter>(result));
+                      return std::nullopt;
+                    },
+                    this);
+  FilterDialog::Choice choice;
+  {
+    // The keys come back to the grid, whether the form was opened from it or from the
+    // search line.
+    view_->setFocus();
+    FocusReturn back;
+    choice = form.ask();
+  }
+  if (choice == FilterDialog::Choice::Clear || (choice == FilterDialog::Choice::Apply && made->empty())) {
+    clearFilter();
+    return;
+  }
+  if (choice != FilterDialog::Choice::Apply) return;
+  std::optional<ui::Selection> selection;
+  busy_ = true;
+  const bool done = searchBeside(tr8("Отбор..."), [&](const ui::ScanProgress& progress) {
+    selection = rows_.select(*made, progress);
+  });
+  busy_ = false;
+  if (!done) return;
+  if (!selection) {
+    search_->note()->setText(tr8("Отбор прерван"));
+    return;
+  }
+  if (model_->rowCount() > 0) model_->seek(view_->currentIndex().row());
+  rows_.show(std::move(*made), std::move(*selection));
+  search_->note()->clear();
+  resetRows();
+}
+
+void BrowseWindow::resetRows() {
+  // The column stays; the row is the one the table stands on now.
+  const int column = std::max(view_->currentIndex().column(), 0);
+  busy_ = true;
+  model_->reset();
+  if (model_->rowCount() > 0)
+    view_->selectionModel()->setCurrentIndex(model_->index(0, column), QItemSelectionModel::NoUpdate);
+  busy_ = false;
+  followTable();
+}
+
+void BrowseWindow::clearFilter() {
+  if (busy_ || !rows_.filtered()) return;
+  if (model_->rowCount() > 0) model_->seek(view_->currentIndex().row());
+  rows_.showAll();
+  resetRows();
 }
 
 void BrowseWindow::refreshAll() {
+  // A routine that deleted or added rows redraws before it returns.
+  rows_.afterChange();
   model_->refresh();
   followTable();
 }
@@ -208,7 +366,10 @@ void BrowseWindow::appendRow() {
     tell(tr8("Добавление записей в режиме просмотра невозможно!"));
     return;
   }
-  guarded([&] { table_.appendBlank(); });
+  guarded([&] {
+    table_.appendBlank();
+    rows_.fillNewRow();
+  });
 }
 
 }  // namespace zatrax::mossui

@@ -2,9 +2,15 @@
 // The browse window (MBROW): the table grid, the hint line, the information panel under
 // the rows (refreshed on every row change and after every edit), the additional commands
 // as buttons with F-key shortcuts, and the read-only mode. Esc closes it.
+//
+// Every browse finds and filters its rows (ui::BrowseRows): the search line (Ctrl+F,
+// F3, Shift+F3) and the filter form (Ctrl+Shift+F, "Отбор"; "Снять отбор"). A search
+// that takes long runs beside the window (BackgroundSearch).
 #include <QDialog>
+#include <functional>
 #include <memory>
 
+#include "ui/browse_rows.h"
 #include "ui/library.h"
 
 class QLabel;
@@ -13,6 +19,7 @@ class QPlainTextEdit;
 namespace zatrax::mossui {
 
 class BrowseView;
+class SearchBar;
 class TableModel;
 
 class BrowseWindow : public QDialog, public ui::Browse {
@@ -24,7 +31,8 @@ class BrowseWindow : public QDialog, public ui::Browse {
   // ui::Browse
   platform::Table& table() override { return table_; }
   void refreshAll() override;
-  bool hasRecords() override { return table_.recCount() > 0; }
+  /// Under a filter: a record of the filter left to show.
+  bool hasRecords() override;
 
   BrowseView* view() const { return view_; }
   TableModel* model() const { return model_; }
@@ -36,11 +44,26 @@ class BrowseWindow : public QDialog, public ui::Browse {
   void runCommand(std::size_t i);
   void deleteRow();
   void appendRow();
+  /// The search line's text found from the current row: `next` after it (F3, Shift+F3
+  /// going back), else at it or after it (as it is typed).
+  void findRow(ui::FindDirection direction, bool next);
+  /// The filter form; the keys go back to the grid after it.
+  void openFilter();
+  /// Every row shown again ("Снять отбор", Esc on the empty search line).
+  void clearFilter();
+
+  SearchBar* searchBar() const { return search_; }
+  const ui::BrowseRows& rows() const { return rows_; }
 
  private:
   void showRecord(int row);
+  /// After the rows shown changed altogether: the grid over them, on the table's record.
+  void resetRows();
   void followTable();
   void updatePanel();
+  void updateStatus();
+  /// Runs a search beside the window; false when it was stopped or failed (told).
+  bool searchBeside(const QString& what, const std::function<void(const ui::ScanProgress&)>& work);
   void tell(const QString& message);
   /// Runs a routine of the program on the current record; a failure becomes a message.
   template <class F>
@@ -49,7 +72,9 @@ class BrowseWindow : public QDialog, public ui::Browse {
   ui::Library& lib_;
   platform::Table& table_;
   const ui::BrowseSpec& spec_;
+  ui::BrowseRows rows_;
   TableModel* model_;
+  SearchBar* search_;
   BrowseView* view_;
   QPlainTextEdit* panel_ = nullptr;
   bool busy_ = false;

@@ -7,13 +7,14 @@
 
 namespace zatrax::mossui {
 
-TableModel::TableModel(platform::Table& table, const ui::BrowseSpec& spec, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), spec_(spec),
+TableModel::TableModel(platform::Table& table, const ui::BrowseSpec& spec, const ui::BrowseRows& rows,
+                       QObject* parent)
+    : QAbstractTableModel(parent), table_(table), spec_(spec), shown_(rows),
       cache_([this](std::size_t first, std::size_t count, std::vector<RowCache::Row>& out) {
         load(first, count, out);
       }) {
   for (const auto& c : spec_.columns) fields_.push_back(table_.field(c.field));
-  rows_ = static_cast<int>(table_.recCount());
+  rows_ = static_cast<int>(shown_.rowCount());
   cache_.setRowCount(static_cast<std::size_t>(rows_));
 }
 
@@ -22,7 +23,9 @@ void TableModel::load(std::size_t first, std::size_t count, std::vector<RowCache
   std::uint32_t keep = table_.recNo();
   bool keepEof = table_.eof();
   for (std::size_t i = 0; i < count; ++i) {
-    table_.goTo(static_cast<std::uint32_t>(first + i + 1));
+    // A routine may have taken rows away before the model has heard of it.
+    const std::size_t at = first + i;
+    table_.goTo(at < shown_.rowCount() ? shown_.recordOf(at) : table_.recCount() + 1);
     RowCache::Row& row = out[i];
     row.clear();
     for (int f : fields_) row.push_back(f >= 0 && !table_.eof() ? platform::fromCp866(table_.displayText(f)) : std::string());
@@ -116,7 +119,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 }
 
 void TableModel::seek(int row) const {
-  if (row >= 0 && row < static_cast<int>(table_.recCount())) table_.goTo(static_cast<std::uint32_t>(row + 1));
+  if (row >= 0 && row < static_cast<int>(shown_.rowCount())) table_.goTo(shown_.recordOf(static_cast<std::size_t>(row)));
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -142,8 +145,16 @@ void TableModel::refreshRow(int row) {
   emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
 }
 
+void TableModel::reset() {
+  beginResetModel();
+  rows_ = static_cast<int>(shown_.rowCount());
+  cache_.setRowCount(static_cast<std::size_t>(rows_));
+  cache_.invalidate();
+  endResetModel();
+}
+
 void TableModel::refresh() {
-  int now = static_cast<int>(table_.recCount());
+  int now = static_cast<int>(shown_.rowCount());
   if (now > rows_) {
     beginInsertRows({}, rows_, now - 1);
     rows_ = now;

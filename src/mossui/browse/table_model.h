@@ -1,12 +1,14 @@
 #pragma once
 // The one table model of the browse: the columns of a BrowseSpec over the open table,
-// each row a record (row r is record r + 1), read through a RowCache. Typed values go
+// each row a record (row r is record r + 1, or under a filter the r-th record it
+// keeps: ui::BrowseRows), read through a RowCache. Typed values go
 // through the browse rules, which refuse what does not fit; a refusal is reported by the
 // signal `refused` and nothing is written.
 #include <QAbstractTableModel>
 #include <vector>
 
 #include "mossui/browse/row_cache.h"
+#include "ui/browse_rows.h"
 #include "ui/library.h"
 
 namespace zatrax::mossui {
@@ -14,7 +16,8 @@ namespace zatrax::mossui {
 class TableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  TableModel(platform::Table& table, const ui::BrowseSpec& spec, QObject* parent = nullptr);
+  TableModel(platform::Table& table, const ui::BrowseSpec& spec, const ui::BrowseRows& rows,
+             QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +28,8 @@ class TableModel : public QAbstractTableModel {
 
   /// After the table changed behind the model: rows added or gone, cells rewritten.
   void refresh();
+  /// After the rows shown changed altogether (a filter set or taken off).
+  void reset();
   /// Rereads one row (after an action wrote into it).
   void refreshRow(int row);
 
@@ -56,6 +61,7 @@ class TableModel : public QAbstractTableModel {
 
   platform::Table& table_;
   const ui::BrowseSpec& spec_;
+  const ui::BrowseRows& shown_;
   std::vector<int> fields_;  // field index per column, -1 when the table lacks it
   std::vector<QString> headings_;  // headings set by the view; empty: the given one
   mutable RowCache cache_;

@@ -1,0 +1,62 @@
+#pragma once
+// The browse's filter form ("Отбор"): a line per shown column, a value of the column's
+// list, a text to contain or, for numbers, a range "от" – "до". Keyboard first: Up and
+// Down go from line to line (F4 or Alt+Down opens a list, letters pick its entry),
+// Enter sets the filter, Esc leaves the form and the filter as they were. Bad input is
+// told in the form, which stays open.
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/dbf_table.h"
+#include "ui/row_filter.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace zatrax::mossui {
+
+class FilterDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Choice { Cancel, Apply, Clear };
+  /// The message for lines that make no filter (nullopt: they do).
+  using Check = std::function<std::optional<QString>(const std::vector<ui::ConditionInput>&)>;
+
+  FilterDialog(const ui::BrowseSpec& spec, const platform::Table& table,
+               const std::vector<ui::ConditionInput>& current, Check check, QWidget* parent = nullptr);
+
+  /// Shows the form modally: Apply with lines() accepted by the check, Clear
+  /// ("Снять отбор") or Cancel.
+  Choice ask();
+  /// The lines as filled in, one per column with a condition.
+  std::vector<ui::ConditionInput> lines() const;
+
+  /// The focusable fields in their order (a list, a text, or "от" and "до").
+  const QList<QWidget*>& fields() const { return order_; }
+  QLabel* message() const { return message_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Line {
+    const ui::BrowseColumn* column = nullptr;
+    ui::ConditionKind kind = ui::ConditionKind::Contains;
+    QComboBox* list = nullptr;
+    QLineEdit* text = nullptr;
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+  };
+  void confirm();
+
+  std::vector<Line> lines_;
+  QList<QWidget*> order_;
+  QLabel* message_;
+  Check check_;
+  Choice choice_ = Choice::Cancel;
+};
+
+}  // namespace zatrax::mossui
