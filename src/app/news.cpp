@@ -10,6 +10,7 @@
 
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "ui/holders.h"
 #include "ui/tables.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ void NEWSPROGRAMM(ui::Context& ctx) {
         any = true;
       });
     } catch (const DbfError& e) {
-      ctx.ui.ERRORBOX({Text(e.what())});
+      ui::tellRefusal(ctx, e);
       return;
     }
   }

@@ -16,6 +16,9 @@
 #include "platform/file_names.h"
 #include "reports/reports.h"
 #include "ui/help_places.h"
+#include "ui/holders.h"
+#include "ui/who_is_working.h"
+#include "ui/holders.h"
 #include "ui/scripted_library.h"
 
 using zatrax::platform::padRight;
@@ -58,6 +61,7 @@ const std::map<std::string, Routine>& registry() {
       {"NEWSPROGRAMM", [](ui::Context& c, int) { NEWSPROGRAMM(c); }},
       {"WRITESVEDREAD", [](ui::Context& c, int) { WRITESVEDREAD(c); }},
       {"START", [](ui::Context& c, int) { START(c); }},
+      {"KTO", [](ui::Context& c, int) { ui::KTO(c); }},
       {"QUIT", [](ui::Context& c, int) {
          const auto& q = c.settings.get("BLOCKQUIT");
          if (q.action) q.action(); else quitAction(c);
@@ -65,6 +69,48 @@ const std::map<std::string, Routine>& registry() {
   };
   return r;
 }
+
+// The routine's menu text, which the list of running copies shows; the commands outside
+// the program's menus have theirs here.
+std::string routineText(const std::string& name, int arg) {
+  static const std::map<std::string, std::string> own = {{"CREATEZIP", "Архивация данных"},
+                                                        {"MADEZIPHDD", "Архивация данных"},
+                                                        {"REZIP", "Архивация данных"},
+                                                        {"NEWSPROGRAMM", "Сведения об изменениях"},
+                                                        {"SALHLP", "Справка"},
+                                                        {"KTO", "Кто работает"}};
+  const std::string up = platform::upperAscii(name);
+  for (const auto& menu : menuTable())
+    for (const auto& item : menu.items)
+      if (item.routine == up && item.arg == arg) return item.text;
+  for (const auto& menu : menuTable())
+    for (const auto& item : menu.items)
+      if (item.routine == up) return item.text;
+  auto it = own.find(up);
+  return it == own.end() ? std::string() : it->second;
+}
+
+// The announcement says which routine the user is in while it runs; a routine run from
+// another (the quit action's copy) shows as itself and then gives the outer one back.
+class RoutineShown {
+ public:
+  RoutineShown(ui::Context& ctx, const std::string& text) : ctx_(ctx) {
+    if (!ctx_.presence || text.empty()) return;
+    saved_ = ctx_.presence->routine();
+    ctx_.presence->setRoutine(text);
+    set_ = true;
+  }
+  ~RoutineShown() {
+    if (set_) ctx_.presence->setRoutine(saved_);
+  }
+  RoutineShown(const RoutineShown&) = delete;
+  RoutineShown& operator=(const RoutineShown&) = delete;
+
+ private:
+  ui::Context& ctx_;
+  std::string saved_;
+  bool set_ = false;
+};
 
 }  // namespace
 
@@ -124,13 +170,14 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   auto it = registry().find(platform::upperAscii(name));
   if (it == registry().end()) return false;
   ui::RoutineHelp help(ctx, name, arg);
+  RoutineShown shown(ctx, routineText(name, arg));
   // A damaged table or a failing disk ends the action with a message, never the program.
   try {
     it->second(ctx, arg);
   } catch (const platform::DbfError& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
-    ctx.ui.ERRORBOX({platform::Text(e.what())});
+    ui::tellRefusal(ctx, e);
   } catch (const std::filesystem::filesystem_error& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();

@@ -8,6 +8,8 @@
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/rewrite_temp.h"
+#include "platform/who.h"
+#include "presence/roster.h"
 #include "store/catalogue.h"
 
 namespace fs = std::filesystem;
@@ -180,12 +182,25 @@ void environment(ui::Context& ctx) {
   ctx.settings.set("SPRINT", sprintDefault());
 }
 
+// This copy says in the data folder who works at it, and clears what killed copies left.
+void announce(ui::Context& ctx) {
+  const std::string configured = ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "";
+  const ui::Clock& clock = ctx.clock;
+  ctx.presence.reset();
+  ctx.presence = std::make_unique<presence::Announcer>(ctx.pathDb(), platform::whoWorksHere(configured), [&clock] {
+    const ui::DateTime now = clock.now();
+    return ui::formatDate(now.date) + " " + ui::formatTime(now);
+  });
+  presence::runningCopies(ctx.pathDb(), true);
+}
+
 void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
   tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
   // A newer package brings its news as copying a new version into the folder did.
   if (!ctx.installedFiles.empty()) takeInstalledNews(ctx.installedFiles / "DB", ctx.pathDb());
+  announce(ctx);
   PBEGIN(ctx);
   ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
                                       "Служба сопровождения программы \"Фактические расходы\""}));
@@ -246,6 +261,7 @@ void run(ui::Context& ctx) {
   hooks.news = [&ctx] { runRoutine(ctx, "NEWSPROGRAMM", 0); };
   hooks.help = [&ctx] { runRoutine(ctx, "SALHLP", 0); };
   hooks.backup = [&ctx] { runRoutine(ctx, "CREATEZIP", 0); };
+  hooks.who = [&ctx] { runRoutine(ctx, "KTO", 0); };
   ctx.ui.MAKEMENU(mainMenu(ctx), hooks);
   // MQUIT(true): the quit action, then the end of the program.
   const auto& quit = ctx.settings.get("BLOCKQUIT");

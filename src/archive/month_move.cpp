@@ -3,6 +3,7 @@
 #include "platform/dbf_error.h"
 #include "platform/disk_tools.h"
 #include "ui/tables.h"
+#include "ui/who_is_working.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -26,12 +27,12 @@ struct TempFile {
 
 std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source, const std::string& target, int year,
                                     int month) {
-  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / target)) {
+  if (!ui::useExclusiveOrOffer(ctx, ctx.pathDb() / target)) {
     ctx.db.closeAll();
     return std::nullopt;
   }
   Table& to = ctx.db.current();
-  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / source)) {
+  if (!ui::useExclusiveOrOffer(ctx, ctx.pathDb() / source)) {
     ctx.db.closeAll();
     return std::nullopt;
   }

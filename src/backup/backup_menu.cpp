@@ -3,6 +3,7 @@
 #include "backup/backup.h"
 #include "platform/dbf_error.h"
 #include "ui/help_places.h"
+#include "ui/holders.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -17,7 +18,7 @@ std::function<void()> guarded(ui::Context& ctx, std::function<void()> action) {
       action();
     } catch (const DbfError& e) {
       ctx.db.closeAll();
-      ctx.ui.ERRORBOX({Text(e.what())});
+      ui::tellRefusal(ctx, e);
     } catch (const fs::filesystem_error& e) {
       ctx.db.closeAll();
       ctx.ui.ERRORBOX({ru("Ошибка работы с файлами: ") + toCp866(e.what())});

@@ -13,6 +13,8 @@
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/zip_archive.h"
+#include "ui/holders.h"
+#include "ui/who_is_working.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -96,9 +98,13 @@ bool holdTargets(ui::Context& ctx, const std::vector<Planned>& files, std::vecto
     return false;
   }
   if (busy.empty()) return true;
-  ctx.ui.ERRORBOX({ru("Восстановление невозможно: с данными работают другие рабочие станции."),
-                   ru("Заняты: ") + busy + ".", ru("Все рабочие станции (кроме вашей) должны выйти из программы"),
-                   ru("и не работать с ней во время восстановления данных!"), unchanged()});
+  ui::Lines lines{ru("Восстановление невозможно: с данными работают другие рабочие станции."),
+                  ru("Заняты: ") + busy + ".", ru("Все рабочие станции (кроме вашей) должны выйти из программы"),
+                  ru("и не работать с ней во время восстановления данных!"), unchanged()};
+  for (std::size_t i = 0; i < held.size() && i < files.size(); ++i)
+    if (held[i].probe() == LockProbe::InUse)
+      for (auto& l : ui::holderLines(ctx, files[i].target)) lines.push_back(std::move(l));
+  ui::tellOfferingTheList(ctx, lines);
   return false;
 }
 

@@ -1,4 +1,5 @@
 #include "entry/entry.h"
+#include "ui/holders.h"
 
 using namespace zatrax::platform;
 
@@ -13,7 +14,7 @@ void AADDENDREC(ui::Context& ctx, ui::Browse& browse) {
   try {
     t.setStr("MO", ru("ЗАК/ЗП"));
   } catch (const DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
     return;
   }
   browse.refreshAll();

@@ -8,6 +8,7 @@
 
 #include "entry/entry.h"
 #include "ui/tables.h"
+#include "ui/holders.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -197,7 +198,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     while (backToUnfinishedRows(ctx, t));
   } catch (const DbfError& e) {
     // Whatever broke inside the browse, the blank rows must not stay in the table.
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
   }
 
   ctx.ui.PROCESS(ru("Закрытие БД..."));
@@ -206,7 +207,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   } catch (const DbfError& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
     return;
   } catch (const std::system_error& e) {
     ctx.db.closeAll();

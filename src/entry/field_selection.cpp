@@ -3,6 +3,7 @@
 
 #include "entry/entry.h"
 #include "platform/file_names.h"
+#include "ui/holders.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -96,7 +97,7 @@ void F__VVOD(ui::Context& ctx, const EntryLists& lists, Table& table, const std:
   } catch (const DbfError& e) {
     // A value the field cannot hold (a year picked past 9999) or a failing write:
     // tell the user and keep the entry run going, so its closing still runs.
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
   }
 }
 

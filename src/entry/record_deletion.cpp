@@ -1,4 +1,5 @@
 #include "entry/entry.h"
+#include "ui/holders.h"
 
 using namespace zatrax::platform;
 
@@ -28,7 +29,7 @@ bool DELRECNOFROMFACT(ui::Context& ctx, ui::Browse& browse) {
         t.recall();
       } catch (const DbfError&) {
       }
-      ctx.ui.ERRORBOX({Text(e.what())});
+      ui::tellRefusal(ctx, e);
     }
     t.goTo(previous);
     if (!browse.hasRecords()) return false;

@@ -3,6 +3,7 @@
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "store/catalogue.h"
+#include "ui/holders.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -24,7 +25,7 @@ bool emptyExpenseTables(ui::Context& ctx, const std::filesystem::path& db) {
       ctx.db.closeAll();
     } catch (const DbfError& e) {
       ctx.db.closeAll();
-      ctx.ui.ERRORBOX({Text(e.what())});
+      ui::tellRefusal(ctx, e);
       return false;
     }
   }

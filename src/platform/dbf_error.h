@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -11,11 +12,15 @@ namespace zatrax::platform {
 class DbfError : public std::runtime_error {
  public:
   enum class Kind { Missing, Locked, Damaged, Io, Value };
-  DbfError(Kind kind, const Text& message) : std::runtime_error(message), kind_(kind) {}
+  DbfError(Kind kind, const Text& message, std::filesystem::path table = {})
+      : std::runtime_error(message), kind_(kind), table_(std::move(table)) {}
   Kind kind() const { return kind_; }
+  /// The table concerned, where known (always for Locked): who holds it can be asked.
+  const std::filesystem::path& table() const { return table_; }
 
  private:
   Kind kind_;
+  std::filesystem::path table_;
 };
 
 }  // namespace zatrax::platform

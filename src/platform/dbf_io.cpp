@@ -161,7 +161,7 @@ void ioError(const fs::path& p, std::string_view what) {
 
 void lockedError(const fs::path& p) {
   throw DbfError(DbfError::Kind::Locked,
-                 ru("Таблица ") + tableName(p) + ru(" занята другим пользователем!"));
+                 ru("Таблица ") + tableName(p) + ru(" занята другим пользователем!"), p);
 }
 
 void lockFailed(const fs::path& p, int err) {

@@ -1,4 +1,5 @@
 #include "platform/dbf_table.h"
+#include "platform/table_use.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -158,6 +159,10 @@ void Table::load(const fs::path& path, OpenMode mode) {
   }
   rec_.assign(recLen_, ' ');
   goTop();
+  if (auto* o = tableUseObserver()) {
+    o->opened(path_, mode_);
+    told_ = true;
+  }
 }
 
 Table::~Table() {
@@ -168,6 +173,8 @@ Table::~Table() {
     pwriteAll(fd_, date, 3, 1);
   }
   ::close(fd_);  // closing the descriptor releases its locks
+  // Told after the release: as long as the table is held, the announcement names it.
+  if (auto* o = told_ ? tableUseObserver() : nullptr) o->closed(path_, mode_);
 }
 
 int Table::field(std::string_view name) const {

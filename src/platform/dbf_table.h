@@ -218,6 +218,7 @@ class Table {
 
   std::filesystem::path path_;
   OpenMode mode_ = OpenMode::Shared;
+  bool told_ = false;  // the table-use observer knows of this opening
   int fd_ = -1;
   bool writable_ = false;
   bool modified_ = false;

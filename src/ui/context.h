@@ -2,9 +2,11 @@
 // The program context: what every routine receives. Settings, the clock, the
 // library, the open work areas, and the list positions remembered for the whole run.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/work_areas.h"
+#include "presence/announcer.h"
 #include "ui/clock.h"
 #include "ui/library.h"
 #include "ui/settings.h"
@@ -32,6 +34,11 @@ class Context {
   Library& ui;
   const Clock& clock;
   Settings settings;
+  /// This copy's announcement in the data folder (none until the start sets it up).
+  /// Declared before the work areas, so it outlives every table they hold.
+  std::unique_ptr<presence::Announcer> presence;
+  /// Why who is working cannot be shown was said once already.
+  bool presenceFailureTold = false;
   platform::WorkAreas db;
   ListPositions positions;
   /// The guide's section for what the user is doing now (the running menu routine's),

@@ -34,6 +34,7 @@ const std::vector<HelpPlace>& helpPlaces() {
       {"MADEZIPHDD", -1, "kopii-sozdanie"},
       {"REZIP", -1, "kopii-vosstanovlenie"},
       {"NEWSPROGRAMM", -1, "izmeneniya"},
+      {"KTO", -1, "kto"},
   };
   return places;
 }

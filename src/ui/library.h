@@ -63,6 +63,7 @@ struct FileMenuHooks {
   std::function<void()> news;       ///< "Сведения об изменениях" (NEWSPROGRAMM)
   std::function<void()> help;       ///< SALHLP
   std::function<void()> backup;     ///< CREATEZIP
+  std::function<void()> who;        ///< KTO, the last item of "Утилиты"
 };
 
 class Browse;
@@ -224,6 +225,11 @@ class Library {
                                                            FileDialog mode = FileDialog::Save) = 0;
   /// Opens the file with the desktop's associated application; false when that failed.
   virtual bool WINAPIOPEN(const std::filesystem::path& path) = 0;
+
+  // --- running copies
+  /// "Кто работает": the lines `rows` gives, under `header`, in the list's font; asked
+  /// again every few seconds and on F5, until the user closes the window.
+  virtual void WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) = 0;
 
   // --- help
   /// Shows a help file (a single-file web archive, or an HTML file) in the library's

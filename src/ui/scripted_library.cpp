@@ -1,8 +1,10 @@
 #include "ui/scripted_library.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/file_names.h"
 #include "platform/web_archive.h"
@@ -108,7 +110,21 @@ void ScriptedLibrary::add(const json& steps) {
     steps_.push_back(steps);
 }
 
+bool ScriptedLibrary::waitIfAsked() {
+  if (steps_.empty() || !steps_.front().is_object() || !steps_.front().contains("wait")) return false;
+  const json& w = steps_.front().at("wait");
+  if (!w.is_number() || w.get<double>() < 0 || w.get<double>() > 3600)
+    throw ScriptError("шаг wait: нужно число секунд от 0 до 3600");
+  const double seconds = w.get<double>();
+  steps_.pop_front();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  record({{"call", "wait"}, {"seconds", seconds}});
+  return true;
+}
+
 json ScriptedLibrary::take() {
+  while (waitIfAsked()) {
+  }
   if (steps_.empty()) throw ScriptError("сценарий закончился");
   json s = std::move(steps_.front());
   steps_.pop_front();
@@ -128,6 +144,8 @@ void ScriptedLibrary::record(json call) {
 }
 
 json ScriptedLibrary::answer(const std::string& name, const json& call) {
+  while (waitIfAsked()) {
+  }
   if (steps_.empty())
     throw ScriptError("программа вызывает " + name + " " + call.dump() + ", а сценарий закончился");
   const json& step = steps_.front();
@@ -314,6 +332,7 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
   ScriptedBrowse browse(table, spec);
   Text findText;  // what the last find step looked for
   for (;;) {
+    if (waitIfAsked()) continue;
     if (steps_.empty()) throw ScriptError("сценарий закончился, а окно MBROW не закрыто");
     const json& step = steps_.front();
     if (!step.is_object() || !step.contains("browse"))
@@ -425,6 +444,8 @@ void ScriptedLibrary::viewer(const std::string& name, const std::filesystem::pat
   std::shared_ptr<const sheet::Sheet> sheet = takeSheet();
   if (sheet) sheets_.push_back(sheet);
   std::optional<Text> failure;
+  while (waitIfAsked()) {
+  }
   if (!steps_.empty() && steps_.front().is_object() && steps_.front().size() == 1 &&
       steps_.front().contains("XLSX")) {
     json target = take().at("XLSX");
@@ -476,6 +497,8 @@ void ScriptedLibrary::CHARTVIEW(const Chart& chart) {
                {"spreadsheet", static_cast<bool>(chart.writeSpreadsheet)}};
   // The window needs no answer; an optional step presses its spreadsheet button.
   json press;
+  while (waitIfAsked()) {
+  }
   if (hasSteps() && peek().is_object() && peek().contains("CHARTVIEW")) {
     press = take().at("CHARTVIEW");
     call["answer"] = press;
@@ -540,6 +563,10 @@ bool ScriptedLibrary::HELPVIEW(const std::filesystem::path& file, const std::str
   bool shown = in.good() || in.eof() ? platform::readWebArchive(bytes.str()).page() != nullptr : false;
   record({{"call", "HELPVIEW"}, {"file", file.filename().string()}, {"section", section}, {"shown", shown}});
   return shown;
+}
+
+void ScriptedLibrary::WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) {
+  record({{"call", "WHOLIST"}, {"title", utf8(title)}, {"header", utf8(header)}, {"rows", utf8List(rows())}});
 }
 
 }  // namespace zatrax::ui

@@ -29,6 +29,10 @@ class ScriptedLibrary : public Library {
   bool hasSteps() const { return !steps_.empty(); }
   const nlohmann::ordered_json& peek() const { return steps_.front(); }
   nlohmann::ordered_json take();
+  /// A step {"wait": seconds} at the front: waits that long (keeping whatever routine is
+  /// open, with its tables), records it and drops the step; false when the front is
+  /// another step. take() runs the waits before the step it returns.
+  bool waitIfAsked();
   std::size_t stepsLeft() const { return steps_.size(); }
 
   /// Every call so far, in order (one JSON object each).
@@ -80,6 +84,7 @@ class ScriptedLibrary : public Library {
                                                    FileDialog mode = FileDialog::Save) override;
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
+  void WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) override;
 
  private:
   void record(nlohmann::ordered_json call);

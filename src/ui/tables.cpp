@@ -7,6 +7,7 @@
 
 #include "platform/file_names.h"
 #include "platform/file_use.h"
+#include "ui/holders.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -19,7 +20,7 @@ bool useTable(Context& ctx, const fs::path& path, OpenMode mode) {
     ctx.db.use(path, mode);
     return true;
   } catch (const DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
     return false;
   }
 }
@@ -37,7 +38,7 @@ Lines READDBF(Context& ctx, const fs::path& path, const EntryFn& entry, const Co
       if (!condition || condition(r, *table)) out.push_back(entry(r, *table));
     });
   } catch (const DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what())});
+    ui::tellRefusal(ctx, e);
     out.clear();
   }
   return out;

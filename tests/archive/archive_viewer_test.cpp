@@ -145,7 +145,9 @@ TEST_F(ArchiveViewerTest, CancelOrTableInUseShowsNothing) {
   EXPECT_TRUE(calls("MBROW").empty());
   const auto errors = calls("ERRORBOX");
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]["lines"], json::array({"Таблица ALIMIT.DB занята другим пользователем!"}));
+  ASSERT_EQ(errors[0]["lines"].size(), 2u) << errors[0].dump();
+  EXPECT_EQ(errors[0]["lines"][0], "Таблица ALIMIT.DB занята другим пользователем!");
+  EXPECT_EQ(errors[0]["lines"][1].get<std::string>().rfind("Таблицу ALIMIT.DB держит", 0), 0u) << "and who holds it";
 }
 
 }  // namespace

@@ -200,13 +200,21 @@ TEST_P(LockedTableTest, ChangesNothingAndALaterMoveDoesNotDuplicate) {
   {
     auto held = Table::open(db(c.locked), OpenMode::Exclusive);
     answer(moveSteps(2023, 5, c.tables.vibor));
+    answer(json{{"ALERTBOX", 1}});
     run(c.routine);
   }
   EXPECT_EQ(readFile(db(from)), fromBefore);
   EXPECT_EQ(readFile(db(to)), toBefore);
-  const auto errors = calls("ERRORBOX");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]["lines"], json::array({"Таблица " + std::string(c.locked) + " занята другим пользователем!"}));
+  // Everyone must be out for a move: the refusal names the holder and offers the list.
+  const auto refusals = calls("ALERTBOX");
+  ASSERT_FALSE(refusals.empty());
+  const auto& refusal = refusals.back();
+  ASSERT_GE(refusal["lines"].size(), 2u);
+  EXPECT_EQ(refusal["lines"][0], "Таблица " + std::string(c.locked) + " занята другим пользователем!");
+  EXPECT_EQ(refusal["lines"][1].get<std::string>().rfind("Таблицу " + std::string(c.locked) + " держит", 0), 0u)
+      << refusal.dump();
+  EXPECT_EQ(refusal["buttons"], json::array({"OK", "Показать, кто работает"}));
+  EXPECT_TRUE(calls("ERRORBOX").empty());
   ASSERT_EQ(calls("PROCESS").size(), 2u);
   EXPECT_EQ(calls("PROCESS")[1]["text"], false);
   EXPECT_TRUE(tempFiles().empty());

@@ -499,6 +499,7 @@ struct HolderCase {
   std::vector<std::string> tables;  // held by another workstation
   const char* mode;
   std::string named;                // as the message names them
+  std::vector<std::string> heldInOrder;
 };
 
 class RestoreWhileInUseTest : public RestoreTest, public ::testing::WithParamInterface<HolderCase> {};
@@ -512,16 +513,22 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
     holders.push_back(std::make_unique<PeerProcess>(std::vector<std::string>{"hold", db(t).string(), GetParam().mode}));
     ASSERT_EQ(holders.back()->readLine(), "ready");
   }
-  answer(allTheWay(1, std::nullopt));
+  ordered_json steps = allTheWay(1, std::nullopt);
+  steps.push_back({{"ALERTBOX", 1}});  // "OK", not the list
+  answer(steps);
   run("REZIP");
-  auto errors = calls("ERRORBOX");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]["lines"],
-            ordered_json::array({"Восстановление невозможно: с данными работают другие рабочие станции.",
-                                 "Заняты: " + GetParam().named + ".",
-                                 "Все рабочие станции (кроме вашей) должны выйти из программы",
-                                 "и не работать с ней во время восстановления данных!",
-                                 "Данные программы не изменены."}));
+  EXPECT_TRUE(calls("ERRORBOX").empty());
+  auto boxes = calls("ALERTBOX");
+  ASSERT_FALSE(boxes.empty());
+  ordered_json expected = ordered_json::array({"Восстановление невозможно: с данными работают другие рабочие станции.",
+                                               "Заняты: " + GetParam().named + ".",
+                                               "Все рабочие станции (кроме вашей) должны выйти из программы",
+                                               "и не работать с ней во время восстановления данных!",
+                                               "Данные программы не изменены."});
+  // The holders are not copies of this program.
+  for (const auto& t : GetParam().heldInOrder) expected.push_back("Таблицу " + t + " держит другая программа.");
+  EXPECT_EQ(boxes.back()["lines"], expected);
+  EXPECT_EQ(boxes.back()["buttons"], ordered_json::array({"OK", "Показать, кто работает"}));
   EXPECT_EQ(factBytes(), fact);
   EXPECT_EQ(readFile(db("LIMIT.DB")), limit);
   EXPECT_FALSE(workFoldersLeft());
@@ -538,9 +545,10 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, RestoreWhileInUseTest,
-    ::testing::Values(HolderCase{"FactShared", {"FACT.DB"}, "shared", "FACT.DB"},
-                      HolderCase{"FactExclusive", {"FACT.DB"}, "exclusive", "FACT.DB"},
-                      HolderCase{"TwoTables", {"LIMIT.DB", "FACT.DB"}, "shared", "FACT.DB, LIMIT.DB"}),
+    ::testing::Values(HolderCase{"FactShared", {"FACT.DB"}, "shared", "FACT.DB", {"FACT.DB"}},
+                      HolderCase{"FactExclusive", {"FACT.DB"}, "exclusive", "FACT.DB", {"FACT.DB"}},
+                      HolderCase{"TwoTables", {"LIMIT.DB", "FACT.DB"}, "shared", "FACT.DB, LIMIT.DB",
+                                 {"FACT.DB", "LIMIT.DB"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RestoreTest, LeftoversOfInterruptedRewritesNeverTravelWithACopy) {

@@ -21,6 +21,7 @@
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/dialogs/picture.h"
 #include "mossui/dialogs/wait_window.h"
+#include "mossui/dialogs/who_list_dialog.h"
 #include "mossui/qt_library.h"
 #include "platform/progress.h"
 #include "qt_helpers.h"
@@ -385,6 +386,32 @@ TEST(WaitWindow, ShownWithItsTextAndPaintedOnTicks) {
   platform::progressTick();
   EXPECT_FALSE(painted) << "no events are handled behind the program's back once the window is gone";
   QTest::qWait(10);
+}
+
+
+// "Кто работает": the lines under their heading, read again on F5 (and by the timer),
+// the current line kept; Esc closes the window.
+TEST(WhoList, ShowsTheLinesAndReadsThemAgainOnF5) {
+  int asked = 0;
+  QStringList lines{QStringLiteral("Иванова"), QStringLiteral("Петров")};
+  mossui::WhoListDialog d(QStringLiteral("Кто работает"), QStringLiteral("Пользователь"), [&] {
+    ++asked;
+    return lines;
+  });
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_EQ(d.list()->count(), 2);
+  EXPECT_TRUE(d.list()->hasFocus() || QApplication::focusWidget() == d.list());
+  d.list()->setCurrentRow(1);
+  lines << QStringLiteral("Сидоров");
+  const int before = asked;
+  QTest::keyClick(d.list(), Qt::Key_F5);
+  EXPECT_EQ(asked, before + 1);
+  EXPECT_EQ(d.list()->count(), 3);
+  EXPECT_EQ(d.list()->currentRow(), 1) << "the current line stays";
+  EXPECT_TRUE(d.status()->text().contains(QStringLiteral("Работают: 3")));
+  QTest::keyClick(d.list(), Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
 }
 
 }  // namespace

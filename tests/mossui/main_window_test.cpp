@@ -31,7 +31,7 @@ TEST(MainWindowMenus, EveryItemInOrderReachesItsRoutine) {
   std::vector<std::pair<std::string, int>> ran;
   std::vector<std::string> hooksRan;
   ui::FileMenuHooks hooks{[&] { hooksRan.push_back("news"); }, [&] { hooksRan.push_back("help"); },
-                          [&] { hooksRan.push_back("backup"); }};
+                          [&] { hooksRan.push_back("backup"); }, [&] { hooksRan.push_back("who"); }};
   mossui::MainWindow w(QStringLiteral("Vetrol: Фактические расходы"), QColor(0, 124, 178));
   w.setMenus(app::mainMenu([&](const std::string& r, int a) { ran.emplace_back(r, a); }), hooks);
 
@@ -69,15 +69,17 @@ TEST(MainWindowMenus, EveryItemInOrderReachesItsRoutine) {
   file->actions()[1]->trigger();
   EXPECT_EQ(file->actions()[1]->shortcut(), QKeySequence(Qt::Key_F1));
   QMenu* tools = w.menuBar()->actions().last()->menu();
-  ASSERT_EQ(tools->actions().size(), 1);
+  ASSERT_EQ(tools->actions().size(), 2);
   EXPECT_EQ(tools->actions()[0]->text(), QStringLiteral("Архивация данных"));
+  EXPECT_EQ(tools->actions()[1]->text(), QStringLiteral("Кто работает")) << "the new item comes last";
   tools->actions()[0]->trigger();
+  tools->actions()[1]->trigger();
   auto* bar = w.findChild<QToolBar*>(QStringLiteral("toolBar"));
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 1);
   EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Архивация"));
   bar->actions()[0]->trigger();
-  EXPECT_EQ(hooksRan, (std::vector<std::string>{"news", "help", "backup", "backup"}));
+  EXPECT_EQ(hooksRan, (std::vector<std::string>{"news", "help", "backup", "who", "backup"}));
 }
 
 TEST(MainWindowMenus, AFailingActionEndsInAMessageNotACrash) {

@@ -110,7 +110,8 @@ TEST_F(NewDirTest, MakesTheNewFolderByTheCopyRules) {
 
   std::set<std::string> data;
   for (const auto& name : filesIn(ctx->pathDb()))
-    if (name != "notes.txt" && name != "work.log") data.insert(newfolder::destinationName(name));
+    // Hidden files (this copy's announcement) never travel to a new folder.
+    if (name != "notes.txt" && name != "work.log" && name.front() != '.') data.insert(newfolder::destinationName(name));
   EXPECT_EQ(filesIn(target / "DB"), data);
   EXPECT_TRUE(data.count("FACT.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
   EXPECT_EQ(filesIn(target / "RESOURCE"), (std::set<std::string>{"LOGO.PNG", "ШАБЛОН.TXT"}));

@@ -84,6 +84,10 @@ void MainWindow::setMenus(const std::vector<ui::Menu>& menus, const ui::FileMenu
   tools->setObjectName(QStringLiteral("toolsMenu"));
   QAction* backup = tools->addAction(tr8("Архивация данных"));
   connect(backup, &QAction::triggered, this, [h = hooks.backup] { runAction(h); });
+  if (hooks.who) {
+    QAction* who = tools->addAction(tr8("Кто работает"));
+    connect(who, &QAction::triggered, this, [h = hooks.who] { runAction(h); });
+  }
 
   QToolBar* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
   if (!bar) {

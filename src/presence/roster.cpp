@@ -1,0 +1,94 @@
+#include "presence/roster.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/file_names.h"
+#include "presence/announcement_file.h"
+#include "presence/file_locks.h"
+
+namespace fs = std::filesystem;
+
+namespace zatrax::presence {
+namespace {
+
+// The start as a sortable key: "DD.MM.YYYY HH:MM:SS" → "YYYYMMDD HH:MM:SS".
+std::string sortKey(const std::string& when) {
+  if (when.size() < 10) return when;
+  return when.substr(6, 4) + when.substr(3, 2) + when.substr(0, 2) + when.substr(10);
+}
+
+std::optional<Announcement> readLive(const fs::path& file, bool& dead) {
+  dead = false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;  // gone meanwhile: its copy ended
+  std::optional<Announcement> out;
+  if (!heldByOther(fd, kAliveByte)) {
+    dead = true;
+  } else if (lockBytes(fd, F_RDLCK, kContentStart, 0, true)) {
+    std::string text;
+    char buf[4096];
+    for (off_t at = 0;;) {
+      ssize_t n = ::pread(fd, buf, sizeof buf, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || text.size() > (1u << 20)) break;
+      text.append(buf, static_cast<std::size_t>(n));
+      at += n;
+    }
+    lockBytes(fd, F_UNLCK, kContentStart, 0, false);
+    out = fromJson(text);
+  }
+  ::close(fd);
+  return out;
+}
+
+bool olderThanAMinute(const fs::path& file) {
+  std::error_code ec;
+  auto written = fs::last_write_time(file, ec);
+  return !ec && fs::file_time_type::clock::now() - written > std::chrono::minutes(1);
+}
+
+}  // namespace
+
+std::vector<RunningCopy> runningCopies(const fs::path& dataFolder, bool removeDead) {
+  std::vector<RunningCopy> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (isStagingName(name)) {
+      // Left by a copy killed while it set up; one setting up now is done within the minute.
+      bool dead = false;
+      if (removeDead && olderThanAMinute(it->path())) {
+        readLive(it->path(), dead);
+        std::error_code rec;
+        if (dead) fs::remove(it->path(), rec);
+      }
+      continue;
+    }
+    if (!isAnnouncementName(name)) continue;
+    bool dead = false;
+    auto said = readLive(it->path(), dead);
+    if (dead && removeDead) {
+      std::error_code rec;
+      fs::remove(it->path(), rec);
+    }
+    if (said) out.push_back({std::move(*said), it->path()});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const RunningCopy& a, const RunningCopy& b) {
+    return sortKey(a.said.started) < sortKey(b.said.started);
+  });
+  return out;
+}
+
+std::vector<RunningCopy> holdersOf(const fs::path& dataFolder, const fs::path& table) {
+  const std::string name = platform::upperAscii(table.filename().string());
+  std::vector<RunningCopy> out;
+  for (auto& copy : runningCopies(dataFolder))
+    if (copy.said.holding(name)) out.push_back(std::move(copy));
+  return out;
+}
+
+}  // namespace zatrax::presence

@@ -1,0 +1,45 @@
+#include "ui/holders.h"
+
+#include "platform/file_names.h"
+#include "presence/roster.h"
+
+namespace fs = std::filesystem;
+using zatrax::platform::ru;
+using zatrax::platform::toCp866;
+
+namespace zatrax::ui {
+
+Text copyLine(const presence::Announcement& a, const std::string& since, std::chrono::year_month_day today) {
+  // "DD.MM.YYYY HH:MM:SS": the time alone when it is today.
+  std::string when = since.size() >= 16 ? since.substr(11, 5) : since;
+  if (since.size() >= 10 && since.substr(0, 10) != formatDate(today)) when = since.substr(0, 10) + " " + when;
+  const std::string routine = a.routine.empty() ? "главное меню" : a.routine;
+  // CP866 has no guillemets: the routine's name goes in plain quotes.
+  return toCp866(a.user + " (" + a.host + "), \"" + routine + "\", с " + when);
+}
+
+Lines holderLines(Context& ctx, const fs::path& table) {
+  const Text name = toCp866(platform::upperAscii(table.filename().string()));
+  Lines out;
+  for (const auto& copy : presence::holdersOf(table.parent_path(), table)) {
+    const auto* held = copy.said.holding(platform::upperAscii(table.filename().string()));
+    out.push_back(ru("Таблицу ") + name + ru(" держит: ") + copyLine(copy.said, held ? held->since : "", ctx.clock.today()));
+  }
+  if (out.empty()) out.push_back(ru("Таблицу ") + name + ru(" держит другая программа."));
+  if (ctx.presence && !ctx.presence->failure().empty() && !ctx.presenceFailureTold) {
+    ctx.presenceFailureTold = true;
+    out.push_back(ru("Кто работает с программой, показать нельзя: ") + toCp866(ctx.presence->failure()) + ".");
+  }
+  return out;
+}
+
+Lines refusalLines(Context& ctx, const platform::DbfError& e) {
+  Lines out{Text(e.what())};
+  if (e.kind() != platform::DbfError::Kind::Locked || e.table().empty()) return out;
+  for (auto& l : holderLines(ctx, e.table())) out.push_back(std::move(l));
+  return out;
+}
+
+void tellRefusal(Context& ctx, const platform::DbfError& e) { ctx.ui.ERRORBOX(refusalLines(ctx, e)); }
+
+}  // namespace zatrax::ui
