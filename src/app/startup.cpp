@@ -11,6 +11,7 @@
 #include "platform/who.h"
 #include "presence/roster.h"
 #include "store/catalogue.h"
+#include "ui/journaled.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::resolveFile;
@@ -199,6 +200,7 @@ void startRoutine(ui::Context& ctx) {
   // A fresh folder works: the data folder and any missing table are created empty.
   tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
   announce(ctx);
+  ui::startJournal(ctx);
   PBEGIN(ctx);
   ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
                                       "Служба сопровождения программы \"Фактические расходы\""}));

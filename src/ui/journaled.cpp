@@ -1,0 +1,33 @@
+#include "ui/journaled.h"
+
+#include "journal/journal_table.h"
+#include "platform/cp866.h"
+#include "platform/file_names.h"
+
+namespace zatrax::ui {
+
+void startJournal(Context& ctx) {
+  journal::ensureJournal(ctx.pathDb());
+  const std::string configured = ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "";
+  const Clock& clock = ctx.clock;
+  ctx.journal = std::make_unique<journal::Recorder>(ctx.pathDb(), platform::whoWorksHere(configured), [&clock] {
+    const DateTime now = clock.now();
+    return journal::Moment{now.date, formatTime(now)};
+  });
+}
+
+void journaled(Context& ctx, platform::Table& table) {
+  if (ctx.journal) table.watch(ctx.journal.get());
+}
+
+JournalRoutine::JournalRoutine(Context& ctx, const std::string& routine) : ctx_(ctx) {
+  if (!ctx_.journal) return;
+  saved_ = ctx_.journal->routine();
+  ctx_.journal->setRoutine(platform::upperAscii(routine));
+}
+
+JournalRoutine::~JournalRoutine() {
+  if (ctx_.journal) ctx_.journal->setRoutine(saved_);
+}
+
+}  // namespace zatrax::ui
