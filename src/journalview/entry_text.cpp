@@ -122,13 +122,14 @@ ui::Lines detailLines(const journal::Entry& e, const Layout& layout) {
   out.push_back(actionWords(e.action) + ": " + tableWords(e.table) + (e.table.empty() ? "" : " (" + e.table + ")"));
   if (!e.note.empty()) out.push_back(e.note);
   if (layout.empty() || (e.before.empty() && e.after.empty())) return out;
+  const bool both = !e.before.empty() && !e.after.empty();
   out.push_back(Text());
-  out.push_back(ru("  Поле        Было                           Стало"));
+  out.push_back(both ? ru("Поля записи (* - изменено: было -> стало):") : ru("Поля записи:"));
   for (const auto& f : layout) {
     const Text was = e.before.empty() ? Text() : fieldValue(e.before, f);
     const Text is = e.after.empty() ? Text() : fieldValue(e.after, f);
-    const bool changed = !e.before.empty() && !e.after.empty() && was != is;
-    out.push_back((changed ? "* " : "  ") + cut(f.name, 11) + " " + cut(was, 30) + " " + is);
+    if (both && was != is) out.push_back("* " + f.name + ": " + was + " -> " + is);
+    else out.push_back("  " + f.name + ": " + (e.after.empty() ? was : is));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include "entry/entry_fixture.h"
 #include "journal/journal_table.h"
+#include "platform/dbf_table.h"
 #include "platform/peer_process.h"
 
 namespace fs = std::filesystem;
@@ -93,8 +94,8 @@ TEST_F(JurnalTest, AnEntryOpensInFullWithTheChangedFieldsMarked) {
   std::string all;
   for (const auto& l : shown) all += std::string(l) + "\n";
   EXPECT_NE(all.find("Изменена: Фактические расходы (FACT.DB)"), std::string::npos) << all;
-  EXPECT_NE(all.find("* SUMMA       20.00"), std::string::npos) << all;
-  EXPECT_NE(all.find("  ORG         2"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n* SUMMA: 20.00 -> 25.50\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n  ORG: 2\n"), std::string::npos) << all;
   EXPECT_EQ(all.find("Не выполнено"), std::string::npos) << all;
 }
 
@@ -180,6 +181,43 @@ TEST_F(JurnalTest, TheEntriesShownAreSavedForExcel) {
   EXPECT_TRUE(fs::exists(target));
   EXPECT_GT(fs::file_size(target), 1000u);
   EXPECT_EQ(calls("MADEINFORM").at(0)["lines"][0], "Записей журнала сохранено: 6");
+}
+
+// An entry written just before the program stopped: the table still holds the record
+// as it was before, and the entry in full says the change was not made.
+TEST_F(JurnalTest, AnEntryWhoseChangeNeverReachedTheTableIsShownAsNotMade) {
+  std::string stored;
+  {
+    auto t = platform::Table::open(db("FACT.DB"), platform::OpenMode::Shared);
+    t->goTo(2);
+    stored.assign(t->record().data() + 1, t->recordLength() - 1);
+  }
+  journal::Entry e;
+  e.action = '=';
+  e.table = "FACT.DB";
+  e.before = stored;
+  e.after = stored;
+  e.after.replace(e.after.size() - 5, 5, "99.99");
+  ctx->journal->record(e);
+  answer({listGo(1), {{"list", "open"}}, listClose});
+  run("JURNAL");
+  const auto lines = calls("MADEINFORM").at(0)["lines"];
+  EXPECT_EQ(lines[3], "Не выполнено: таблица держит запись в прежнем виде.") << lines.dump();
+}
+
+// A record image longer than the table's records now are (its layout changed since).
+TEST_F(JurnalTest, AnEntryThatNoLongerFitsItsTableIsNotReturned) {
+  journal::Entry e;
+  e.action = '-';
+  e.table = "UCH.DB";
+  e.before = std::string(40, 'x');
+  ctx->journal->record(e);
+  const std::string uch = readFile(db("UCH.DB"));
+  answer({listGo(1), command("return"), listClose});
+  run("JURNAL");
+  ASSERT_EQ(calls("ERRORBOX").size(), 1u);
+  EXPECT_EQ(calls("ERRORBOX")[0]["lines"][0], "Запись журнала не подходит к таблице UCH.DB: изменилось её устройство.");
+  EXPECT_EQ(readFile(db("UCH.DB")), uch);
 }
 
 TEST_F(JurnalTest, ADamagedJournalIsSaidAndLeftAsItIs) {

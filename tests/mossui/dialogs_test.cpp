@@ -420,7 +420,7 @@ TEST(WhoList, ShowsTheLinesAndReadsThemAgainOnF5) {
 // the keyboard; Enter opens the current row, a command's key runs it on that row and the
 // list is asked again; Esc closes it.
 TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
-  std::size_t rows = 200000, asked = 0, opened = 99, returned = 99;
+  std::size_t rows = 200000, asked = 0, opened = 99, opens = 0, returned = 99;
   ui::LongListSpec spec;
   spec.title = platform::ru("Журнал изменений");
   spec.header = platform::ru("Строка");
@@ -430,7 +430,10 @@ TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
     return platform::ru("строка ") + std::to_string(i);
   };
   spec.status = [&] { return platform::ru("Показано: ") + std::to_string(rows); };
-  spec.open = [&](std::size_t i) { opened = i; };
+  spec.open = [&](std::size_t i) {
+    opened = i;
+    ++opens;
+  };
   spec.commands.push_back({platform::ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) {
                              returned = i;
                              --rows;
@@ -445,6 +448,7 @@ TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
   QTest::keyClick(d.view(), Qt::Key_Down);
   QTest::keyClick(d.view(), Qt::Key_Return);
   EXPECT_EQ(opened, 2u);
+  EXPECT_EQ(opens, 1u) << "Enter opens the row once";
   QTest::keyClick(d.view(), Qt::Key_End);
   EXPECT_EQ(d.view()->currentIndex().row(), 199999);
   QTest::keyClick(d.view(), Qt::Key_Z, Qt::ControlModifier);

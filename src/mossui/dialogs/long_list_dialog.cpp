@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,8 +76,10 @@ LongListDialog::LongListDialog(const ui::LongListSpec& spec, QWidget* parent)
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(close);
   layout->addLayout(buttons);
-  const int wide = QFontMetrics(monoFont()).horizontalAdvance(toQ(spec.header)) + 60;
-  resize(std::max(wide, 800), 560);
+  // Wide enough for the rows' key on a usual screen; a smaller one scrolls sideways.
+  const int wide = QFontMetrics(monoFont()).horizontalAdvance(QString(150, QLatin1Char('0'))) + 60;
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+  resize(std::min(wide, screen.width() - 40), std::min(600, screen.height() - 80));
   if (model_->rowCount() > 0) view_->setCurrentIndex(model_->index(0));
   showStatus();
   view_->setFocus();
@@ -88,8 +91,10 @@ std::size_t LongListDialog::currentRow() const {
 }
 
 void LongListDialog::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && view_->hasFocus()) {
-    openCurrent();
+  // The view has opened the row already (activated) and passes Enter on; the dialog
+  // must not take it for its default button.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
     return;
   }
   QDialog::keyPressEvent(event);
