@@ -8,6 +8,7 @@
 
 #include "entry/entry_fixture.h"
 #include "journal/journal_table.h"
+#include "journal/replay.h"
 #include "platform/dbf_table.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +27,6 @@ struct EditCase {
 };
 
 class JournalOfEditsTest : public EntryTest, public ::testing::WithParamInterface<EditCase> {
- protected:
-  std::multiset<std::string> images(const std::string& table) {
-    std::multiset<std::string> out;
-    auto t = Table::open(db(table), OpenMode::Shared);
-    t->forEach([&](const RecordView& r) { out.insert(std::string(r.data() + 1, t->recordLength() - 1)); });
-    return out;
-  }
 };
 
 TEST_P(JournalOfEditsTest, RecordsEveryChangeAndReplaysBackToTheStart) {
@@ -40,7 +34,7 @@ TEST_P(JournalOfEditsTest, RecordsEveryChangeAndReplaysBackToTheStart) {
   // The first record has no journal yet: it can become the closing entry.
   fill("FACT.DB", {row(2024, 1, 1, 1, "", "210", "211", 1, "10.00"), row(2024, 1, 1, 2, "МО-1", "210", "211", 2, "20.00"),
                    row(2024, 2, 2, 1, "МО-2", "220", "221", 10, "30.00")});
-  const auto start = images(c.table);
+  const Images start = tableImages(db(c.table));
   answer(c.steps);
   run(c.routine, c.arg);
   EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").front().dump();
@@ -55,17 +49,10 @@ TEST_P(JournalOfEditsTest, RecordsEveryChangeAndReplaysBackToTheStart) {
   }
   EXPECT_EQ(actions, c.actions);
 
-  std::multiset<std::string> state = images(c.table);
   const std::size_t width = Table::open(db(c.table), OpenMode::Shared)->recordLength() - 1;
-  auto padded = [&](std::string s) { return s.append(width - s.size(), ' '); };
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->action != '-') {
-      auto found = state.find(padded(it->after));
-      ASSERT_NE(found, state.end()) << "entry " << it->recNo << " names a record the table does not hold";
-      state.erase(found);
-    }
-    if (it->action != '+') state.insert(padded(it->before));
-  }
+  std::uint32_t missing = 0;
+  const Images state = replayBackwards(tableImages(db(c.table)), all, width, missing);
+  EXPECT_EQ(missing, 0u) << "the table does not hold the record of this entry";
   EXPECT_EQ(state, start);
 }
 

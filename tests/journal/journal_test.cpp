@@ -12,6 +12,7 @@
 
 #include "journal/journal_table.h"
 #include "journal/recorder.h"
+#include "journal/replay.h"
 #include "platform/cp866.h"
 #include "platform/dbf_table.h"
 #include "store/catalogue.h"
@@ -101,13 +102,7 @@ TEST_F(JournalTest, AWatchedTableRecordsEveryChangeAndReplaysBackToItsStart) {
   fillTable(dir / "FACT.DB", {{{"YEAR", "2024"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "10.00"}},
                               {{"YEAR", "2024"}, {"MONTH", "2"}, {"ORG", "2"}, {"SUMMA", "20.00"}},
                               {{"YEAR", "2024"}, {"MONTH", "3"}, {"ORG", "3"}, {"SUMMA", "30.00"}}});
-  auto images = [&] {
-    std::multiset<std::string> out;
-    auto t = Table::open(dir / "FACT.DB", OpenMode::Shared);
-    t->forEach([&](const RecordView& r) { out.insert(std::string(r.data() + 1, t->recordLength() - 1)); });
-    return out;
-  };
-  const auto start = images();
+  const Images start = tableImages(dir / "FACT.DB");
   auto rec = recorder();
   {
     auto t = Table::open(dir / "FACT.DB", OpenMode::Exclusive);
@@ -142,17 +137,10 @@ TEST_F(JournalTest, AWatchedTableRecordsEveryChangeAndReplaysBackToItsStart) {
     EXPECT_EQ(e.time, "10:42:07");
   }
 
-  std::multiset<std::string> state = images();
   const std::size_t width = Table::open(dir / "FACT.DB", OpenMode::Shared)->recordLength() - 1;
-  auto padded = [&](std::string s) { return s.append(width - s.size(), ' '); };
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->action != '-') {
-      auto found = state.find(padded(it->after));
-      ASSERT_NE(found, state.end()) << "the table does not hold entry " << it->recNo << "'s record";
-      state.erase(found);
-    }
-    if (it->action != '+') state.insert(padded(it->before));
-  }
+  std::uint32_t missing = 0;
+  const Images state = replayBackwards(tableImages(dir / "FACT.DB"), all, width, missing);
+  EXPECT_EQ(missing, 0u) << "the table does not hold the record of this entry";
   EXPECT_EQ(state, start);
 }
 
