@@ -32,6 +32,10 @@ class JournalProcessTest : public ScriptFolderTest {
     }
     return pid;
   }
+  static std::string readFile(const fs::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static int finish(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -101,24 +105,26 @@ TEST_F(JournalProcessTest, TwoCopiesChangingThePlanAndABookAtOnceHaveEveryChange
   json plan = json::array({{{"run", "VVOD"}, {"arg", 2}}});
   for (auto& s : fillRows(records("LIMIT.DB"), 5, "SUMMA2")) plan.push_back(s);
   plan.push_back({{"browse", "close"}});
-  json book = json::array({{{"run", "S__UCH"}}});
+  // The expense groups: a book the entry run does not read, so neither copy waits for
+  // the other's table.
+  json book = json::array({{{"run", "S__GRUP"}}});
   for (int i = 0; i < 5; ++i) {
     book.push_back({{"browse", "append"}});
-    book.push_back({{"browse", "set"}, {"field", "NOM"}, {"value", std::to_string(901 + i)}});
-    book.push_back({{"browse", "set"}, {"field", "UCH"}, {"value", "Новое " + std::to_string(i)}});
+    book.push_back({{"browse", "set"}, {"field", "NUMBER"}, {"value", std::to_string(90 + i)}});
+    book.push_back({{"browse", "set"}, {"field", "NAME"}, {"value", "Новая группа " + std::to_string(i)}});
   }
   book.push_back({{"browse", "close"}});
   const pid_t a = start("plan", {{"today", "2024-03-15 10:00:00"}, {"steps", plan}});
   const pid_t b = start("book", {{"today", "2024-03-15 10:00:00"}, {"steps", book}});
-  EXPECT_EQ(finish(a), 0);
-  EXPECT_EQ(finish(b), 0);
+  EXPECT_EQ(finish(a), 0) << readFile(dir / "plan.err");
+  EXPECT_EQ(finish(b), 0) << readFile(dir / "book.err");
 
   std::map<std::string, std::string> actions;
   // The sample folder's own entries are of the days before.
   for (const auto& e : journal::readAll(dir / "DB" / journal::kJournalFile))
     if (e.date == std::chrono::year(2024) / 3 / 15) actions[e.table] += e.action;
   EXPECT_EQ(actions["LIMIT.DB"], "+===+===+===+===+===");
-  EXPECT_EQ(actions["UCH.DB"], "+=+=+=+=+=");
+  EXPECT_EQ(actions["GRUP.DB"], "+=+=+=+=+=");
   EXPECT_EQ(actions.size(), 2u);
 }
 
