@@ -40,15 +40,15 @@ std::string dateBytes(std::chrono::year_month_day d) {
   return buf;
 }
 
-void requireJournalLayout(const Table& t) {
+// A table of any other layout under the journal's name is never written to nor read as one.
+void requireJournalLayout(const Layout& have, const fs::path& file) {
   const Layout& want = journalLayout();
-  const Layout& have = t.layout();
   bool same = have.size() == want.size();
   for (std::size_t i = 0; same && i < want.size(); ++i)
     same = have[i].name == want[i].name && have[i].type == want[i].type && have[i].length == want[i].length;
   if (!same)
     throw DbfError(DbfError::Kind::Damaged,
-                   ru("Таблица ") + kJournalFile + ru(" не является журналом изменений программы!"), t.path());
+                   ru("Таблица ") + kJournalFile + ru(" не является журналом изменений программы!"), file);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void appendEntries(const fs::path& pathDb, const std::vector<Entry>& entries) {
   if (entries.empty()) return;
   if (!fileExists(pathDb / kJournalFile)) createJournal(pathDb);
   auto t = Table::open(resolveFile(pathDb / kJournalFile), OpenMode::Shared);
-  requireJournalLayout(*t);
+  requireJournalLayout(t->layout(), t->path());
   std::vector<std::string> records;
   records.reserve(entries.size());
   for (const auto& e : entries) records.push_back(encode(e));
@@ -164,14 +164,7 @@ void appendEntries(const fs::path& pathDb, const std::vector<Entry>& entries) {
 
 JournalFile::JournalFile(const fs::path& file) : path_(file) {
   // No lock: the journal only grows, and its count is written after the records it names.
-  const Layout layout = Table::readLayout(file);
-  const Layout& want = journalLayout();
-  bool same = layout.size() == want.size();
-  for (std::size_t i = 0; same && i < want.size(); ++i)
-    same = layout[i].name == want[i].name && layout[i].type == want[i].type && layout[i].length == want[i].length;
-  if (!same)
-    throw DbfError(DbfError::Kind::Damaged,
-                   ru("Таблица ") + kJournalFile + ru(" не является журналом изменений программы!"), file);
+  requireJournalLayout(Table::readLayout(file), file);
   in_.open(file, std::ios::binary);
   unsigned char h[12];
   if (!in_.read(reinterpret_cast<char*>(h), sizeof h))

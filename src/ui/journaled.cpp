@@ -6,11 +6,14 @@
 
 namespace zatrax::ui {
 
+platform::Who whoWorksHere(const Context& ctx) {
+  return platform::whoWorksHere(ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "");
+}
+
 void startJournal(Context& ctx) {
   journal::ensureJournal(ctx.pathDb());
-  const std::string configured = ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "";
   const Clock& clock = ctx.clock;
-  ctx.journal = std::make_unique<journal::Recorder>(ctx.pathDb(), platform::whoWorksHere(configured), [&clock] {
+  ctx.journal = std::make_unique<journal::Recorder>(ctx.pathDb(), whoWorksHere(ctx), [&clock] {
     const DateTime now = clock.now();
     return journal::Moment{now.date, formatTime(now)};
   });

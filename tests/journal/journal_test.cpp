@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "platform/dbf_table.h"
 #include "store/catalogue.h"
 #include "support/program_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -26,15 +26,6 @@ namespace {
 
 class JournalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-journal-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   journal::Recorder recorder(const std::string& routine = "VVOD") {
     journal::Recorder r(dir, Who{"Иванова Н. П.", "BUH-2"}, [] {
       return journal::Moment{std::chrono::year(2024) / 3 / 15, "10:42:07"};
@@ -43,7 +34,8 @@ class JournalTest : public ::testing::Test {
     return r;
   }
   std::vector<journal::Entry> entries() { return journal::readAll(dir / journal::kJournalFile); }
-  fs::path dir;
+  TempFolder temp{"zatrax-journal"};
+  const fs::path dir = temp.path;
 };
 
 struct ClassifyCase {
