@@ -15,7 +15,7 @@ build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
   -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
 cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench check_bench ispoln_bench \
-  find_bench zatrax-script >/dev/null
+  find_bench journal_bench zatrax-script >/dev/null
 export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
 
 exec python3 - "$build" <<'EOF'
@@ -80,7 +80,8 @@ for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNew
                          ("reports_bench", "/1000000"),
                          ("statement_bench", "/1000000"),
                          ("check_bench", "/1000000"),
-                         ("ispoln_bench", "/1000000")]:
+                         ("ispoln_bench", "/1000000"),
+                         ("journal_bench", "(EntryClosing|ArchiveMove)/1000000/1")]:
     rows = benchmarks(program, pattern)
     if folder is None:
         cache = os.environ["ZATRAX_BENCH_CACHE"]
@@ -91,6 +92,13 @@ for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNew
     base = cat(files)
     for name, (wall, cpu, peak) in rows.items():
         results.append((f"{program.removesuffix('_bench')}: {name}", wall, cpu, peak, base, files))
+
+# The change journal's window on 200,000 entries, set beside cat of the journal.
+rows = benchmarks("journal_bench", "JournalWindowOpens|JournalFilter")
+journal_file = os.path.join(os.environ["ZATRAX_BENCH_CACHE"], "journal-200000", "IZMEN.DB")
+base = cat([journal_file])
+for name, (wall, cpu, peak) in rows.items():
+    results.append((f"journal: {name}", wall, cpu, peak, base, [journal_file]))
 
 # zatrax-script end to end: a whole year, every source, institution, journal and КБК.
 menus = {"PRINT_FACTRMO": 3, "PRINT_ISPOLN": 3}

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "classification.h"
+#include "sample_journal.h"
 #include "expense_records.h"
 #include "help_files.h"
 #include "helpfile/help_file.h"
@@ -198,6 +199,7 @@ void writeProgramFolder(const fs::path& folder, const Options& options) {
     Ledger ledger = sampleLedger(options.seed, today);
     writeFact(db / "FACT.DB", ledger.fact);
     writeLimit(db / "LIMIT.DB", ledger.limit);
+    writeSampleJournal(db, today);
   }
 }
 

@@ -14,11 +14,12 @@
 #include "newfolder/newfolder.h"
 #include "platform/dbf_error.h"
 #include "platform/file_names.h"
+#include "journalview/jurnal.h"
 #include "reports/reports.h"
 #include "ui/help_places.h"
 #include "ui/holders.h"
+#include "ui/journaled.h"
 #include "ui/who_is_working.h"
-#include "ui/holders.h"
 #include "ui/scripted_library.h"
 
 using zatrax::platform::padRight;
@@ -62,6 +63,7 @@ const std::map<std::string, Routine>& registry() {
       {"WRITESVEDREAD", [](ui::Context& c, int) { WRITESVEDREAD(c); }},
       {"START", [](ui::Context& c, int) { START(c); }},
       {"KTO", [](ui::Context& c, int) { ui::KTO(c); }},
+      {"JURNAL", [](ui::Context& c, int) { journalview::JURNAL(c); }},
       {"QUIT", [](ui::Context& c, int) {
          const auto& q = c.settings.get("BLOCKQUIT");
          if (q.action) q.action(); else quitAction(c);
@@ -119,7 +121,8 @@ const std::vector<MenuDef>& menuTable() {
       {"Данные",
        {{"Ввод фактических расходов", 59, "VVOD", 1},
         {"Ввод данных по смете, ассигнований (ЛБО), кассовых расходов", 59, "VVOD", 2},
-        {"Проверка данных", 59, "PROVERKA", 0}}},
+        {"Проверка данных", 59, "PROVERKA", 0},
+        {"Журнал изменений", 59, "JURNAL", 0}}},
       {"Отчеты",
        {{"Фактические расходы", 59, "PRINT_FACTR", 0},
         {"Фактические расходы (с дополнительными итогами)", 59, "PRINT_FACTRI", 0},
@@ -171,6 +174,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   if (it == registry().end()) return false;
   ui::RoutineHelp help(ctx, name, arg);
   RoutineShown shown(ctx, routineText(name, arg));
+  ui::JournalRoutine journaling(ctx, name);
   // A damaged table or a failing disk ends the action with a message, never the program.
   try {
     it->second(ctx, arg);

@@ -8,9 +8,9 @@
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/rewrite_temp.h"
-#include "platform/who.h"
 #include "presence/roster.h"
 #include "store/catalogue.h"
+#include "ui/journaled.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::resolveFile;
@@ -184,10 +184,9 @@ void environment(ui::Context& ctx) {
 
 // This copy says in the data folder who works at it, and clears what killed copies left.
 void announce(ui::Context& ctx) {
-  const std::string configured = ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "";
   const ui::Clock& clock = ctx.clock;
   ctx.presence.reset();
-  ctx.presence = std::make_unique<presence::Announcer>(ctx.pathDb(), platform::whoWorksHere(configured), [&clock] {
+  ctx.presence = std::make_unique<presence::Announcer>(ctx.pathDb(), ui::whoWorksHere(ctx), [&clock] {
     const ui::DateTime now = clock.now();
     return ui::formatDate(now.date) + " " + ui::formatTime(now);
   });
@@ -201,6 +200,7 @@ void startRoutine(ui::Context& ctx) {
   // A newer package brings its news as copying a new version into the folder did.
   if (!ctx.installedFiles.empty()) takeInstalledNews(ctx.installedFiles / "DB", ctx.pathDb());
   announce(ctx);
+  ui::startJournal(ctx);
   PBEGIN(ctx);
   ctx.settings.set("ASVOBATP", texts({"Vetrol", "zatrax@vetrol.example", "+7 (000) 000-00-00",
                                       "Служба сопровождения программы \"Фактические расходы\""}));

@@ -1,7 +1,10 @@
 #include "archive/month_move.h"
 
+#include <cstdio>
+
 #include "platform/dbf_error.h"
 #include "platform/disk_tools.h"
+#include "platform/file_names.h"
 #include "ui/tables.h"
 #include "ui/who_is_working.h"
 
@@ -22,6 +25,26 @@ struct TempFile {
   fs::path path;
   ~TempFile() { ui::removeFile(path); }
 };
+
+journal::Entry movedEntry(const std::string& source, const std::string& target, int year, int month,
+                          const MovedMonth& moved) {
+  const bool fromArchive = upperAscii(source).front() == 'A';
+  journal::Entry e;
+  e.action = fromArchive ? '<' : '>';
+  e.table = upperAscii(fromArchive ? target : source);
+  char period[16];
+  std::snprintf(period, sizeof period, "%02d.%04d", month, year);
+  e.note = ru(fromArchive ? "Из архива за " : "В архив за ") + period + ru(", записей ") + std::to_string(moved.records);
+  // Short names of the amounts: the note has 100 characters.
+  for (const auto& [label, total] : moved.totals) {
+    const Text shortLabel = label == ru("Утверждено по смете")  ? ru("смета")
+                            : label == ru("Ассигнования (ЛБО)") ? ru("ЛБО")
+                            : label == ru("Кассовые расходы")   ? ru("касса")
+                                                                : ru("сумма");
+    e.note += ", " + shortLabel + " " + formatMoney(total);
+  }
+  return e;
+}
 
 }  // namespace
 
@@ -62,6 +85,8 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
     return true;
   });
   if (moved.records > 0) {
+    // In the journal before anything moves: one entry for the table, none per record.
+    if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
     to.appendFrom(extract.path, [](const RecordView&) { return true; });
     syncToDisk(to.path());
     from.deleteWhere(inPeriod);

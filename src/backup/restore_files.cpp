@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/entry_names.h"
+#include "backup/restore_journal.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/file_use.h"
@@ -110,7 +111,7 @@ bool holdTargets(ui::Context& ctx, const std::vector<Planned>& files, std::vecto
 
 }  // namespace
 
-bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& shown) {
+bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& shown, const Text& copyName) {
   std::unique_ptr<ZipReader> reader;
   try {
     reader = std::make_unique<ZipReader>(zip);
@@ -145,6 +146,19 @@ bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& sho
   // opened table is, from this check until it has been replaced.
   std::vector<ExclusiveHold> held;
   if (!holdTargets(ctx, *files, held)) return false;
+  // The restore is in the journal before anything is replaced, and the journal loses no
+  // entry made since the copy.
+  try {
+    std::vector<std::string> names;
+    for (const auto& f : *files) names.push_back(f.file);
+    carryJournal(ctx, work.path, names, copyName);
+  } catch (const DbfError& e) {
+    ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), Text(e.what()), unchanged()});
+    return false;
+  } catch (const fs::filesystem_error&) {
+    ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), unchanged()});
+    return false;
+  }
   for (const auto& f : *files) {
     if (!renameOver(work.path / f.file, f.target)) {
       ctx.ui.ERRORBOX({ru("Ошибка восстановления данных!"), ru("Не удалось заменить файл ") + toCp866(f.file)});

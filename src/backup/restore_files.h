@@ -11,6 +11,8 @@ namespace zatrax::backup {
 /// extracts it into a work folder beside the data, checks every file, and only then puts
 /// each one in place of its data file by a rename. Every refusal and failure before the
 /// renames is told to the user and leaves the data folder as it was. True when restored.
-bool restoreDataFiles(ui::Context& ctx, const std::filesystem::path& zip, const std::filesystem::path& shown);
+/// `copyName` names the copy in the change journal (its date).
+bool restoreDataFiles(ui::Context& ctx, const std::filesystem::path& zip, const std::filesystem::path& shown,
+                      const ui::Text& copyName);
 
 }  // namespace zatrax::backup

@@ -119,7 +119,7 @@ void REZIP(ui::Context& ctx) {
                      ru("Данные программы не изменены.")});
     return;
   }
-  if (!restoreDataFiles(ctx, zip, zip)) return;
+  if (!restoreDataFiles(ctx, zip, zip, right(line, 10))) return;
   // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
   recordBackupDate(ctx);
   std::string time;

@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "store/resort.h"
 #include "ui/browse_rules.h"
+#include "ui/journaled.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -20,6 +21,7 @@ Table* openBookTable(ui::Context& ctx, std::string_view file, std::initializer_l
   }
   Table& t = ctx.db.current();
   for (std::string_view f : fields) t.fieldOrThrow(f);
+  ui::journaled(ctx, t);
   t.goTop();
   return &t;
 }

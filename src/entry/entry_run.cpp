@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "ui/journaled.h"
 #include "ui/tables.h"
 #include "ui/holders.h"
 
@@ -125,10 +126,24 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   // table and FACT.DBK are written from the same sorted records in one pass, and the
   // table is replaced (still held) only once the copy beside it is written: both end up
   // the same file.
+  // The rows left out that hold something are deletions: the change journal has them
+  // before the table changes. Blank rows are no change and it ignores them.
+  if (RecordChangeObserver* journal = t.watcher()) {
+    const std::size_t width = t.recordLength();
+    t.forEach([&](const RecordView& r) {
+      if (complete(r)) return;
+      std::string gone(r.data(), width);
+      gone[0] = '*';
+      journal->changing(t, std::string_view(r.data(), width), gone);
+    });
+    journal->settle();
+  }
   try {
     t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, complete);
   } catch (...) {
     // A sort that fails (a full disk, FACT.DBK in use) still must not leave the blank rows.
+    // Their deletions are in the journal already.
+    t.watch(nullptr);
     packAfterFailure([&] { dropIncomplete(t); });
     db.closeAll();
     throw;
@@ -171,6 +186,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     ctx.ui.ERRORBOX({*fault, ru("Ввод данных невозможен. Таблица не изменена.")});
     return;
   }
+  ui::journaled(ctx, t);
   t.goBottom();
   std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
   if (startRecord >= 1 && startRecord <= t.recCount()) last = startRecord;

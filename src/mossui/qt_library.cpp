@@ -19,6 +19,7 @@
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/dialogs/start_logo.h"
 #include "mossui/dialogs/wait_window.h"
+#include "mossui/dialogs/long_list_dialog.h"
 #include "mossui/dialogs/who_list_dialog.h"
 #include "mossui/dialogs/year_dialog.h"
 #include "mossui/focus/button_enter.h"
@@ -236,6 +237,11 @@ std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesyste
 void QtLibrary::WHOLIST(const Text& title, const Text& header, const std::function<ui::Lines()>& rows) {
   FocusReturn back = beforeDialog();
   WhoListDialog(toQ(title), toQ(header), [&rows] { return toQ(rows()); }, dialogParent()).exec();
+}
+
+void QtLibrary::LONGLIST(const ui::LongListSpec& spec) {
+  FocusReturn back = beforeDialog();
+  LongListDialog(spec, dialogParent()).exec();
 }
 
 bool QtLibrary::HELPVIEW(const std::filesystem::path& file, const std::string& section) {

@@ -66,6 +66,7 @@ class QtLibrary : public ui::Library {
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
   void WHOLIST(const Text& title, const Text& header, const std::function<ui::Lines()>& rows) override;
+  void LONGLIST(const ui::LongListSpec& spec) override;
 
  private:
   void view(const std::filesystem::path& file, const Text& title, bool editable);

@@ -1,6 +1,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "journal/journal_table.h"
 #include "newfolder/copy_rules.h"
 #include "newfolder/expense_tables.h"
 #include "newfolder/file_copying.h"
@@ -94,7 +95,10 @@ void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
       }))
     return;
   if (!copyFolderFiles(ctx, ctx.pathDb(), target / "DB",
-                       [](const fs::path& f) { return isDataFile(f.filename().string()); }))
+                       // A new year starts an empty change journal.
+                       [](const fs::path& f) {
+                         return isDataFile(f.filename().string()) && !journal::isJournalFile(f.filename().string());
+                       }))
     return;
   if (!layHelpFile(ctx, target / "DB")) return;
   if (!copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",

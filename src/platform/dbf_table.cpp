@@ -213,6 +213,7 @@ void Table::refreshCount() {
 void Table::readCurrent() {
   if (eof_ || recNo_ < 1 || recNo_ > count_) {
     std::fill(rec_.begin(), rec_.end(), ' ');
+    if (watcher_) stored_ = rec_;
     return;
   }
   if (recNo_ < winFirst_ || recNo_ >= winFirst_ + winCount_) {
@@ -227,6 +228,42 @@ void Table::readCurrent() {
     progressTick();
   }
   std::memcpy(rec_.data(), &window_[static_cast<std::size_t>(recNo_ - winFirst_) * recLen_], recLen_);
+  if (watcher_) stored_ = rec_;
+}
+
+void Table::watch(RecordChangeObserver* observer) {
+  watcher_ = observer;
+  if (watcher_) stored_ = rec_;
+  else stored_.clear();
+}
+
+void Table::appendRecords(const std::vector<std::string>& records, bool durable) {
+  if (records.empty()) return;
+  requireWritable();
+  std::string bytes;
+  bytes.reserve(records.size() * recLen_ + 1);
+  for (const auto& r : records) {
+    bytes += ' ';
+    bytes.append(r, 0, recLen_ - 1);
+    bytes.append(recLen_ - 1 - std::min(r.size(), recLen_ - 1), ' ');
+  }
+  bytes += static_cast<char>(kEndOfFile);
+  AppendLock guard(fd_, mode_, path_);
+  refreshCount();
+  if (count_ > UINT32_MAX - records.size())
+    throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
+  const auto end = static_cast<off_t>(recordOffset(count_ + 1));
+  if (!pwriteAll(fd_, bytes.data(), bytes.size(), end)) ioError(path_, "записи");
+  if (durable && ::fdatasync(fd_) != 0) ioError(path_, "записи");
+  count_ += static_cast<std::uint32_t>(records.size());
+  writeCount();
+  if (durable && ::fdatasync(fd_) != 0) ioError(path_, "записи");
+  // What a stopped writer left past the new end is no record of the table.
+  struct stat st {};
+  const auto size = static_cast<off_t>(end + static_cast<off_t>(bytes.size()));
+  if (::fstat(fd_, &st) == 0 && st.st_size > size && ::ftruncate(fd_, size) != 0) ioError(path_, "записи");
+  winCount_ = 0;
+  goTo(count_);
 }
 
 void Table::requireWritable() const {
@@ -244,9 +281,19 @@ void Table::requireExclusive(const char* what) const {
 void Table::writeCurrent() {
   if (eof_ || recNo_ < 1 || recNo_ > count_) return;
   requireWritable();
+  if (watcher_ && stored_ != rec_) {
+    try {
+      watcher_->changing(*this, std::string_view(stored_.data(), recLen_), std::string_view(rec_.data(), recLen_));
+      watcher_->settle();
+    } catch (...) {
+      rec_ = stored_;
+      throw;
+    }
+  }
   if (!pwriteAll(fd_, rec_.data(), recLen_, static_cast<off_t>(recordOffset(recNo_)))) ioError(path_, "записи");
   if (recNo_ >= winFirst_ && recNo_ < winFirst_ + winCount_)
     std::memcpy(&window_[static_cast<std::size_t>(recNo_ - winFirst_) * recLen_], rec_.data(), recLen_);
+  if (watcher_) stored_ = rec_;
   modified_ = true;
 }
 
@@ -466,6 +513,15 @@ void Table::appendBlank() {
   recNo_ = count_;
   eof_ = bof_ = false;
   std::fill(rec_.begin(), rec_.end(), ' ');
+  if (watcher_) stored_ = rec_;
+}
+
+void Table::setRecord(std::string_view fields) {
+  if (fields.size() > recLen_ - 1)
+    throw DbfError(DbfError::Kind::Value, ru("Запись длиннее записи таблицы ") + tableName(path_) + "!", path_);
+  std::memcpy(&rec_[1], fields.data(), fields.size());
+  std::memset(&rec_[1 + fields.size()], ' ', recLen_ - 1 - fields.size());
+  writeCurrent();
 }
 
 void Table::deleteRecord() {
@@ -493,6 +549,7 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
     std::size_t runStart = 0, runLen = 0;
     auto writeRun = [&]() {
       if (runLen == 0) return;
+      if (watcher_) watcher_->settle();
       if (!pwriteAll(fd_, chunk + runStart * recLen_, runLen * recLen_,
                      static_cast<off_t>(recordOffset(scan.firstRecNo() + static_cast<std::uint32_t>(runStart)))))
         ioError(path_, "записи");
@@ -502,6 +559,11 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
     for (std::size_t i = 0; i < got; ++i) {
       char* p = chunk + i * recLen_;
       if (*p != '*' && pred(RecordView(layout_, p))) {
+        if (watcher_) {
+          std::string after(p, recLen_);
+          after[0] = '*';
+          watcher_->changing(*this, std::string_view(p, recLen_), after);
+        }
         *p = '*';
         ++n;
         if (runLen > 0 && runStart + runLen == i) {

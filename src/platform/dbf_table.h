@@ -20,6 +20,7 @@
 #include "platform/dbf_error.h"
 #include "platform/dbf_field.h"
 #include "platform/money.h"
+#include "platform/record_watch.h"
 
 namespace zatrax::platform {
 
@@ -138,6 +139,9 @@ class Table {
   /// The field's value as a user would edit it (trimmed numbers, DD.MM.YYYY dates).
   Text displayText(int field) const;
 
+  /// Writes the whole current record at once from its field bytes (without the deletion
+  /// flag; a shorter image is blank-padded, a longer one refused with DbfError(Value)).
+  void setRecord(std::string_view fields);
   /// Appends a record with every field blank and makes it current.
   void appendBlank();
   void deleteRecord();
@@ -180,6 +184,14 @@ class Table {
   /// Appends the records of another table that `pred` accepts (fields matched by name).
   std::size_t appendFrom(const std::filesystem::path& source, const RecordPredicate& pred);
 
+  /// Tells `observer` of every later change of a record, before it is written (nullptr:
+  /// no one). The observer must outlive the table or be reset first.
+  void watch(RecordChangeObserver* observer);
+  RecordChangeObserver* watcher() const { return watcher_; }
+  /// Appends whole records (field bytes, without the deletion flag) in one write under
+  /// the append lock; with `durable`, they reach the disk before the count names them,
+  /// so a record torn by a stop is never counted and the next append overwrites it.
+  void appendRecords(const std::vector<std::string>& records, bool durable);
   /// Locks the current record against other lockers (works while shared).
   bool lockRecord();
   void unlockRecord();
@@ -231,6 +243,9 @@ class Table {
   bool eof_ = true;
   bool bof_ = true;
   std::vector<char> rec_;
+  // The current record as stored, kept only while watched: the image before a change.
+  std::vector<char> stored_;
+  RecordChangeObserver* watcher_ = nullptr;
   std::optional<std::uint32_t> lockedRec_;
   // Read window: records [winFirst_, winFirst_ + winCount_) cached.
   std::vector<char> window_;

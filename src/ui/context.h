@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "journal/recorder.h"
 #include "platform/work_areas.h"
 #include "presence/announcer.h"
 #include "ui/clock.h"
@@ -39,6 +40,9 @@ class Context {
   std::unique_ptr<presence::Announcer> presence;
   /// Why who is working cannot be shown was said once already.
   bool presenceFailureTold = false;
+  /// The change journal's writer (none until the start sets it up); before the work
+  /// areas, so that it outlives every table it watches.
+  std::unique_ptr<journal::Recorder> journal;
   platform::WorkAreas db;
   ListPositions positions;
   /// The guide's section for what the user is doing now (the running menu routine's),

@@ -35,6 +35,7 @@ const std::vector<HelpPlace>& helpPlaces() {
       {"REZIP", -1, "kopii-vosstanovlenie"},
       {"NEWSPROGRAMM", -1, "izmeneniya"},
       {"KTO", -1, "kto"},
+      {"JURNAL", -1, "jurnal"},
   };
   return places;
 }

@@ -123,6 +123,28 @@ class Browse {
   virtual bool hasRecords() = 0;
 };
 
+/// A command of a long list: its text, its key as the user presses it ("Ctrl+Z"), its
+/// name for the runner, and what it does with the current row (0-based).
+struct ListCommand {
+  Text text;
+  std::string key;
+  std::string name;
+  std::function<void(std::size_t row)> action;
+};
+
+/// A list too long to read whole ("Журнал изменений"): its rows are asked for as they come
+/// into view, and `count` and `status` again after every command.
+struct LongListSpec {
+  Text title;
+  Text header;  ///< the columns' heading, in the list's font
+  std::function<std::size_t()> count;
+  std::function<Text(std::size_t row)> row;
+  std::function<Text()> status;
+  /// Enter on a row (none when the list is empty).
+  std::function<void(std::size_t row)> open;
+  std::vector<ListCommand> commands;
+};
+
 /// An entry of a ZIP archive as TESTANDSHOWARCHIVE shows it.
 struct ArchiveEntry {
   std::string name;   ///< as stored (UTF-8 or ASCII)
@@ -230,6 +252,9 @@ class Library {
   /// "Кто работает": the lines `rows` gives, under `header`, in the list's font; asked
   /// again every few seconds and on F5, until the user closes the window.
   virtual void WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) = 0;
+
+  /// A long list (LongListSpec) until the user closes it with Esc.
+  virtual void LONGLIST(const LongListSpec& spec) = 0;
 
   // --- help
   /// Shows a help file (a single-file web archive, or an HTML file) in the library's

@@ -29,6 +29,8 @@ json utf8List(const Lines& lines) {
 namespace {
 
 std::string describe(const json& step) { return step.dump(); }
+// A list step records at most this many rows: enough to check, never the whole journal.
+constexpr std::size_t kListRowsRecorded = 100;
 
 Text textOf(const json& v) {
   if (v.is_string()) return toCp866(v.get<std::string>());
@@ -567,6 +569,64 @@ bool ScriptedLibrary::HELPVIEW(const std::filesystem::path& file, const std::str
 
 void ScriptedLibrary::WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) {
   record({{"call", "WHOLIST"}, {"title", utf8(title)}, {"header", utf8(header)}, {"rows", utf8List(rows())}});
+}
+
+void ScriptedLibrary::LONGLIST(const LongListSpec& spec) {
+  auto rows = [&spec](std::size_t from) {
+    json out = json::array();
+    const std::size_t n = spec.count();
+    for (std::size_t i = from; i < n && i < from + kListRowsRecorded; ++i) out.push_back(utf8(spec.row(i)));
+    return out;
+  };
+  json commands = json::array();
+  for (const auto& c : spec.commands) commands.push_back({{"text", utf8(c.text)}, {"key", c.key}, {"name", c.name}});
+  std::size_t current = 0;
+  record({{"call", "LONGLIST"}, {"title", utf8(spec.title)}, {"header", utf8(spec.header)}, {"commands", commands},
+          {"count", spec.count()}, {"status", utf8(spec.status())}, {"rows", rows(0)}});
+  for (;;) {
+    if (waitIfAsked()) continue;
+    if (steps_.empty()) throw ScriptError("сценарий закончился, а окно \"" + fromCp866(spec.title) + "\" не закрыто");
+    const json& step = steps_.front();
+    if (!step.is_object() || !step.contains("list"))
+      throw ScriptError("шаг " + describe(step) + " не подходит к окну \"" + fromCp866(spec.title) + "\"");
+    json s = take();
+    const std::string action = s.at("list").get<std::string>();
+    json rec = {{"call", "list"}, {"action", action}};
+    if (action == "close") {
+      record(rec);
+      return;
+    }
+    if (action == "goto") {
+      const int row = intOf(s.at("row"), "goto");
+      if (row < 1 || static_cast<std::size_t>(row) > spec.count())
+        throw ScriptError("в списке нет строки " + std::to_string(row));
+      current = static_cast<std::size_t>(row - 1);
+      rec["row"] = row;
+      rec["text"] = utf8(spec.row(current));
+      record(rec);
+    } else if (action == "rows") {
+      rec["count"] = spec.count();
+      rec["status"] = utf8(spec.status());
+      rec["rows"] = rows(0);
+      record(rec);
+    } else if (action == "open") {
+      record(rec);
+      if (spec.open && current < spec.count()) spec.open(current);
+    } else if (action == "command") {
+      const std::string name = s.at("name").get<std::string>();
+      rec["name"] = name;
+      record(rec);
+      const ListCommand* found = nullptr;
+      for (const auto& c : spec.commands)
+        if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name || c.key == name) found = &c;
+      if (!found) throw ScriptError("в окне \"" + fromCp866(spec.title) + "\" нет команды " + name);
+      found->action(current);
+      const std::size_t n = spec.count();
+      if (current >= n) current = n == 0 ? 0 : n - 1;
+    } else {
+      throw ScriptError("неизвестный шаг списка: " + action);
+    }
+  }
 }
 
 }  // namespace zatrax::ui

@@ -85,6 +85,7 @@ class ScriptedLibrary : public Library {
   bool WINAPIOPEN(const std::filesystem::path& path) override;
   bool HELPVIEW(const std::filesystem::path& file, const std::string& section) override;
   void WHOLIST(const Text& title, const Text& header, const std::function<Lines()>& rows) override;
+  void LONGLIST(const LongListSpec& spec) override;
 
  private:
   void record(nlohmann::ordered_json call);

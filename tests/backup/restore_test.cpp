@@ -6,6 +6,7 @@
 
 #include "backup/backup_fixture.h"
 #include "backup/restore_code.h"
+#include "journal/journal_table.h"
 #include "platform/disk_tools.h"
 #include "platform/zip_archive.h"
 #include "platform/peer_process.h"
@@ -574,6 +575,44 @@ TEST_F(RestoreTest, LeftoversOfInterruptedRewritesNeverTravelWithACopy) {
   EXPECT_TRUE(calls("ERRORBOX").empty());
   EXPECT_EQ(read("FACT.DB").size(), dataA.size());
   EXPECT_FALSE(fs::exists(db(".FACT.DB.Qq11Rr")));
+}
+
+}  // namespace
+}  // namespace zatrax::test
+
+namespace zatrax::test {
+namespace {
+
+// The change journal through a restore: nothing recorded since the copy is lost, and the
+// restore itself is the last entry.
+TEST_F(RestoreTest, KeepsTheJournalsLaterEntriesAfterTheRestoredOnes) {
+  auto note = [&](const std::string& text) {
+    journal::Entry e;
+    e.action = 'V';
+    e.note = text;
+    ctx->journal->record(e);
+  };
+  factHolds(dataA);
+  note("before the copy");
+  copyOn(2010, 1, 20);
+  note("after the copy");
+  factHolds(dataB);
+  today(2010, 2, 1);
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  ASSERT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").front().dump();
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+
+  const auto entries = journal::readAll(db(journal::kJournalFile));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].note, "before the copy");
+  EXPECT_EQ(entries[1].note, "after the copy");
+  EXPECT_EQ(entries[2].action, 'R');
+  EXPECT_EQ(entries[2].routine, "REZIP");
+  const std::string r = platform::fromCp866(entries[2].note);
+  EXPECT_EQ(r.rfind("Копия от 20.01.2010, заменены: ", 0), 0u) << r;
+  EXPECT_NE(r.find("FACT.DB"), std::string::npos) << r;
+  EXPECT_FALSE(workFoldersLeft());
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #include "mossui/browse/background_search.h"
@@ -24,6 +23,7 @@
 #include "mossui/qt_library.h"
 #include "platform/dbf_table.h"
 #include "qt_helpers.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -35,9 +35,6 @@ namespace {
 class BrowseFindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-find-" + std::to_string(rd()));
-    fs::create_directories(dir);
     platform::Table::create(dir / "T.DB", {platform::charField("NAME", 10), platform::numField("SUMMA", 12, 2),
                                            platform::numField("ORG", 3)});
     table = platform::Table::open(dir / "T.DB", platform::OpenMode::Exclusive);
@@ -63,8 +60,6 @@ class BrowseFindTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     table.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   mossui::BrowseWindow& open() {
     window = std::make_unique<mossui::BrowseWindow>(lib, *table, spec);
@@ -92,7 +87,8 @@ class BrowseFindTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  fs::path dir;
+  test::TempFolder temp{"zatrax-find"};
+  const fs::path dir = temp.path;
   std::unique_ptr<platform::Table> table;
   ui::BrowseSpec spec;
   mossui::QtLibrary lib;

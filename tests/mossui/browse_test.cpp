@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
-#include <random>
 
 #include "mossui/browse/browse_view.h"
 #include "mossui/browse/column_fit.h"
@@ -19,6 +18,7 @@
 #include "mossui/qt_library.h"
 #include "platform/dbf_table.h"
 #include "qt_helpers.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -32,9 +32,6 @@ enum Column { NameColumn, SummaColumn, KodColumn };
 class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-browse-" + std::to_string(rd()));
-    fs::create_directories(dir);
     platform::Table::create(dir / "T.DB", {platform::charField("NAME", 10), platform::numField("SUMMA", 12, 2),
                                            platform::charField("KOD", 3)});
     table = platform::Table::open(dir / "T.DB", platform::OpenMode::Exclusive);
@@ -55,8 +52,6 @@ class BrowseTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     table.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   mossui::BrowseWindow& open() {
     window = std::make_unique<mossui::BrowseWindow>(lib, *table, spec);
@@ -104,7 +99,8 @@ class BrowseTest : public ::testing::Test {
     return shown;
   }
 
-  fs::path dir;
+  test::TempFolder temp{"zatrax-browse"};
+  const fs::path dir = temp.path;
   std::unique_ptr<platform::Table> table;
   ui::BrowseSpec spec;
   mossui::QtLibrary lib;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "mossui/dialogs/file_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
+#include "mossui/dialogs/long_list_dialog.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/dialogs/picture.h"
 #include "mossui/dialogs/wait_window.h"
@@ -411,6 +413,52 @@ TEST(WhoList, ShowsTheLinesAndReadsThemAgainOnF5) {
   EXPECT_EQ(d.list()->currentRow(), 1) << "the current line stays";
   EXPECT_TRUE(d.status()->text().contains(QStringLiteral("Работают: 3")));
   QTest::keyClick(d.list(), Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+}
+
+// The journal's window: a list of many rows asked for only as shown, moved through from
+// the keyboard; Enter opens the current row, a command's key runs it on that row and the
+// list is asked again; Esc closes it.
+TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
+  std::size_t rows = 200000, asked = 0, opened = 99, opens = 0, returned = 99;
+  ui::LongListSpec spec;
+  spec.title = platform::ru("Журнал изменений");
+  spec.header = platform::ru("Строка");
+  spec.count = [&] { return rows; };
+  spec.row = [&](std::size_t i) {
+    ++asked;
+    return platform::ru("строка ") + std::to_string(i);
+  };
+  spec.status = [&] { return platform::ru("Показано: ") + std::to_string(rows); };
+  spec.open = [&](std::size_t i) {
+    opened = i;
+    ++opens;
+  };
+  spec.commands.push_back({platform::ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) {
+                             returned = i;
+                             --rows;
+                           }});
+  mossui::LongListDialog d(spec);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  EXPECT_TRUE(d.view()->hasFocus() || QApplication::focusWidget() == d.view());
+  EXPECT_LT(asked, 1000u) << "the rows not shown are never asked for";
+  QTest::keyClick(d.view(), Qt::Key_Down);
+  QTest::keyClick(d.view(), Qt::Key_Down);
+  QTest::keyClick(d.view(), Qt::Key_Return);
+  EXPECT_EQ(opened, 2u);
+  EXPECT_EQ(opens, 1u) << "Enter opens the row once";
+  QTest::keyClick(d.view(), Qt::Key_End);
+  EXPECT_EQ(d.view()->currentIndex().row(), 199999);
+  QTest::keyClick(d.view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(returned, 199999u);
+  EXPECT_EQ(d.view()->model()->rowCount(), 199999) << "the list is asked again after a command";
+  EXPECT_EQ(d.view()->currentIndex().row(), 199998);
+  EXPECT_TRUE(d.status()->text().contains(QStringLiteral("Показано: 199999")));
+  QTest::keyClick(d.view(), Qt::Key_Home);
+  EXPECT_EQ(d.view()->currentIndex().row(), 0);
+  QTest::keyClick(d.view(), Qt::Key_Escape);
   EXPECT_FALSE(d.isVisible());
 }
 

@@ -111,9 +111,13 @@ TEST_F(NewDirTest, MakesTheNewFolderByTheCopyRules) {
   std::set<std::string> data;
   for (const auto& name : filesIn(ctx->pathDb()))
     // Hidden files (this copy's announcement) never travel to a new folder.
-    if (name != "notes.txt" && name != "work.log" && name.front() != '.') data.insert(newfolder::destinationName(name));
+    // The change journal stays too: a new year starts an empty one.
+    if (name != "notes.txt" && name != "work.log" && name.front() != '.' && name != "IZMEN.DB")
+      data.insert(newfolder::destinationName(name));
   EXPECT_EQ(filesIn(target / "DB"), data);
   EXPECT_TRUE(data.count("FACT.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
+  EXPECT_TRUE(fs::exists(db("IZMEN.DB")));
+  EXPECT_FALSE(fs::exists(target / "DB" / "IZMEN.DB"));
   EXPECT_EQ(filesIn(target / "RESOURCE"), (std::set<std::string>{"LOGO.PNG", "ШАБЛОН.TXT"}));
   EXPECT_TRUE(filesIn(target / "TEMP").empty());
 

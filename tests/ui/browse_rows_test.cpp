@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "support/program_folder.h"
 #include "ui/browse_rows.h"
 #include "ui/browse_rules.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -33,9 +33,6 @@ const std::vector<test::Row> kRows = {
 class BrowseRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-rows-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
     platform::Table::create(dir / "T.DB", {platform::numField("YEAR", 4), platform::numField("MONTH", 2),
                                            platform::numField("ORG", 3), platform::charField("MO", 10),
                                            platform::charField("KOD", 3), platform::charField("NAME", 20),
@@ -55,8 +52,6 @@ class BrowseRowsTest : public ::testing::Test {
   void TearDown() override {
     rows.reset();
     table.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   ui::RowFilter filter(const std::vector<ui::ConditionInput>& lines) {
     auto made = ui::RowFilter::make(*table, spec, lines);
@@ -106,7 +101,8 @@ class BrowseRowsTest : public ::testing::Test {
     return c;
   }
 
-  fs::path dir;
+  test::TempFolder temp{"zatrax-rows"};
+  const fs::path dir = temp.path;
   std::unique_ptr<platform::Table> table;
   ui::BrowseSpec spec;
   std::unique_ptr<ui::BrowseRows> rows;

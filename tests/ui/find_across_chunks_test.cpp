@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/record_chunks.h"
 #include "ui/browse_rows.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax;
@@ -42,9 +42,6 @@ constexpr std::uint32_t kEdge = 1'000'000;
 class FindAcrossChunksTest : public ::testing::TestWithParam<LongSearch> {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("zatrax-chunks-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
     platform::Table::create(dir / "F.DB", {platform::numField("YEAR", 4), platform::numField("MONTH", 2),
                                            platform::numField("ORG", 3), platform::charField("MO", 6),
                                            platform::charField("RAZDEL", 17), platform::charField("NAME", 20),
@@ -69,15 +66,14 @@ class FindAcrossChunksTest : public ::testing::TestWithParam<LongSearch> {
   }
   void TearDown() override {
     table.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   std::uint32_t at(std::uint32_t record) const {
     if (record == 0) return count;
     return record >= kEdge - 1 ? perChunk + (record - (kEdge - 1)) : record;
   }
 
-  fs::path dir;
+  test::TempFolder temp{"zatrax-chunks"};
+  const fs::path dir = temp.path;
   std::unique_ptr<platform::Table> table;
   ui::BrowseSpec spec;
   std::uint32_t perChunk = 0;

@@ -1,0 +1,145 @@
+#include "journalview/jurnal.h"
+
+#include <cstdio>
+
+#include "journalview/entry_return.h"
+#include "journalview/entry_text.h"
+#include "journalview/journal_rows.h"
+#include "platform/dbf_error.h"
+#include "sheet/sheet.h"
+#include "sheet/xlsx_writer.h"
+#include "ui/clock.h"
+#include "ui/holders.h"
+#include "ui/journaled.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::journalview {
+namespace {
+
+// "DD.MM.YYYY", or blank for none; false for anything else.
+bool readDate(const Text& typed, std::optional<std::chrono::year_month_day>& out) {
+  const Text t = trim(typed);
+  out.reset();
+  if (t.empty() || t == "  .  .    " || t == ".  .") return true;
+  unsigned d = 0, m = 0;
+  int y = 0;
+  char tail = 0;
+  if (std::sscanf(t.c_str(), "%2u.%2u.%4d%c", &d, &m, &y, &tail) != 3) return false;
+  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+  if (!ymd.ok() || y < 1900) return false;
+  out = ymd;
+  return true;
+}
+
+Text dateText(const std::optional<std::chrono::year_month_day>& d) { return d ? ui::formatDate(*d) : Text(); }
+
+void chooseFilter(ui::Context& ctx, JournalRows& rows) {
+  const JournalFilter& f = rows.filter();
+  const std::vector<ui::FormField> fields = {
+      {ru("С даты (ДД.ММ.ГГГГ)"), dateText(f.from), Text()}, {ru("По дату (ДД.ММ.ГГГГ)"), dateText(f.to), Text()},
+      {ru("Пользователь"), f.user, Text()},                 {ru("Таблица"), f.table, Text()},
+      {ru("Действие (+ = - > < R V)"), f.action, Text()},   {ru("Текст в записи"), f.text, Text()}};
+  auto check = [](const std::vector<Text>& v) -> std::optional<ui::FormRefusal> {
+    std::optional<std::chrono::year_month_day> from, to;
+    if (v.size() > 0 && !readDate(v[0], from)) return ui::FormRefusal{0, ru("Поле \"С даты\": дата в виде ДД.ММ.ГГГГ!")};
+    if (v.size() > 1 && !readDate(v[1], to)) return ui::FormRefusal{1, ru("Поле \"По дату\": дата в виде ДД.ММ.ГГГГ!")};
+    if (from && to && *from > *to) return ui::FormRefusal{1, ru("Поле \"По дату\": дата раньше, чем \"С даты\"!")};
+    return std::nullopt;
+  };
+  auto typed = ctx.ui.XGET(ru("Отбор записей журнала"), ru("Пустое поле - без условия"), fields, check);
+  if (!typed) return;
+  typed->resize(fields.size());
+  JournalFilter next;
+  if (!readDate((*typed)[0], next.from) || !readDate((*typed)[1], next.to)) return;
+  next.user = trim((*typed)[2]);
+  next.table = trim((*typed)[3]);
+  next.action = trim((*typed)[4]);
+  next.text = trim((*typed)[5]);
+  ctx.ui.PROCESS(ru("Отбор записей журнала..."));
+  rows.setFilter(std::move(next));
+  ctx.ui.PROCESS_OFF();
+}
+
+void saveShown(ui::Context& ctx, JournalRows& rows) {
+  sheet::Sheet s;
+  s.name = ru("Журнал изменений");
+  s.title = ru("Журнал изменений");
+  s.orientation = sheet::Orientation::Landscape;
+  s.add(sheet::RowKind::Title).text(ru("ЖУРНАЛ ИЗМЕНЕНИЙ"));
+  s.add(sheet::RowKind::Heading).text(rows.status().substr(0, rows.status().find("   ")));
+  s.add(sheet::RowKind::Header)
+      .text(ru("Дата"))
+      .text(ru("Время"))
+      .text(ru("Пользователь"))
+      .text(ru("Рабочее место"))
+      .text(ru("Действие"))
+      .text(ru("Таблица"))
+      .text(ru("Запись"))
+      .text(ru("Примечание"));
+  for (std::size_t i = 0; i < rows.count(); ++i) {
+    const journal::Entry& e = rows.at(i);
+    s.add(sheet::RowKind::Body)
+        .text(e.date.ok() ? ui::formatDate(e.date) : Text())
+        .text(e.time)
+        .text(e.user)
+        .text(e.host)
+        .text(actionWords(e.action))
+        .text(tableWords(e.table))
+        .text(rows.key(e))
+        .text(e.note);
+  }
+  auto target = ctx.ui.GETFILENAME(ctx.programDir / fromCp866(s.fileName()), ru("Сохранить журнал для Excel"));
+  if (!target) return;
+  if (auto failure = sheet::saveXlsx(s, *target)) {
+    ctx.ui.ERRORBOX({ru("Файл не сохранён:"), *failure});
+    return;
+  }
+  ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + std::to_string(rows.count()), toCp866(target->string())});
+}
+
+}  // namespace
+
+void JURNAL(ui::Context& ctx) {
+  if (!ctx.journal) ui::startJournal(ctx);
+  std::unique_ptr<JournalRows> rows;
+  try {
+    rows = std::make_unique<JournalRows>(ctx.pathDb());
+  } catch (const DbfError& e) {
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Журнал не изменён; его можно восстановить из архивной копии.")});
+    return;
+  }
+  ui::LongListSpec spec;
+  spec.title = ru("Журнал изменений");
+  spec.header = listHeader();
+  spec.count = [&] { return rows->count(); };
+  spec.row = [&](std::size_t i) { return rows->row(i); };
+  spec.status = [&] { return rows->status(); };
+  spec.open = [&](std::size_t i) {
+    const journal::Entry e = rows->at(i);
+    ui::Lines lines = detailLines(e, rows->layout(e.table));
+    const auto reached = changeReached(ctx.pathDb(), e);
+    if (reached && !*reached)
+      lines.insert(lines.begin() + 3, ru("Не выполнено: таблица держит запись в прежнем виде."));
+    ctx.ui.MADEINFORM(lines);
+  };
+  spec.commands.push_back({ru("Отбор"), "Ctrl+F", "filter", [&](std::size_t) { chooseFilter(ctx, *rows); }});
+  spec.commands.push_back({ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) {
+                             if (rows->count() == 0) return;
+                             const journal::Entry e = rows->at(i);
+                             try {
+                               if (returnEntry(ctx, e)) {
+                                 rows->reload();
+                                 ctx.ui.MADEINFORM({ru("Запись возвращена: ") + tableWords(e.table) + ", " + rows->key(e)});
+                               }
+                             } catch (const DbfError& err) {
+                               ctx.db.closeAll();
+                               ui::tellRefusal(ctx, err);
+                             }
+                           }});
+  spec.commands.push_back({ru("В Excel"), "Ctrl+E", "excel", [&](std::size_t) { saveShown(ctx, *rows); }});
+  ctx.ui.LONGLIST(spec);
+}
+
+}  // namespace zatrax::journalview

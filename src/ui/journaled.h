@@ -1,0 +1,34 @@
+#pragma once
+// The change journal as the routines see it: the tables they let the user change are
+// watched, so that every change of a record is in the journal before it is in the table.
+#include "platform/dbf_table.h"
+#include "platform/who.h"
+#include "ui/context.h"
+
+namespace zatrax::ui {
+
+/// Who works at this copy, as the journal and the list of running copies name them: the
+/// USERNAME setting when there is one, else the account's name; the host.
+platform::Who whoWorksHere(const Context& ctx);
+
+/// Sets up this copy's journal writer for the data folder (the journal itself is made
+/// when missing, silently: a folder without one is normal).
+void startJournal(Context& ctx);
+
+/// Watches `table` for the journal when this copy keeps one.
+void journaled(Context& ctx, platform::Table& table);
+
+/// Records the routine being run for the entries its changes make, while it runs.
+class JournalRoutine {
+ public:
+  JournalRoutine(Context& ctx, const std::string& routine);
+  ~JournalRoutine();
+  JournalRoutine(const JournalRoutine&) = delete;
+  JournalRoutine& operator=(const JournalRoutine&) = delete;
+
+ private:
+  Context& ctx_;
+  std::string saved_;
+};
+
+}  // namespace zatrax::ui

@@ -1,0 +1,132 @@
+// The change journal with real processes: a runner killed at random points of an entry
+// run leaves no change the journal lacks, and two copies changing the plan table and a
+// book at once both have every change in it, whole.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+#include <thread>
+
+#include "journal/journal_table.h"
+#include "platform/dbf_table.h"
+#include "script_folder_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace zatrax::platform;
+
+namespace zatrax::test {
+namespace {
+
+class JournalProcessTest : public ScriptFolderTest {
+ protected:
+  pid_t start(const std::string& name, const json& script) {
+    std::ofstream(dir / (name + ".json")) << script.dump();
+    const std::string cmd = "cd '" + dir.string() + "' && exec '" + std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script' " +
+                            name + ".json >" + name + ".out 2>" + name + ".err";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  }
+  static std::string readFile(const fs::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static int finish(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::uint32_t records(const std::string& table) {
+    return Table::open(dir / "DB" / table, OpenMode::Shared)->recCount();
+  }
+  // The live records that are not blank, as field bytes.
+  std::multiset<std::string> images(const std::string& table) {
+    std::multiset<std::string> out;
+    auto t = Table::open(dir / "DB" / table, OpenMode::Shared);
+    const std::size_t width = t->recordLength() - 1;
+    t->forEach([&](const RecordView& r) {
+      std::string img(r.data() + 1, width);
+      if (img.find_first_not_of(' ') != std::string::npos) out.insert(img);
+    });
+    return out;
+  }
+  static json fillRows(std::uint32_t after, int rows, const char* amount) {
+    json steps = json::array();
+    for (int i = 0; i < rows; ++i) {
+      const int row = static_cast<int>(after) + 1 + i;
+      // The month and the institution are chosen from their lists.
+      steps.push_back({{"browse", "goto"}, {"row", row}});
+      steps.push_back({{"browse", "edit"}, {"field", "YEAR"}});
+      steps.push_back({{"GOD", 2024}});
+      steps.push_back({{"browse", "edit"}, {"field", "MONTH"}});
+      steps.push_back({{"MES", 3}});
+      steps.push_back({{"browse", "edit"}, {"field", "ORG"}});
+      steps.push_back({{"SMENU", 1}});
+      steps.push_back({{"browse", "set"}, {"field", amount}, {"value", std::to_string(100 + i) + ".25"}});
+    }
+    return steps;
+  }
+};
+
+TEST_F(JournalProcessTest, AnEntryRunKilledAtRandomPointsLeavesNoChangeTheJournalLacks) {
+  std::mt19937 random(20241215);
+  const std::size_t width = Table::open(dir / "DB" / "FACT.DB", OpenMode::Shared)->recordLength() - 1;
+  auto padded = [&](std::string s) { return s.append(width - s.size(), ' '); };
+  for (int round = 0; round < 4; ++round) {
+    const auto before = images("FACT.DB");
+    json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+    for (auto& s : fillRows(records("FACT.DB"), 12, "SUMMA")) steps.push_back(s);
+    steps.push_back({{"browse", "close"}});
+    steps.push_back({{"ALERTBOX", 2}});
+    const pid_t pid = start("killed", {{"today", "2024-03-15 10:00:00"}, {"steps", steps}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 2500)(random)));
+    ::kill(pid, SIGKILL);
+    finish(pid);
+
+    std::multiset<std::string> afters, befores;
+    for (const auto& e : journal::readAll(dir / "DB" / journal::kJournalFile)) {
+      if (!e.after.empty()) afters.insert(padded(e.after));
+      if (!e.before.empty()) befores.insert(padded(e.before));
+    }
+    const auto now = images("FACT.DB");
+    for (const auto& img : now)
+      if (!before.count(img)) EXPECT_TRUE(afters.count(img)) << "round " << round << ": not in the journal: " << img;
+    for (const auto& img : before)
+      if (!now.count(img)) EXPECT_TRUE(befores.count(img)) << "round " << round << ": gone unrecorded: " << img;
+  }
+}
+
+TEST_F(JournalProcessTest, TwoCopiesChangingThePlanAndABookAtOnceHaveEveryChangeInTheJournal) {
+  json plan = json::array({{{"run", "VVOD"}, {"arg", 2}}});
+  for (auto& s : fillRows(records("LIMIT.DB"), 5, "SUMMA2")) plan.push_back(s);
+  plan.push_back({{"browse", "close"}});
+  // The expense groups: a book the entry run does not read, so neither copy waits for
+  // the other's table.
+  json book = json::array({{{"run", "S__GRUP"}}});
+  for (int i = 0; i < 5; ++i) {
+    book.push_back({{"browse", "append"}});
+    book.push_back({{"browse", "set"}, {"field", "NUMBER"}, {"value", std::to_string(90 + i)}});
+    book.push_back({{"browse", "set"}, {"field", "NAME"}, {"value", "Новая группа " + std::to_string(i)}});
+  }
+  book.push_back({{"browse", "close"}});
+  const pid_t a = start("plan", {{"today", "2024-03-15 10:00:00"}, {"steps", plan}});
+  const pid_t b = start("book", {{"today", "2024-03-15 10:00:00"}, {"steps", book}});
+  EXPECT_EQ(finish(a), 0) << readFile(dir / "plan.err");
+  EXPECT_EQ(finish(b), 0) << readFile(dir / "book.err");
+
+  std::map<std::string, std::string> actions;
+  // The sample folder's own entries are of the days before.
+  for (const auto& e : journal::readAll(dir / "DB" / journal::kJournalFile))
+    if (e.date == std::chrono::year(2024) / 3 / 15) actions[e.table] += e.action;
+  EXPECT_EQ(actions["LIMIT.DB"], "+===+===+===+===+===");
+  EXPECT_EQ(actions["GRUP.DB"], "+=+=+=+=+=");
+  EXPECT_EQ(actions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zatrax::test
