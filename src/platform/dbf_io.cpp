@@ -245,9 +245,14 @@ Header readHeader(int fd, const fs::path& path) {
   if (h.layout.empty()) damaged(path, "нет описаний полей");
   if (pos >= h.headerLen || h.bytes[pos] != 0x0D) damaged(path, "нет конца описания полей");
   if (offset + 1 != h.recLen) damaged(path, "длина записи не равна сумме длин полей");
+  // The size again, now that the count is read: a writer appending to a shared table
+  // writes its records before the count that names them, so a size taken before the
+  // count could be short of it while the table is whole.
+  if (::fstat(fd, &st) != 0) ioError(path, "чтения");
+  const auto sizeNow = static_cast<std::uint64_t>(st.st_size);
   const std::uint64_t need = h.headerLen + static_cast<std::uint64_t>(h.count) * h.recLen;
-  if (need > size) {
-    if (need - h.recLen < size) damaged(path, "последняя запись неполная");
+  if (need > sizeNow) {
+    if (need - h.recLen < sizeNow) damaged(path, "последняя запись неполная");
     damaged(path, "файл короче, чем указано в заголовке");
   }
   return h;
