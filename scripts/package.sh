@@ -9,11 +9,13 @@ bash scripts/install-deps.sh
 BUILD=${ZATRAX_PACKAGE_BUILD:-build-rel}
 OUT=${ZATRAX_PACKAGE_OUT:-$(pwd)}
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
-# Debian's hardening flags (stack protector, fortified functions, read-only relocations);
-# without the file-prefix map, which names this folder and so would defeat the compiler
-# cache of another clone.
-flags() { dpkg-buildflags --get "$1" | sed 's/-ffile-prefix-map=[^ ]*//g'; }
+# Debian's flags: -O2 and the hardening (stack protector, fortified functions, read-only
+# relocations). Without the file-prefix map, which names this folder and so would defeat
+# the compiler cache of another clone, and without -g: the programs are stripped, and
+# their debugging information only cost a third of the build.
+flags() { dpkg-buildflags --get "$1" | sed -e 's/-ffile-prefix-map=[^ ]*//g' -e 's/\(^\| \)-g\( \|$\)/ /g'; }
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-DNDEBUG" \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
   -DZATRAX_WITH_QT=ON -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=OFF -DZATRAX_SANITIZE=OFF >/dev/null
