@@ -459,7 +459,7 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
       // Files where the roll-back copy's folder must go, for every second of the minute
       // (a folder that cannot be written, even for root); listed after 20-01-2010.
       for (int s = 0; s < 60; ++s) {
-        char name[32];
+        char name[40];
         std::snprintf(name, sizeof name, "OTKAT-1200%02d-01-02-2010", s);
         std::ofstream(copyFolder(name)) << "not a folder";
       }
