@@ -92,6 +92,19 @@ class NewDirTest : public ProgramFolderTest {
   }
   std::uint32_t records(const fs::path& table) { return Table::open(table, OpenMode::Shared)->recCount(); }
 
+  // A working target (an expense record in FACT.DB) taken again: refused, the record kept.
+  void expectSecondInstallationRefused(const fs::path& target) {
+    fillTable(target / "DB" / "FACT.DB", {{{"YEAR", "2025"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "1"}}});
+    const std::string work = readFile(target / "DB" / "FACT.DB");
+    lib.clearTranscript();
+    answer(install(target.filename().string()));
+    runNewDir();
+    const auto errors = calls("ERRORBOX");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["lines"], json::array({"ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!", "ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!"}));
+    EXPECT_EQ(readFile(target / "DB" / "FACT.DB"), work);
+  }
+
   fs::path root, base;
   newfolder::NewDirOptions options;
 };
@@ -218,16 +231,7 @@ TEST_F(NewDirTest, SecondInstallationIntoTheSameFolderIsRefused) {
   runNewDir();
   const fs::path target = base / "ZATRAX25";
   ASSERT_TRUE(calls("ERRORBOX").empty());
-  fillTable(target / "DB" / "FACT.DB", {{{"YEAR", "2025"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "1"}}});
-  const std::string work = readFile(target / "DB" / "FACT.DB");
-
-  lib.clearTranscript();
-  answer(install("ZATRAX25"));
-  runNewDir();
-  const auto errors = calls("ERRORBOX");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]["lines"], json::array({"ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!", "ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!"}));
-  EXPECT_EQ(readFile(target / "DB" / "FACT.DB"), work);
+  expectSecondInstallationRefused(target);
   EXPECT_TRUE(calls("WIND_T").size() == 1u) << "no success window";
 }
 
@@ -246,16 +250,7 @@ TEST_F(NewDirTest, AnInstalledProgramIsNotCopiedAndItsFolderIsNotInstalledOverTw
   EXPECT_EQ(filesIn(target), (std::set<std::string>{"HELPER.DLL", "RUN.CMD", "SETUP.EXE.BAK", "SCRIPT.JS", "STATIC.LIB"}));
   EXPECT_EQ(records(target / "DB" / "FACT.DB"), 0u);
   EXPECT_EQ(readFile(target / "DB" / "KOD.DB"), readFile(db("KOD.DB")));
-
-  fillTable(target / "DB" / "FACT.DB", {{{"YEAR", "2025"}, {"MONTH", "1"}, {"ORG", "1"}, {"SUMMA", "1"}}});
-  const std::string work = readFile(target / "DB" / "FACT.DB");
-  lib.clearTranscript();
-  answer(install("ZATRAX25"));
-  runNewDir();
-  const auto errors = calls("ERRORBOX");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]["lines"], json::array({"ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!", "ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!"}));
-  EXPECT_EQ(readFile(target / "DB" / "FACT.DB"), work);
+  expectSecondInstallationRefused(target);
 }
 
 TEST(NewDirInstalled, AProgramRunsInstalledFromABinFolderBesideItsFiles) {
