@@ -1,6 +1,7 @@
 #include "journalview/journal_rows.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "journalview/entry_text.h"
 #include "platform/file_names.h"
@@ -30,6 +31,17 @@ void JournalRows::reload() {
 std::size_t JournalRows::total() const { return file_ ? file_->count() : 0; }
 
 std::size_t JournalRows::count() const { return filter_.any() ? shown_.size() : total(); }
+
+std::optional<std::size_t> JournalRows::rowOf(std::uint32_t recNo) const {
+  if (!filter_.any()) {
+    if (recNo < 1 || recNo > total()) return std::nullopt;
+    return total() - recNo;
+  }
+  // The places shown run newest first.
+  const auto it = std::lower_bound(shown_.begin(), shown_.end(), recNo, std::greater<>());
+  if (it == shown_.end() || *it != recNo) return std::nullopt;
+  return static_cast<std::size_t>(it - shown_.begin());
+}
 
 std::uint32_t JournalRows::recNoOf(std::size_t row) const {
   if (filter_.any()) return shown_.at(row);

@@ -48,6 +48,8 @@ class JournalRows {
   const JournalFilter& filter() const { return filter_; }
   /// Reads the journal again (it grew), keeping the filter.
   void reload();
+  /// The row of the journal's entry `recNo`; nullopt when it is not shown.
+  std::optional<std::size_t> rowOf(std::uint32_t recNo) const;
   /// "Показано: N из M".
   Text status() const;
 

@@ -124,21 +124,32 @@ void JURNAL(ui::Context& ctx) {
       lines.insert(lines.begin() + 3, ru("Не выполнено: таблица держит запись в прежнем виде."));
     ctx.ui.MADEINFORM(lines);
   };
-  spec.commands.push_back({ru("Отбор"), "Ctrl+F", "filter", [&](std::size_t) { chooseFilter(ctx, *rows); }});
-  spec.commands.push_back({ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) {
-                             if (rows->count() == 0) return;
+  spec.commands.push_back({ru("Отбор"), "Ctrl+F", "filter", [&](std::size_t) -> std::optional<std::size_t> {
+                             chooseFilter(ctx, *rows);
+                             return std::nullopt;
+                           }});
+  // The return's own entry comes in on top: the cursor stays on the entry returned, so a
+  // second Ctrl+Z is refused instead of returning the entry that moved under it.
+  spec.commands.push_back({ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) -> std::optional<std::size_t> {
+                             if (rows->count() == 0) return std::nullopt;
                              const journal::Entry e = rows->at(i);
                              try {
                                if (returnEntry(ctx, e)) {
                                  rows->reload();
+                                 const auto at = rows->rowOf(e.recNo);
                                  ctx.ui.MADEINFORM({ru("Запись возвращена: ") + tableWords(e.table) + ", " + rows->key(e)});
+                                 return at;
                                }
                              } catch (const DbfError& err) {
                                ctx.db.closeAll();
                                ui::tellRefusal(ctx, err);
                              }
+                             return std::nullopt;
                            }});
-  spec.commands.push_back({ru("В Excel"), "Ctrl+E", "excel", [&](std::size_t) { saveShown(ctx, *rows); }});
+  spec.commands.push_back({ru("В Excel"), "Ctrl+E", "excel", [&](std::size_t) -> std::optional<std::size_t> {
+                             saveShown(ctx, *rows);
+                             return std::nullopt;
+                           }});
   ctx.ui.LONGLIST(spec);
 }
 

@@ -124,12 +124,14 @@ class Browse {
 };
 
 /// A command of a long list: its text, its key as the user presses it ("Ctrl+Z"), its
-/// name for the runner, and what it does with the current row (0-based).
+/// name for the runner, and what it does with the current row (0-based). It gives the row
+/// the cursor goes to afterwards when rows came in above it (the same entry stays under
+/// the cursor); nullopt leaves the cursor on its row number.
 struct ListCommand {
   Text text;
   std::string key;
   std::string name;
-  std::function<void(std::size_t row)> action;
+  std::function<std::optional<std::size_t>(std::size_t row)> action;
 };
 
 /// A list too long to read whole ("Журнал изменений"): its rows are asked for as they come

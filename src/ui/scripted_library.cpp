@@ -620,7 +620,7 @@ void ScriptedLibrary::LONGLIST(const LongListSpec& spec) {
       for (const auto& c : spec.commands)
         if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name || c.key == name) found = &c;
       if (!found) throw ScriptError("в окне \"" + fromCp866(spec.title) + "\" нет команды " + name);
-      found->action(current);
+      if (const auto to = found->action(current)) current = *to;
       const std::size_t n = spec.count();
       if (current >= n) current = n == 0 ? 0 : n - 1;
     } else {

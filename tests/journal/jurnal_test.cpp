@@ -6,6 +6,7 @@
 
 #include "entry/entry_fixture.h"
 #include "journal/journal_table.h"
+#include "journalview/journal_rows.h"
 #include "platform/dbf_table.h"
 #include "platform/peer_process.h"
 
@@ -136,6 +137,38 @@ TEST_F(JurnalTest, ReturningAnAddedRecordDeletesIt) {
   EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").at(0).dump();
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50"}));
   EXPECT_EQ(entries().size(), 10u);
+}
+
+// The return's entry comes in on top; the cursor stays on the entry returned, so Ctrl+Z
+// pressed again is refused instead of returning the deletion that moved up under it.
+TEST_F(JurnalTest, CtrlZPressedTwiceReturnsOnlyTheEntryChosen) {
+  makeSixEntries();
+  const auto before = entries();
+  answer({listGo(6), command("Ctrl+Z"), command("Ctrl+Z"), listClose});
+  run("JURNAL");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "20.00", "7.00"})) << "the deleted record stays deleted";
+  EXPECT_EQ(entries().size(), before.size() + 1);
+  const auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].dump().find("в каком её оставило это изменение"), std::string::npos) << errors[0].dump();
+}
+
+// Under a filter the rows are the entries let through, newest first.
+TEST_F(JurnalTest, EachShownEntryIsFoundAtItsRow) {
+  makeSixEntries();
+  journalview::JournalRows rows(ctx->pathDb());
+  for (const bool filtered : {false, true}) {
+    if (filtered) {
+      journalview::JournalFilter f;
+      f.action = "=";
+      rows.setFilter(f);
+    }
+    ASSERT_EQ(rows.count(), filtered ? 4u : 6u);
+    for (std::size_t i = 0; i < rows.count(); ++i) EXPECT_EQ(rows.rowOf(rows.at(i).recNo), i);
+    EXPECT_FALSE(rows.rowOf(7).has_value());
+    EXPECT_FALSE(rows.rowOf(0).has_value());
+  }
+  EXPECT_FALSE(rows.rowOf(2).has_value()) << "the deletion is not let through";
 }
 
 TEST_F(JurnalTest, AReturnedReturnPutsTheChangeBackAgain) {

@@ -421,6 +421,7 @@ TEST(WhoList, ShowsTheLinesAndReadsThemAgainOnF5) {
 // list is asked again; Esc closes it.
 TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
   std::size_t rows = 200000, asked = 0, opened = 99, opens = 0, returned = 99;
+  std::optional<std::size_t> cursorAfter;
   ui::LongListSpec spec;
   spec.title = platform::ru("Журнал изменений");
   spec.header = platform::ru("Строка");
@@ -437,6 +438,7 @@ TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
   spec.commands.push_back({platform::ru("Вернуть"), "Ctrl+Z", "return", [&](std::size_t i) {
                              returned = i;
                              --rows;
+                             return cursorAfter;
                            }});
   mossui::LongListDialog d(spec);
   d.show();
@@ -458,6 +460,10 @@ TEST(LongList, WorksFromTheKeyboardAndAsksOnlyForTheRowsShown) {
   EXPECT_TRUE(d.status()->text().contains(QStringLiteral("Показано: 199999")));
   QTest::keyClick(d.view(), Qt::Key_Home);
   EXPECT_EQ(d.view()->currentIndex().row(), 0);
+  cursorAfter = 5;
+  QTest::keyClick(d.view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(returned, 0u);
+  EXPECT_EQ(d.view()->currentIndex().row(), 5) << "a command that names a row puts the cursor there";
   QTest::keyClick(d.view(), Qt::Key_Escape);
   EXPECT_FALSE(d.isVisible());
 }

@@ -108,8 +108,8 @@ void LongListDialog::openCurrent() {
 }
 
 void LongListDialog::run(const ui::ListCommand& command) {
-  const int row = static_cast<int>(currentRow());
-  command.action(currentRow());
+  const auto to = command.action(currentRow());
+  const int row = static_cast<int>(to ? *to : currentRow());
   model_->reload();
   if (model_->rowCount() > 0) view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1)));
   showStatus();
