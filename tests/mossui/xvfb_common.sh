@@ -31,19 +31,29 @@ make_folder() {
   fi
 }
 
-# An X server on a display it picks itself (-displayfd): two tests started at once
-# would otherwise both see a number free and one would talk to the other's server.
+# An X server of our own. The display is named, not left to -displayfd's search from :0:
+# with that search, tests starting their servers at once lost them (the program could
+# not connect to a display xdpyinfo had just reached). A named display that is taken
+# makes the server stop, and another is tried; -displayfd then only says when the server
+# is ready.
 # $1: the screen (default 1280x1024x24).
 start_xvfb() {
-  local screen=${1:-1280x1024x24} n=""
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 1 100); do
-    n=$(head -n 1 "$work/display" 2>/dev/null)
+  local screen=${1:-1280x1024x24} n="" try
+  for _ in $(seq 1 20); do
+    try=$((100 + RANDOM % 800))
+    : >"$work/display"
+    Xvfb ":$try" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 1 100); do
+      n=$(head -n 1 "$work/display" 2>/dev/null)
+      [ -n "$n" ] && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$n" ] && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    xpid=""
   done
   [ -n "$n" ] || fail "no X server"
   export DISPLAY=":$n"
