@@ -42,7 +42,9 @@ start_xvfb() {
   for _ in $(seq 1 20); do
     try=$((100 + RANDOM % 800))
     : >"$work/display"
-    Xvfb ":$try" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    # -noreset: without it the server starts afresh each time its last client leaves
+    # (xdpyinfo, a program that ended), and a program connecting just then is dropped.
+    Xvfb ":$try" -displayfd 3 -noreset -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 1 100); do
       n=$(head -n 1 "$work/display" 2>/dev/null)
