@@ -344,6 +344,7 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
     json rec = {{"call", "browse"}, {"action", action}};
     if (action == "close") {
       record(rec);
+      browse.rows().dropUntouchedFills();
       return;
     } else if (action == "goto") {
       int row = intOf(s.at("row"), "goto");
