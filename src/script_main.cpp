@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   try {
     app::prepare(ctx);
     while (lib.hasSteps()) {
-      if (lib.waitIfAsked()) continue;
+      if (lib.waitIfAsked() || lib.dropUnasked()) continue;
       json step = lib.take();
       if (!step.is_object() || !step.contains("run"))
         throw ui::ScriptError("шаг " + step.dump() + " не подходит: программа ничего не спрашивает");

@@ -21,12 +21,27 @@ using namespace zatrax::platform;
 namespace zatrax::app {
 namespace {
 
+// Another workstation holds the news table only for a moment (it makes, replaces or
+// marks it): the start and the quit wait for it that long, then go on without the news,
+// which a later start shows.
+template <class Fn>
+decltype(auto) whenFree(Fn&& fn) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return fn();
+    } catch (const DbfError& e) {
+      if (e.kind() != DbfError::Kind::Locked || attempt == 100) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // A news record as the news show it: version, date, text; the read marker aside.
 using NewsRecord = std::tuple<Text, Text, Text>;
 
 std::set<NewsRecord> newsRecords(const fs::path& table) {
   std::set<NewsRecord> out;
-  auto t = Table::open(table, OpenMode::Shared);
+  auto t = whenFree([&] { return Table::open(table, OpenMode::Shared); });
   const int version = t->field("VERSIA"), date = t->field("DATE"), text = t->field("TEXT");
   auto value = [](const RecordView& r, int field) { return field < 0 ? Text() : trim(r.str(field)); };
   t->forEach([&](const RecordView& r) { out.insert({value(r, version), value(r, date), value(r, text)}); });
@@ -90,8 +105,9 @@ bool takeInstalledNews(const fs::path& installedDb, const fs::path& pathDb) {
   std::set<NewsRecord> ownNews;
   try {
     if (fileExists(own)) ownNews = newsRecords(own);
-  } catch (const DbfError&) {
-    // A damaged news table holds nothing worth keeping.
+  } catch (const DbfError& e) {
+    // A damaged news table holds nothing worth keeping; one held too long is left alone.
+    if (e.kind() == DbfError::Kind::Locked) return false;
   }
   // Only forward: two versions sharing a folder would otherwise swap the table at every
   // start, each bringing back its own news unread.
@@ -103,7 +119,7 @@ void PBEGIN(ui::Context& ctx) {
   auto path = ctx.pathDb() / "WILLDELT.DB";
   if (!fileExists(path)) return;
   try {
-    auto t = Table::open(path, OpenMode::Shared);
+    auto t = whenFree([&] { return Table::open(path, OpenMode::Shared); });
     t->goBottom();
     if (t->recCount() > 0 && trim(t->str("READDELT")) != "+") ctx.settings.set("SVEDREAD", ui::Value::of(false));
   } catch (const DbfError&) {
@@ -133,7 +149,7 @@ void NEWSPROGRAMM(ui::Context& ctx) {
   bool any = false;
   if (fileExists(path)) {
     try {
-      auto t = Table::open(path, OpenMode::Shared);
+      auto t = whenFree([&] { return Table::open(path, OpenMode::Shared); });
       int version = t->field("VERSIA"), date = t->field("DATE"), text = t->field("TEXT");
       Text lastHead;
       t->forEach([&](const RecordView& r) {
@@ -170,7 +186,7 @@ void WRITESVEDREAD(ui::Context& ctx) {
   auto path = ctx.pathDb() / "WILLDELT.DB";
   if (!fileExists(path)) return;
   try {
-    Table& t = ctx.db.use(path, OpenMode::Shared);
+    Table& t = whenFree([&]() -> Table& { return ctx.db.use(path, OpenMode::Shared); });
     t.goBottom();
     if (t.recCount() > 0 && trim(t.str("READDELT")) != "+") {
       // Another workstation holds the lock only for its own single write; wait for it,

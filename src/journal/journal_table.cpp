@@ -122,22 +122,7 @@ namespace {
 
 // Made aside and linked into place: two workstations starting at once must not replace
 // a journal another has already written to.
-void createJournal(const fs::path& pathDb) {
-  // Upper case only: a new file's name is made upper case when it is created.
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device rd;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += digits[rd() % (sizeof digits - 1)];
-  const fs::path aside = pathDb / (".~IZMEN_DB~" + suffix);
-  Table::create(aside, journalLayout());
-  const bool linked = ::link(aside.c_str(), (pathDb / kJournalFile).c_str()) == 0 || errno == EEXIST;
-  const int err = errno;
-  std::error_code ec;
-  fs::remove(aside, ec);
-  if (!linked)
-    throw DbfError(DbfError::Kind::Io, ru("Не удалось создать журнал изменений ") + kJournalFile + ": " +
-                                           toCp866(std::strerror(err)));
-}
+void createJournal(const fs::path& pathDb) { Table::createIfAbsent(pathDb / kJournalFile, journalLayout()); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -93,6 +94,24 @@ std::unique_ptr<Table> Table::open(const fs::path& path, OpenMode mode) {
 void Table::create(const fs::path& path, const Layout& layout) {
   DbfWriter w(resolveFile(path), layout);
   w.commit();
+}
+
+bool Table::createIfAbsent(const fs::path& path, const Layout& layout) {
+  // Named as a rewrite's leftover, so that a start clears it if this one is stopped.
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device rd;
+  std::string name = upperAscii(path.filename().string()), suffix;
+  std::replace(name.begin(), name.end(), '.', '_');
+  for (int i = 0; i < 6; ++i) suffix += digits[rd() % (sizeof digits - 1)];
+  const fs::path aside = path.parent_path() / (".~" + name + "~" + suffix);
+  create(aside, layout);
+  const bool linked = ::link(aside.c_str(), path.c_str()) == 0;
+  const int err = errno;
+  std::error_code ec;
+  fs::remove(aside, ec);
+  if (linked || err == EEXIST) return linked;
+  errno = err;
+  ioError(path, "создания");
 }
 
 Layout Table::readLayout(const fs::path& path) {

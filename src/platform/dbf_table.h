@@ -85,6 +85,11 @@ class Table {
   static std::unique_ptr<Table> open(const std::filesystem::path& path, OpenMode mode);
   /// Creates (or replaces, atomically) an empty table with this layout.
   static void create(const std::filesystem::path& path, const Layout& layout);
+  /// Creates an empty table only when none is there, whole or not at all: made aside and
+  /// linked into place, so that workstations starting at once never replace a table
+  /// another has just made (and written to). False when the name was taken. Throws
+  /// DbfError when it cannot be made.
+  static bool createIfAbsent(const std::filesystem::path& path, const Layout& layout);
   /// Reads just the layout of a table: no lock taken, nothing written.
   static Layout readLayout(const std::filesystem::path& path);
 

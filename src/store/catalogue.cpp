@@ -75,8 +75,8 @@ std::vector<std::string> createMissingTables(const std::filesystem::path& pathDb
   std::vector<std::string> created;
   for (const auto& t : catalogue()) {
     if (fileExists(pathDb / t.file)) continue;
-    Table::create(pathDb / t.file, t.layout);
-    created.push_back(t.file);
+    // Another workstation starting at the same moment may make it first: its table stays.
+    if (Table::createIfAbsent(pathDb / t.file, t.layout)) created.push_back(t.file);
   }
   return created;
 }

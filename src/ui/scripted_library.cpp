@@ -124,8 +124,16 @@ bool ScriptedLibrary::waitIfAsked() {
   return true;
 }
 
+bool ScriptedLibrary::dropUnasked() {
+  if (steps_.empty() || !steps_.front().is_object() || !steps_.front().contains("ifAsked")) return false;
+  const json& inner = steps_.front().at("ifAsked");
+  if (!inner.is_object() || inner.size() != 1) throw ScriptError("шаг ifAsked: нужен один вызов и его ответ");
+  steps_.pop_front();
+  return true;
+}
+
 json ScriptedLibrary::take() {
-  while (waitIfAsked()) {
+  while (waitIfAsked() || dropUnasked()) {
   }
   if (steps_.empty()) throw ScriptError("сценарий закончился");
   json s = std::move(steps_.front());
@@ -146,7 +154,16 @@ void ScriptedLibrary::record(json call) {
 }
 
 json ScriptedLibrary::answer(const std::string& name, const json& call) {
-  while (waitIfAsked()) {
+  for (;;) {
+    if (waitIfAsked()) continue;
+    if (steps_.empty() || !steps_.front().is_object() || !steps_.front().contains("ifAsked")) break;
+    const json& inner = steps_.front().at("ifAsked");
+    if (inner.is_object() && inner.size() == 1 && inner.contains(name)) {
+      json value = inner.at(name);
+      steps_.pop_front();
+      return value;
+    }
+    dropUnasked();
   }
   if (steps_.empty())
     throw ScriptError("программа вызывает " + name + " " + call.dump() + ", а сценарий закончился");

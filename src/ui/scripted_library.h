@@ -33,6 +33,11 @@ class ScriptedLibrary : public Library {
   /// open, with its tables), records it and drops the step; false when the front is
   /// another step. take() runs the waits before the step it returns.
   bool waitIfAsked();
+  /// A step {"ifAsked": {"CALL": answer}} at the front answers CALL when the program asks
+  /// it next, and is dropped unused when anything else comes (a script that runs among
+  /// other workstations cannot tell whether it will be refused). Drops such a step;
+  /// false when the front is another step.
+  bool dropUnasked();
   std::size_t stepsLeft() const { return steps_.size(); }
 
   /// Every call so far, in order (one JSON object each).

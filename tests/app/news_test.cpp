@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "app/news.h"
 #include "app/startup.h"
 #include "store/catalogue.h"
+#include "platform/dbf_table.h"
+#include "platform/peer_process.h"
 #include "support/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -275,3 +279,46 @@ TEST_F(NewsTest, NoNewsSaysSo) {
 
 }  // namespace
 
+
+namespace {
+
+// Another workstation holding the news table for a moment (making, replacing or marking
+// it) is waited for: the start reads the news and the quit marks them, nothing fails.
+TEST_F(NewsTest, TheStartAndTheQuitWaitForAMomentaryHolder) {
+  fill("WILLDELT.DB", {{{"VERSIA", "4"}, {"TEXT", "т"}, {"READDELT", " "}}});
+  for (const char* routine : {"PBEGIN", "WRITESVEDREAD"}) {
+    SCOPED_TRACE(routine);
+    auto holder = std::make_unique<test::PeerProcess>(std::vector<std::string>{"hold", db("WILLDELT.DB").string(), "exclusive"});
+    ASSERT_EQ(holder->readLine(), "ready");
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      holder->closeInput();
+    });
+    ctx->settings.set("SVEDREAD", ui::Value::of(true));
+    if (std::string(routine) == "PBEGIN") {
+      app::PBEGIN(*ctx);
+      EXPECT_FALSE(ctx->settings.logical("SVEDREAD")) << "the unread news were not seen";
+    } else {
+      app::WRITESVEDREAD(*ctx);
+      EXPECT_EQ(read("WILLDELT.DB").at(0).at("READDELT"), "+") << "the news were not marked read";
+    }
+    release.join();
+    EXPECT_EQ(holder->wait(), 0);
+  }
+}
+
+// Workstations starting at once on a folder without the news table: each makes it only
+// when none is there, so none replaces the table another has already made.
+TEST_F(NewsTest, AMissingTableMadeByAnotherWorkstationFirstIsKept) {
+  fs::remove(db("WILLDELT.DB"));
+  ASSERT_TRUE(platform::Table::createIfAbsent(db("WILLDELT.DB"), store::layoutOf("WILLDELT.DB")));
+  fill("WILLDELT.DB", {{{"VERSIA", "4"}, {"TEXT", "т"}}});
+  const std::string made = test::readFile(db("WILLDELT.DB"));
+  EXPECT_FALSE(platform::Table::createIfAbsent(db("WILLDELT.DB"), store::layoutOf("WILLDELT.DB")));
+  EXPECT_TRUE(store::createMissingTables(ctx->pathDb()).empty());
+  EXPECT_EQ(test::readFile(db("WILLDELT.DB")), made);
+  for (const auto& e : fs::directory_iterator(ctx->pathDb()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".~")) << "left aside: " << e.path();
+}
+
+}  // namespace
