@@ -12,7 +12,7 @@ PKGS=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
-  python3 gdal-bin python3-dbfread python3-dbf
+  python3 python3-markdown gdal-bin python3-dbfread python3-dbf
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl
   libreoffice-calc-nogui libreoffice-base-drivers
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin man-db groff-base
