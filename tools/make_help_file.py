@@ -12,6 +12,7 @@ tables, fenced code and attribute lists; what is the program's own is done here:
     ![caption](images/x.png)   a picture on a line of its own: packed into the
                                archive, scaled down to PICTURE_WIDTH, its caption below
     [text](#anchor)            must lead to a section of the guide
+    «text»                     a text of the program, as it says it (no emphasis)
     "   - item", "   | a |"    a list item's own lines, nested lists and tables,
                                indented by two or three blanks as the guide writes them
 
@@ -78,6 +79,14 @@ class ListIndent(Preprocessor):
         return [re.sub(r"^ {2,3}(?=\S)", "    ", line) for line in lines]
 
 
+class QuotedTexts(Preprocessor):
+    """A text of the program quoted in «...» is shown as the program says it: the
+    asterisks of «*** ИТОГ ПО КБК» are no emphasis."""
+
+    def run(self, lines):
+        return [re.sub(r"«[^»]*»", lambda m: m.group(0).replace("*", "\\*"), line) for line in lines]
+
+
 class Sections(Treeprocessor):
     """Anchors for every heading, the chapters for the contents, the pictures packed."""
 
@@ -115,7 +124,8 @@ class GuideExtension(Extension):
         self.page = page
 
     def extendMarkdown(self, md):
-        md.preprocessors.register(ListIndent(md), "list_indent", 30)
+        md.preprocessors.register(ListIndent(md), "list_indent", 22)
+        md.preprocessors.register(QuotedTexts(md), "quoted_texts", 21)
         md.treeprocessors.register(Sections(md, self.page), "sections", 0)
 
 

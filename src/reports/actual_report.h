@@ -56,13 +56,7 @@ bool sumTwoColumnExtract(ReportFrame& f, TwoColumnSums& sums, Condition conditio
       if (p.toDate(r.month())) sums.allJournals[1] += r.summa();
     };
   pass.extracted = [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); };
-  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
-  if (!extracted) return false;
-  if (*extracted == 0) {
-    f.failNoData();
-    return false;
-  }
-  return true;
+  return f.cutFactExtract(pass);
 }
 
 /// A two-column line's amounts in the text (from column 64) and in the spreadsheet

@@ -72,13 +72,7 @@ bool sumExtract(ReportFrame& f, Sums& sums) {
     a[ToDate] += s;
     if (p.inPeriod(r.month())) a[PeriodSum] += s;
   };
-  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
-  if (!extracted) return false;
-  if (*extracted == 0) {
-    f.failNoData();
-    return false;
-  }
-  return true;
+  return f.cutFactExtract(pass);
 }
 
 // The reference check, with this report's own messages and reactions.

@@ -84,6 +84,7 @@ class InstitutionReport {
   void writeKbkChosen();
   void writeInstitution(std::size_t i);
   void writeKbk(std::size_t i, std::size_t k, const Text& institution);
+  void startTotals(int rowsDown, const Text& title);
   void kbkCells(sheet::Row& r, std::size_t k) {
     r.text(codeCell(std::string_view(kbk_[k]).substr(0, 17))).text(entryName(&kbk_[k], 17));
   }
@@ -267,12 +268,17 @@ void InstitutionReport::writeGrandTotal() {
   f_.addTotalRow(4, ru("ВСЕГО")).amount(grandTotal());
 }
 
-void InstitutionReport::writeArticleTotals() {
-  w_.down(1, 0);
-  w_.write(ru("ИТОГИ ПО СТАТЬЯМ"));
+// The title of a section of totals after the body, in the text and the spreadsheet.
+void InstitutionReport::startTotals(int rowsDown, const Text& title) {
+  w_.down(rowsDown, 0);
+  w_.write(title);
   w_.newLine("");
   f_.sheet.add(sheet::RowKind::Blank);
-  f_.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО СТАТЬЯМ"));
+  f_.sheet.add(sheet::RowKind::Heading).text(title);
+}
+
+void InstitutionReport::writeArticleTotals() {
+  startTotals(1, ru("ИТОГИ ПО СТАТЬЯМ"));
   for (std::size_t a = 0; a < articles_.size(); ++a)
     if (!articleTotal_[a].isZero()) {
       w_.newLine(articles_[a] + " " + amount12(articleTotal_[a]));
@@ -284,11 +290,7 @@ void InstitutionReport::writeArticleTotals() {
 }
 
 void InstitutionReport::writeKbkTotals() {
-  w_.down(3, 0);
-  w_.write(ru("ИТОГИ ПО КБК"));
-  w_.newLine("");
-  f_.sheet.add(sheet::RowKind::Blank);
-  f_.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО КБК"));
+  startTotals(3, ru("ИТОГИ ПО КБК"));
   for (std::size_t k = 0; k < kbk_.size(); ++k)
     if (!kbkTotal_[k].isZero()) {
       w_.newLine(kbk_[k] + " " + amount12(kbkTotal_[k]));

@@ -313,6 +313,16 @@ Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
   return &ctx.db.current();
 }
 
+bool ReportFrame::cutFactExtract(const ExtractPass& pass) {
+  auto extracted = cutExtract("FACT.DB", extractFile, pass);
+  if (!extracted) return false;
+  if (*extracted == 0) {
+    failNoData();
+    return false;
+  }
+  return true;
+}
+
 bool ReportFrame::readExtract(const fs::path& extract, const std::function<void(const FactRecord&)>& fn) {
   if (!ui::USESHARED(ctx, extract)) {
     ctx.db.closeAll();

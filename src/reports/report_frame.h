@@ -228,6 +228,9 @@ class ReportFrame {
   };
   std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
                                         const ExtractPass& pass);
+  /// The pass over FACT.DB into the frame's extract; false when the report ends there
+  /// (the table could not be read, or "Данные отсутствуют!" for an empty extract).
+  bool cutFactExtract(const ExtractPass& pass);
   /// The same pass with the record work inlined into the read loop: `make(table,
   /// fields)` is called once the source is open and returns `take`, which sees every
   /// record and returns true for those that go into the extract. For the passes over
