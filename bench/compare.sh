@@ -41,6 +41,18 @@ def timed(argv, cwd=None, stdout=subprocess.DEVNULL):
     return wall, (usage.ru_utime + usage.ru_stime) * 1e3, usage.ru_maxrss / 1024
 
 
+def report_text(transcript):
+    """The text of the report a script's transcript shows; exits when it shows an error."""
+    shown = []
+    for line in transcript.splitlines():
+        call = json.loads(line)
+        if call.get("call") == "ERRORBOX":
+            sys.exit(f"the report ended with an error: {call.get('lines')}")
+        if call.get("call") in ("TXTVIEW", "TEXTEDIT", "EDITOR"):
+            shown.append(call.get("text", ""))
+    return "\n".join(shown)
+
+
 def median_of(argv, cwd=None):
     """Medians of wall ms, processor ms and peak resident MB over the runs."""
     timed(argv, cwd)  # warm
@@ -102,6 +114,12 @@ for name, (wall, cpu, peak) in rows.items():
 
 # zatrax-script end to end: a whole year, every source, institution, journal and КБК.
 menus = {"PRINT_FACTRMO": 3, "PRINT_ISPOLN": 3}
+# What each report's text must hold: its heading, and the year asked for.
+headings = {"PRINT_FACTR": "ФАКТИЧЕСКИЕ РАСХОДЫ", "PRINT_FACTRI": "ФАКТИЧЕСКИЕ РАСХОДЫ",
+            "PRINT_FACTRMO": "ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)",
+            "PRINT_FACTRER": "ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ",
+            "PRINT_FACTG": "ФАКТИЧЕСКИЕ РАСХОДЫ (ПО ГРУППАМ РАСХОДОВ УЧРЕЖДЕНИЯ)",
+            "PRINT_VEDAN": "ВЕДОМОСТЬ АНАЛИТИЧЕСКОГО УЧЕТА", "PRINT_ISPOLN": "ИСПОЛНЕНИЕ СМЕТЫ"}
 reports = [("PRINT_FACTR", None), ("PRINT_FACTRI", None), ("PRINT_FACTRMO", None), ("PRINT_FACTRER", None),
            ("PRINT_FACTG", None), ("PRINT_VEDAN", 1), ("PRINT_VEDAN", 2), ("PRINT_ISPOLN", None)]
 db = os.path.join(folder, "DB")
@@ -115,10 +133,16 @@ with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, f"{name}{arg or ''}.json")
         with open(script, "w") as f:
             json.dump({"today": "2024-12-20 10:00:00", "steps": steps}, f)
+        # Every figure is of a report that was really made: its transcript is read first.
+        transcript = os.path.join(keep or tmp, f"{name}{arg or ''}.jsonl")
         if keep:
             os.makedirs(keep, exist_ok=True)
-            with open(os.path.join(keep, f"{name}{arg or ''}.jsonl"), "w") as out:
-                timed([script_bin, script], cwd=folder, stdout=out)
+        with open(transcript, "w") as out:
+            timed([script_bin, script], cwd=folder, stdout=out)
+        text = report_text(open(transcript, encoding="utf-8").read())
+        if headings[name] not in text or "2024" not in text or text.count("\n") < 10:
+            sys.exit(f"{name}{' ' + str(arg) if arg else ''}: the transcript holds no report of 2024 "
+                     f"headed {headings[name]!r}")
         wall, cpu, rss = median_of([script_bin, script], cwd=folder)
         both = name in ("PRINT_VEDAN", "PRINT_ISPOLN")
         results.append((f"zatrax-script {name}{' ' + str(arg) if arg else ''}", wall, cpu, rss,

@@ -41,8 +41,8 @@ void BM_EntryClosing(benchmark::State& state) {
   const fs::path scratch = scratchFolder("journal-close");
   const fs::path work = scratch / "FACT.DB";
   const Seconds read = plainReadSeconds(fact);
+  const std::uint32_t records = Table::open(fact, OpenMode::Shared)->recCount();
   IterationClock clock;
-  std::size_t entries = 0;
   for (auto _ : state) {
     fs::copy_file(fact, work, fs::copy_options::overwrite_existing);
     fs::remove(scratch / journal::kJournalFile);
@@ -64,9 +64,17 @@ void BM_EntryClosing(benchmark::State& state) {
       zatrax::entry::closeEntryTable(db, "FACT", scratch / "FACT.DBK");
       clock.stop(state);
     }
-    entries = journal::readAll(scratch / journal::kJournalFile).size();
+    // The ten rows typed and deleted, and the table as it was.
+    const std::size_t entries = journal::readAll(scratch / journal::kJournalFile).size();
+    if (entries != (journaled ? 20u : 0u)) {
+      state.SkipWithError("the journal does not hold the 10 rows typed and deleted");
+      break;
+    }
+    if (Table::open(work, OpenMode::Shared)->recCount() != records) {
+      state.SkipWithError("the closing did not leave the table's own records");
+      break;
+    }
   }
-  if (journaled && entries != 20) state.SkipWithError("the journal does not hold the 10 rows typed and deleted");
   reportAgainstRead(state, clock, read);
   fs::remove_all(scratch);
 }
@@ -79,6 +87,16 @@ void BM_ArchiveMove(benchmark::State& state) {
   fs::create_directories(db);
   program.ctx->settings.set("PATHDB", ui::Value::of(db.string() + "/"));
   const Seconds read = plainReadSeconds(source / "FACT.DB");
+  // The month's records, counted apart from the move.
+  std::uint32_t total = 0, ofMonth = 0;
+  {
+    auto t = Table::open(source / "FACT.DB", OpenMode::Shared);
+    const int fy = t->fieldOrThrow("YEAR"), fm = t->fieldOrThrow("MONTH");
+    t->forEach([&](const RecordView& r) {
+      ++total;
+      if (r.num(fy) == 2023 && r.num(fm) == 1) ++ofMonth;
+    });
+  }
   IterationClock clock;
   for (auto _ : state) {
     fs::copy_file(source / "FACT.DB", db / "FACT.DB", fs::copy_options::overwrite_existing);
@@ -91,8 +109,12 @@ void BM_ArchiveMove(benchmark::State& state) {
     clock.start();
     auto moved = archive::moveMonth(*program.ctx, "FACT.DB", "AFACT.DB", 2023, 1);
     clock.stop(state);
-    if (!moved || moved->records == 0) {
-      state.SkipWithError("nothing moved");
+    const std::size_t left = Table::open(db / "FACT.DB", OpenMode::Shared)->recCount();
+    const std::size_t archived = Table::open(db / "AFACT.DB", OpenMode::Shared)->recCount();
+    const std::size_t entries = journal::readAll(db / journal::kJournalFile).size();
+    if (!moved || ofMonth == 0 || moved->records != ofMonth || archived != ofMonth || left != total - ofMonth ||
+        entries != (journaled ? 1u : 0u)) {
+      state.SkipWithError("the move did not move exactly the month's records");
       break;
     }
   }
@@ -146,6 +168,10 @@ void BM_JournalFilter(benchmark::State& state) {
   const fs::path folder = bigJournal();
   const Seconds read = plainReadSeconds(folder / journal::kJournalFile);
   journalview::JournalRows rows(folder);
+  // The entries whose record holds the amount, counted from the images themselves.
+  std::size_t holding = 0;
+  for (const auto& e : journal::readAll(folder / journal::kJournalFile))
+    if ((e.before + " " + e.after).find("999.99") != std::string::npos) ++holding;
   IterationClock clock;
   for (auto _ : state) {
     journalview::JournalFilter f;
@@ -153,7 +179,10 @@ void BM_JournalFilter(benchmark::State& state) {
     clock.start();
     rows.setFilter(f);
     clock.stop(state);
-    benchmark::DoNotOptimize(rows.count());
+    if (rows.count() != holding || rows.total() != kJournalEntries) {
+      state.SkipWithError("the filter does not show exactly the entries holding the amount");
+      break;
+    }
   }
   state.counters["shown"] = static_cast<double>(rows.count());
   reportAgainstRead(state, clock, read);

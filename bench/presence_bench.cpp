@@ -33,6 +33,12 @@ void BM_OpenClose(benchmark::State& state) {
   for (auto _ : state) {
     auto t = platform::Table::open(dir / "UCH.DB", platform::OpenMode::Shared);
     benchmark::DoNotOptimize(t.get());
+    // Announced, the opening names this copy as a holder; the check is not timed.
+    state.PauseTiming();
+    const std::size_t holders = presence::holdersOf(dir, dir / "UCH.DB").size();
+    if (holders != (me ? 1u : 0u)) state.SkipWithError("the opening is not announced as it should be");
+    state.ResumeTiming();
+    if (holders != (me ? 1u : 0u)) break;
   }
   state.SetLabel(state.range(0) ? "announced" : "alone");
 }

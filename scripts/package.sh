@@ -5,7 +5,7 @@
 #   ZATRAX_PACKAGE_OUT    where the package goes (default: the project folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh package
 BUILD=${ZATRAX_PACKAGE_BUILD:-build-rel}
 OUT=${ZATRAX_PACKAGE_OUT:-$(pwd)}
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true

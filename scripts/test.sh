@@ -3,7 +3,7 @@
 # and runs every test through CTest (the fuzz target over its saved corpus included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 BUILD=${ZATRAX_TEST_BUILD:-build-test}
 FUZZ_BUILD=${ZATRAX_FUZZ_BUILD:-build-fuzz}
 JOBS=$(nproc)

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     // As if started there: relative paths and the new-folder procedure see that folder.
     std::filesystem::current_path(*folder);
     ui::Context ctx(lib, clock, *folder);
-    if (start.installed) ctx.installedFiles = *start.installed;
+    if (auto own = newfolder::ownInstalledFiles()) ctx.installedFiles = *own;
     lib.setSettings(&ctx.settings);
     app::run(ctx);
     ctx.db.closeAll();

@@ -46,10 +46,16 @@ fs::path proposedNew(const StartPlace& start, const ui::Clock& clock) {
   return p;
 }
 
+// The home folder is never a program folder, even when it holds a DB folder: TEMP is
+// emptied at every start, and the user's own files lie beside it.
+ui::Lines refusedHome(const fs::path& folder, const StartPlace& start) {
+  if (!sameFolder(folder, start.home)) return {};
+  return {ru("Домашняя папка не может быть папкой программы:"), shown(folder),
+          ru("Укажите новую папку внутри нее, например ") + shown(start.home / "ZATRAX") + "."};
+}
+
 ui::Lines refusedNew(const fs::path& folder, const StartPlace& start) {
-  if (sameFolder(folder, start.home))
-    return {ru("Домашняя папка не может быть папкой программы:"), shown(folder),
-            ru("Укажите новую папку внутри нее, например ") + shown(start.home / "ZATRAX") + "."};
+  if (auto home = refusedHome(folder, start); !home.empty()) return home;
   if (!emptyOrMissing(folder))
     return {ru("Папка не пуста и не является папкой программы (в ней нет папки DB):"), shown(folder),
             ru("Программа не размещает в ней свои файлы. Укажите пустую или новую папку.")};
@@ -64,6 +70,7 @@ ui::Lines refusedNew(const fs::path& folder, const StartPlace& start) {
 
 // The folder of the answer as a working program folder; empty lines when it is one.
 ui::Lines take(const ui::FolderAnswer& a, const fs::path& folder, const StartPlace& start) {
+  if (auto home = refusedHome(folder, start); !home.empty()) return home;
   if (a.choice != ui::FolderChoice::New || isProgramFolder(folder)) return folderProblem(folder);
   if (auto refused = refusedNew(folder, start); !refused.empty()) return refused;
   auto failed = newfolder::layOutProgramFolder(*start.installed, folder);
@@ -97,13 +104,14 @@ ui::Lines folderProblem(const fs::path& folder) {
 std::optional<fs::path> chooseProgramFolder(ui::Library& ui, const ui::Clock& clock, const StartPlace& start,
                                             const FolderMemory& memory) {
   const fs::path here = absoluteFrom(start.current, start.argument);
-  if (isProgramFolder(here)) return here;
+  if (isProgramFolder(here) && refusedHome(here, start).empty()) return here;
 
   ui::FolderQuestion question;
   question.last = memory.last().value_or(fs::path());
   // A folder named on the command line is the user's choice: never another one instead.
   if (!question.last.empty() && start.argument.empty()) {
-    auto problem = folderProblem(question.last);
+    auto problem = refusedHome(question.last, start);
+    if (problem.empty()) problem = folderProblem(question.last);
     if (problem.empty()) return question.last;
     ui.ERRORBOX(problem);
   }

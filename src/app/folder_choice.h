@@ -26,7 +26,8 @@ struct StartPlace {
   std::optional<std::filesystem::path> installed;
 };
 
-/// The program folder to work in. Started in (or given) a program folder: that folder,
+/// The program folder to work in. Started in (or given) a program folder other than the
+/// home folder: that folder,
 /// asking nothing and remembering nothing. Otherwise, unless a FOLDER was given, the
 /// remembered folder when it still works; else the question, again after every refusal (a Russian message says
 /// why), until a folder works: the chosen one is remembered. A new folder is laid out

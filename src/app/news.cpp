@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
@@ -41,6 +43,27 @@ bool replaceTable(const fs::path& from, const fs::path& to) {
   return writeFileSafely(to, bytes, "~NEWS", ".TMP", Permissions::KeptFromTarget);
 }
 
+// "Версия    4.00406" as its numbers (4, 406), compared one by one; none for no version.
+std::vector<long> versionNumbers(const Text& versia) {
+  std::vector<long> out;
+  std::size_t i = versia.find_first_of("0123456789");
+  while (i != Text::npos && i < versia.size()) {
+    long n = 0;
+    std::size_t j = i;
+    for (; j < versia.size() && versia[j] >= '0' && versia[j] <= '9' && n < 100000000; ++j) n = n * 10 + (versia[j] - '0');
+    out.push_back(n);
+    if (j + 1 >= versia.size() || versia[j] != '.') break;
+    i = j + 1;
+  }
+  return out;
+}
+
+std::vector<long> newestVersion(const std::set<NewsRecord>& news) {
+  std::vector<long> newest;
+  for (const auto& r : news) newest = std::max(newest, versionNumbers(std::get<0>(r)));
+  return newest;
+}
+
 }  // namespace
 
 bool takeInstalledNews(const fs::path& installedDb, const fs::path& pathDb) {
@@ -59,9 +82,10 @@ bool takeInstalledNews(const fs::path& installedDb, const fs::path& pathDb) {
   } catch (const DbfError&) {
     // A damaged news table holds nothing worth keeping.
   }
-  bool newer = false;
-  for (const auto& r : news) newer = newer || !ownNews.count(r);
-  return newer && replaceTable(installed, own);
+  // Only forward: two versions sharing a folder would otherwise swap the table at every
+  // start, each bringing back its own news unread.
+  if (news.empty() || (!ownNews.empty() && newestVersion(news) <= newestVersion(ownNews))) return false;
+  return replaceTable(installed, own);
 }
 
 void PBEGIN(ui::Context& ctx) {

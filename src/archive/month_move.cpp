@@ -85,10 +85,19 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
     return true;
   });
   if (moved.records > 0) {
-    // In the journal before anything moves: one entry for the table, none per record.
-    if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
+    // The move happens when the source loses the month: the journal has it before that,
+    // one entry for the table, none per record, and only once the target holds the
+    // records. An append that failed left nothing and is in no entry; a journal that
+    // cannot take the entry takes the appended records back out of the target.
+    const std::uint32_t held = to.recCount();
     to.appendFrom(extract.path, [](const RecordView&) { return true; });
     syncToDisk(to.path());
+    try {
+      if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
+    } catch (...) {
+      to.truncateTo(held);
+      throw;
+    }
     from.deleteWhere(inPeriod);
     from.pack();
   }

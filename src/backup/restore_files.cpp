@@ -111,57 +111,74 @@ bool holdTargets(ui::Context& ctx, const std::vector<Planned>& files, std::vecto
 
 }  // namespace
 
-bool restoreDataFiles(ui::Context& ctx, const fs::path& zip, const fs::path& shown, const Text& copyName) {
+struct CopyRestore::State {
   std::unique_ptr<ZipReader> reader;
+  std::vector<Planned> files;
+  std::vector<ExclusiveHold> held;
+  std::optional<WorkFolder> work;
+};
+
+CopyRestore::CopyRestore(ui::Context& ctx, const fs::path& zip) : ctx_(ctx), state_(std::make_unique<State>()) {
   try {
-    reader = std::make_unique<ZipReader>(zip);
+    state_->reader = std::make_unique<ZipReader>(zip);
   } catch (const ZipError&) {
     ctx.ui.ERRORBOX({ru("Архивная копия повреждена или не читается!"), ru("Восстановление невозможно. ") + unchanged()});
-    return false;
+    return;
   }
-  auto files = plan(ctx, *reader);
-  if (!files) return false;
+  auto files = plan(ctx, *state_->reader);
+  if (!files) return;
+  state_->files = std::move(*files);
+  // A table another workstation has open would be replaced under it, and its later work
+  // would go into a removed file. Every file to be replaced is held as an exclusively
+  // opened table is, from before the first question until it has been replaced.
+  ready_ = holdTargets(ctx, state_->files, state_->held);
+}
 
+CopyRestore::~CopyRestore() = default;
+
+bool CopyRestore::unpack(const fs::path& shown) {
+  ZipReader& reader = *state_->reader;
   std::vector<ui::ArchiveEntry> shownEntries;
-  for (const auto& e : reader->entries()) shownEntries.push_back({entryNameUtf8(e.name), e.size, modifiedText(e.modified)});
-  if (!ctx.ui.TESTANDSHOWARCHIVE(shown, shownEntries)) return false;
+  for (const auto& e : reader.entries()) shownEntries.push_back({entryNameUtf8(e.name), e.size, modifiedText(e.modified)});
+  if (!ctx_.ui.TESTANDSHOWARCHIVE(shown, shownEntries)) return false;
 
-  if (!enoughSpace(ctx.pathDb(), *reader, *files)) {
-    ctx.ui.ERRORBOX({ru("Недостаточно места на диске для восстановления данных!"), unchanged()});
+  if (!enoughSpace(ctx_.pathDb(), reader, state_->files)) {
+    ctx_.ui.ERRORBOX({ru("Недостаточно места на диске для восстановления данных!"), unchanged()});
     return false;
   }
   // The work folder sits in the data folder, so that putting a file in place is a rename
   // on the same disk; a folder is never part of a copy.
-  WorkFolder work{uniquePath(ctx.pathDb(), "~REZIP", ".TMP")};
+  state_->work.emplace(WorkFolder{uniquePath(ctx_.pathDb(), "~REZIP", ".TMP")});
+  const fs::path& work = state_->work->path;
   std::error_code ec;
   try {
-    if (!fs::create_directory(work.path, ec)) throw ZipError("cannot create " + work.path.string());
-    for (const auto& f : *files) reader->extract(f.index, work.path / f.file);
+    if (!fs::create_directory(work, ec)) throw ZipError("cannot create " + work.string());
+    for (const auto& f : state_->files) reader.extract(f.index, work / f.file);
   } catch (const ZipError&) {
-    ctx.ui.ERRORBOX({ru("Ошибка извлечения данных из архивной копии!"), unchanged()});
+    ctx_.ui.ERRORBOX({ru("Ошибка извлечения данных из архивной копии!"), unchanged()});
     return false;
   }
-  // A table another workstation has open would be replaced under it, and its later work
-  // would go into a removed file. Every file to be replaced is held as an exclusively
-  // opened table is, from this check until it has been replaced.
-  std::vector<ExclusiveHold> held;
-  if (!holdTargets(ctx, *files, held)) return false;
+  return true;
+}
+
+bool CopyRestore::replace(const Text& copyName) {
+  const fs::path& work = state_->work->path;
   // The restore is in the journal before anything is replaced, and the journal loses no
   // entry made since the copy.
   try {
     std::vector<std::string> names;
-    for (const auto& f : *files) names.push_back(f.file);
-    carryJournal(ctx, work.path, names, copyName);
+    for (const auto& f : state_->files) names.push_back(f.file);
+    carryJournal(ctx_, work, names, copyName);
   } catch (const DbfError& e) {
-    ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), Text(e.what()), unchanged()});
+    ctx_.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), Text(e.what()), unchanged()});
     return false;
   } catch (const fs::filesystem_error&) {
-    ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), unchanged()});
+    ctx_.ui.ERRORBOX({ru("Восстановление невозможно: не удалось записать журнал изменений."), unchanged()});
     return false;
   }
-  for (const auto& f : *files) {
-    if (!renameOver(work.path / f.file, f.target)) {
-      ctx.ui.ERRORBOX({ru("Ошибка восстановления данных!"), ru("Не удалось заменить файл ") + toCp866(f.file)});
+  for (const auto& f : state_->files) {
+    if (!renameOver(work / f.file, f.target)) {
+      ctx_.ui.ERRORBOX({ru("Ошибка восстановления данных!"), ru("Не удалось заменить файл ") + toCp866(f.file)});
       return false;
     }
   }

@@ -70,6 +70,10 @@ void REZIP(ui::Context& ctx) {
   }
   const BackupCopy& copy = other ? *other : copies[static_cast<std::size_t>(chosen - 1)];
   const Text& line = copy.line;
+  const fs::path zip = other ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
+  // Held before the first question: a refusal comes at once and leaves nothing behind.
+  CopyRestore restore(ctx, zip);
+  if (!restore.ready()) return;
 
   const Text title = ru("Восстановление данных: ") + line;
   const std::vector<Text> buttons = {ru("Не восстанавливать данные"), ru("Восстановить данные")};
@@ -103,11 +107,12 @@ void REZIP(ui::Context& ctx) {
   if (!confirmed(title, warning)) return;
   if (!confirmed(ru("Последнее предупреждение"), warning)) return;
 
+  if (!restore.unpack(zip)) return;
+
   ctx.ui.MADEINFORM({ru("Сейчас будет сделана архивная копия программы"), ru("на жестком диске на сегодняшний день для"),
                      ru("возможности отката!"), ru("Если восстановленные данные вас не устроят -"),
                      ru("можно будет восстановить прежние данные"), ru("с сегодняшней копии!")});
 
-  fs::path zip = other ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
   // The way back goes into a folder of its own, so it replaces no copy, the chosen one
   // least of all. Without it there is no way back, and nothing is replaced
   // (makeRollBackCopy has already said "Ошибка создания архива!").
@@ -119,7 +124,7 @@ void REZIP(ui::Context& ctx) {
                      ru("Данные программы не изменены.")});
     return;
   }
-  if (!restoreDataFiles(ctx, zip, zip, right(line, 10))) return;
+  if (!restore.replace(right(line, 10))) return;
   // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
   recordBackupDate(ctx);
   std::string time;

@@ -72,8 +72,15 @@ void S__VEDOM(ui::Context& ctx) {
       for (std::size_t i = 0; i < kFields.size(); ++i) form[i].value = (*edited)[i];
       continue;
     }
+    // The whole form in one write: one change in the journal, and never half a form.
     t->goTop();
-    for (std::size_t i = 0; i < kFields.size(); ++i) t->setStr(kFields[i].field, trimRight((*edited)[i]));
+    std::string image(t->record().data() + 1, t->recordLength() - 1);
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+      const FieldDef& d = t->layout()[static_cast<std::size_t>(t->fieldOrThrow(kFields[i].field))];
+      image.replace(static_cast<std::size_t>(d.offset), static_cast<std::size_t>(d.length),
+                    padRight(trimRight((*edited)[i]), static_cast<std::size_t>(d.length)));
+    }
+    t->setRecord(image);
     return;
   }
 }

@@ -64,7 +64,23 @@ std::optional<ui::Text> tableFault(const platform::Table& table, const std::vect
 /// KOD, PODKOD, STATN into `sorted` (kept afterwards), makes the table the same sorted
 /// file and closes all tables. When the sort fails, the table is packed all the same
 /// (the incomplete rows never stay), left unsorted, and the failure is passed on.
+/// When the change journal cannot take the deletions of the rows that hold something,
+/// only the blank rows go (they are no change), nothing is sorted, and
+/// ClosingWithoutJournal is thrown.
 void closeEntryTable(platform::WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted);
+
+/// The closing could not record its deletions: `kept` rows lacking year, month or
+/// institution but holding data stayed in the table.
+class ClosingWithoutJournal : public platform::DbfError {
+ public:
+  ClosingWithoutJournal(const platform::DbfError& cause, std::size_t kept)
+      : platform::DbfError(cause.kind(), platform::Text(cause.what()), cause.table()), kept(kept) {}
+  std::size_t kept;
+};
+
+/// True when something was entered into the record: a number other than zero, or a
+/// text that is not blank.
+bool holdsData(const platform::Layout& layout, const platform::RecordView& r);
 
 /// Rows that the closing of an entry run would delete (YEAR, MONTH or ORG 0) although
 /// something was entered into them: an amount or a code.

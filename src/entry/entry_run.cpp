@@ -130,13 +130,28 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   // before the table changes. Blank rows are no change and it ignores them.
   if (RecordChangeObserver* journal = t.watcher()) {
     const std::size_t width = t.recordLength();
-    t.forEach([&](const RecordView& r) {
-      if (complete(r)) return;
-      std::string gone(r.data(), width);
-      gone[0] = '*';
-      journal->changing(t, std::string_view(r.data(), width), gone);
-    });
-    journal->settle();
+    std::size_t holding = 0;
+    try {
+      t.forEach([&](const RecordView& r) {
+        if (complete(r)) return;
+        std::string gone(r.data(), width);
+        gone[0] = '*';
+        journal->changing(t, std::string_view(r.data(), width), gone);
+        if (holdsData(t.layout(), r)) ++holding;
+      });
+      journal->settle();
+    } catch (const DbfError& e) {
+      // What holds data stays where it is; the rows this run appended blank go all the same.
+      journal->abandon();
+      t.watch(nullptr);
+      const Layout& layout = t.layout();
+      packAfterFailure([&] {
+        t.deleteWhere([&](const RecordView& r) { return !complete(r) && !holdsData(layout, r); });
+        t.pack();
+      });
+      db.closeAll();
+      throw ClosingWithoutJournal(e, holding);
+    }
   }
   try {
     t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, complete);
@@ -220,6 +235,13 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   ctx.ui.PROCESS(ru("Закрытие БД..."));
   try {
     closeEntryTable(ctx.db, m.alias, ctx.pathDb() / m.sorted);
+  } catch (const ClosingWithoutJournal& e) {
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX({Text(e.what()),
+                     ru("Незаполненные строки, в которых что-то введено, не удалены: ") + std::to_string(e.kept) + ".",
+                     ru("Пустые строки удалены, остальные записи сохранены.")});
+    return;
   } catch (const DbfError& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();

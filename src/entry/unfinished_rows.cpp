@@ -7,6 +7,17 @@ using namespace zatrax::platform;
 
 namespace zatrax::entry {
 
+bool holdsData(const Layout& layout, const RecordView& r) {
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    std::string_view v = r.raw(static_cast<int>(i));
+    bool numeric = layout[i].type == 'N' || layout[i].type == 'F';
+    bool filled = numeric ? std::any_of(v.begin(), v.end(), [](char c) { return c >= '1' && c <= '9'; })
+                          : v.find_first_not_of(' ') != std::string_view::npos;
+    if (filled) return true;
+  }
+  return false;
+}
+
 UnfinishedRows unfinishedRows(Table& table) {
   const Layout& layout = table.layout();
   int year = table.fieldOrThrow("YEAR"), month = table.fieldOrThrow("MONTH"), org = table.fieldOrThrow("ORG");
@@ -17,17 +28,7 @@ UnfinishedRows unfinishedRows(Table& table) {
   table.forEach([&](const RecordView& r) {
     ++recno;
     if (r.deleted() || (r.num(year) != 0 && r.num(month) != 0 && r.num(org) != 0)) return;
-    // Anything entered: a number other than zero, or a text that is not blank.
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-      std::string_view v = r.raw(static_cast<int>(i));
-      bool numeric = layout[i].type == 'N' || layout[i].type == 'F';
-      bool filled = numeric ? std::any_of(v.begin(), v.end(), [](char c) { return c >= '1' && c <= '9'; })
-                            : v.find_first_not_of(' ') != std::string_view::npos;
-      if (filled) {
-        if (found.count++ == 0) found.first = recno;
-        return;
-      }
-    }
+    if (holdsData(layout, r) && found.count++ == 0) found.first = recno;
   });
   table.goTo(keepEof ? table.recCount() + 1 : keep);
   return found;

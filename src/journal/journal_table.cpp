@@ -148,6 +148,26 @@ bool ensureJournal(const fs::path& pathDb) {
   }
 }
 
+std::string setAside(const fs::path& pathDb, std::chrono::year_month_day day) {
+  const fs::path journal = resolveFile(pathDb / kJournalFile);
+  const std::string stem = "IZMEN_" + dateBytes(day);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".DB";
+    if (fileExists(pathDb / name)) continue;
+    // Linked first: a name another workstation took meanwhile is never replaced.
+    if (::link(journal.c_str(), (pathDb / name).c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    std::error_code ec;
+    fs::remove(journal, ec);
+    return name;
+  }
+  throw DbfError(DbfError::Kind::Io,
+                 ru("Не удалось переименовать журнал изменений ") + kJournalFile + ": " + toCp866(std::strerror(errno)),
+                 journal);
+}
+
 void appendEntries(const fs::path& pathDb, const std::vector<Entry>& entries) {
   if (entries.empty()) return;
   if (!fileExists(pathDb / kJournalFile)) createJournal(pathDb);

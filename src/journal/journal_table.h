@@ -24,6 +24,7 @@ enum class Action : char {
   FromArchive = '<',
   Restored = 'R',
   Returned = 'V',
+  NewJournal = 'N',  ///< the first entry of a journal begun after a damaged one was set aside
 };
 
 /// One entry; texts in CP866 as stored (trailing blanks trimmed when read).
@@ -55,6 +56,11 @@ Entry decode(std::string_view record);
 
 /// Creates an empty journal in `pathDb` when there is none; false when it cannot be.
 bool ensureJournal(const std::filesystem::path& pathDb);
+
+/// Sets the journal of `pathDb` aside under the name IZMEN_YYYYMMDD.DB of `day` (with
+/// _2, _3, ... when taken), beside the tables, so that backup copies carry it. Returns
+/// the name it now has. Throws platform::DbfError when it cannot be renamed.
+std::string setAside(const std::filesystem::path& pathDb, std::chrono::year_month_day day);
 
 /// Appends entries to the journal of `pathDb` (created when missing), durable before
 /// this returns. Throws platform::DbfError when it cannot.

@@ -54,9 +54,12 @@ void Recorder::changing(const Table& table, std::string_view before, std::string
   // Blank tails are the padding of the image fields; trimmed, a long record still fits.
   while (!e.before.empty() && e.before.back() == ' ') e.before.pop_back();
   while (!e.after.empty() && e.after.back() == ' ') e.after.pop_back();
-  if (e.before.size() > maxImage() || e.after.size() > maxImage())
+  if (e.before.size() > maxImage() || e.after.size() > maxImage()) {
+    // The change is refused: nothing told of it so far is made either.
+    pending_.clear();
     throw DbfError(DbfError::Kind::Value,
                    ru("Запись таблицы ") + toCp866(e.table) + ru(" длиннее, чем вмещает журнал изменений!"), table.path());
+  }
   pending_.push_back(stamped(std::move(e)));
 }
 
@@ -67,9 +70,14 @@ void Recorder::settle() {
   try {
     appendEntries(pathDb_, entries);
   } catch (const DbfError& e) {
+    // A journal held by a restore is busy, not broken; any other failure has a way out.
+    const Text wayOut = e.kind() == DbfError::Kind::Locked
+                            ? Text()
+                            : ru(" Его можно отложить и начать новый: \"Данные\" - \"Журнал изменений\".");
     throw DbfError(e.kind(),
-                   ru("Изменение не сделано: журнал изменений ") + kJournalFile + ru(" не записывается. ") + Text(e.what()),
-                   e.table());
+                   ru("Изменение не сделано: журнал изменений ") + kJournalFile + ru(" не записывается. ") +
+                       Text(e.what()) + wayOut,
+                   pathDb_ / kJournalFile);
   }
 }
 

@@ -34,6 +34,7 @@ class Recorder : public platform::RecordChangeObserver {
 
   void changing(const platform::Table& table, std::string_view before, std::string_view after) override;
   void settle() override;
+  void abandon() override { pending_.clear(); }
 
  private:
   std::filesystem::path pathDb_;

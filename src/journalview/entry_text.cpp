@@ -32,6 +32,7 @@ Text actionWords(char action) {
     case '<': return ru("Из архива");
     case 'R': return ru("Восстановл.");
     case 'V': return ru("Возврат");
+    case 'N': return ru("Новый журнал");
     default: return Text(1, action);
   }
 }

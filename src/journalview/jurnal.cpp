@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "journalview/entry_history.h"
 #include "journalview/entry_return.h"
 #include "journalview/entry_text.h"
 #include "journalview/journal_rows.h"
@@ -96,6 +97,20 @@ void saveShown(ui::Context& ctx, JournalRows& rows) {
   ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + std::to_string(rows.count()), toCp866(target->string())});
 }
 
+// What the entry in full says of the change since: returned, changed again, or never made.
+std::optional<Text> whatBecameOf(ui::Context& ctx, const journal::Entry& e) try {
+  const EntryHistory history(ctx.pathDb(), e);
+  if (auto v = history.returnInEffect()) return ru("Возвращено: ") + entryName(*v) + ".";
+  const auto reached = changeReached(ctx.pathDb(), e);
+  if (!reached || *reached) return std::nullopt;
+  if (auto later = history.laterChange())
+    return (later->action == 'R' ? ru("Данные позже восстановлены из копии: ") : ru("Изменено позже: ")) +
+           entryName(*later) + ".";
+  return ru("Не выполнено: таблица держит запись в прежнем виде.");
+} catch (const DbfError&) {
+  return std::nullopt;
+}
+
 }  // namespace
 
 void JURNAL(ui::Context& ctx) {
@@ -104,8 +119,9 @@ void JURNAL(ui::Context& ctx) {
   try {
     rows = std::make_unique<JournalRows>(ctx.pathDb());
   } catch (const DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what()), ru("Журнал не изменён; его можно восстановить из архивной копии.")});
-    return;
+    if (!ui::offerNewJournal(ctx, {Text(e.what()), ru("Журнал не изменён; его можно восстановить из архивной копии.")}))
+      return;
+    rows = std::make_unique<JournalRows>(ctx.pathDb());
   }
   ui::LongListSpec spec;
   spec.title = ru("Журнал изменений");
@@ -116,9 +132,7 @@ void JURNAL(ui::Context& ctx) {
   spec.open = [&](std::size_t i) {
     const journal::Entry e = rows->at(i);
     ui::Lines lines = detailLines(e, rows->layout(e.table));
-    const auto reached = changeReached(ctx.pathDb(), e);
-    if (reached && !*reached)
-      lines.insert(lines.begin() + 3, ru("Не выполнено: таблица держит запись в прежнем виде."));
+    if (auto said = whatBecameOf(ctx, e)) lines.insert(lines.begin() + 3, *said);
     ctx.ui.MADEINFORM(lines);
   };
   spec.commands.push_back({ru("Отбор"), "Ctrl+F", "filter", [&](std::size_t) -> std::optional<std::size_t> {

@@ -189,7 +189,9 @@ void QtLibrary::BUTMENU(const std::vector<ui::Button>& buttons, const Text& titl
 
 void QtLibrary::MBROW(platform::Table& table, const ui::BrowseSpec& spec) {
   FocusReturn back = beforeDialog();
-  BrowseWindow(*this, table, spec, dialogParent()).exec();
+  BrowseWindow window(*this, table, spec, dialogParent());
+  window.exec();
+  window.finish();
 }
 
 void QtLibrary::view(const std::filesystem::path& file, const Text& title, bool editable) {

@@ -73,6 +73,14 @@ std::optional<fs::path> installedFiles(const fs::path& executable) {
   return std::nullopt;
 }
 
+std::optional<fs::path> ownInstalledFiles(const fs::path& executable) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(executable, ec);
+  const fs::path place = (ec ? executable : real).parent_path().parent_path() / "share" / "zatrax";
+  if (isFolder(place / "DB")) return place;
+  return std::nullopt;
+}
+
 bool runsInstalled(const fs::path& executable) {
   std::error_code ec;
   const fs::path real = fs::canonical(executable, ec);

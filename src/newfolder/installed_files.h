@@ -14,6 +14,10 @@ namespace zatrax::newfolder {
 /// the first that holds DB. nullopt when neither does.
 std::optional<std::filesystem::path> installedFiles(const std::filesystem::path& executable = "/proc/self/exe");
 
+/// The program's own installed files only: <its folder>/../share/zatrax when it holds
+/// DB. A program not installed never takes another installation's change news.
+std::optional<std::filesystem::path> ownInstalledFiles(const std::filesystem::path& executable = "/proc/self/exe");
+
 /// True when `executable` runs installed: it lies in PREFIX/bin and PREFIX/share/zatrax
 /// holds the installed files (/usr/bin and /usr/share/zatrax, or an unpacked package).
 /// Such a program serves every program folder from there; a build's program does not.

@@ -287,6 +287,7 @@ void Table::writeCurrent() {
       watcher_->changing(*this, std::string_view(stored_.data(), recLen_), std::string_view(rec_.data(), recLen_));
       watcher_->settle();
     } catch (...) {
+      watcher_->abandon();
       rec_ = stored_;
       throw;
     }
@@ -542,39 +543,45 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
   std::size_t n = 0;
   // Marked in the read chunks; each run of neighbouring matches goes back in one
   // write, and only the matched records are written, as one by one.
-  Scan scan(*this);
-  for (std::size_t got; (got = scan.next()) > 0;) {
-    char* chunk = scan.first();
-    std::size_t runStart = 0, runLen = 0;
-    auto writeRun = [&]() {
-      if (runLen == 0) return;
-      if (watcher_) watcher_->settle();
-      if (!pwriteAll(fd_, chunk + runStart * recLen_, runLen * recLen_,
-                     static_cast<off_t>(recordOffset(scan.firstRecNo() + static_cast<std::uint32_t>(runStart)))))
-        ioError(path_, "записи");
-      modified_ = true;
-      runLen = 0;
-    };
-    for (std::size_t i = 0; i < got; ++i) {
-      char* p = chunk + i * recLen_;
-      if (*p != '*' && pred(RecordView(layout_, p))) {
-        if (watcher_) {
-          std::string after(p, recLen_);
-          after[0] = '*';
-          watcher_->changing(*this, std::string_view(p, recLen_), after);
-        }
-        *p = '*';
-        ++n;
-        if (runLen > 0 && runStart + runLen == i) {
+  // The journal is told of a run's records only once the run before is written, so that
+  // a failure leaves no entry of a deletion that was never made.
+  try {
+    Scan scan(*this);
+    for (std::size_t got; (got = scan.next()) > 0;) {
+      char* chunk = scan.first();
+      std::size_t runStart = 0, runLen = 0;
+      auto writeRun = [&]() {
+        if (runLen == 0) return;
+        if (watcher_) watcher_->settle();
+        if (!pwriteAll(fd_, chunk + runStart * recLen_, runLen * recLen_,
+                       static_cast<off_t>(recordOffset(scan.firstRecNo() + static_cast<std::uint32_t>(runStart)))))
+          ioError(path_, "записи");
+        modified_ = true;
+        runLen = 0;
+      };
+      for (std::size_t i = 0; i < got; ++i) {
+        char* p = chunk + i * recLen_;
+        if (*p != '*' && pred(RecordView(layout_, p))) {
+          if (runLen == 0 || runStart + runLen != i) {
+            writeRun();
+            runStart = i;
+          }
+          if (watcher_) {
+            std::string after(p, recLen_);
+            after[0] = '*';
+            watcher_->changing(*this, std::string_view(p, recLen_), after);
+          }
+          *p = '*';
+          ++n;
           ++runLen;
-        } else {
-          writeRun();
-          runStart = i;
-          runLen = 1;
         }
       }
+      writeRun();
     }
-    writeRun();
+  } catch (...) {
+    if (watcher_) watcher_->abandon();
+    winCount_ = 0;
+    throw;
   }
   winCount_ = 0;
   if (keepEof) goTo(count_ + 1);
@@ -628,6 +635,19 @@ void Table::pack() {
 
 void Table::zap() {
   rewrite("Очистка", [](DbfWriter&) {});
+}
+
+void Table::truncateTo(std::uint32_t count) {
+  requireExclusive("Усечение");
+  if (count >= count_) return;
+  // The count first: a stop in between leaves records past the count, which are none.
+  count_ = count;
+  writeCount();
+  const auto end = static_cast<off_t>(recordOffset(count_ + 1));
+  const char eof = static_cast<char>(kEndOfFile);
+  if (::ftruncate(fd_, end) != 0 || !pwriteAll(fd_, &eof, 1, end)) ioError(path_, "записи");
+  winCount_ = 0;
+  goTop();
 }
 
 Table::Scan::Scan(Table& t) : t_(t) {

@@ -152,6 +152,9 @@ class Table {
   void pack();
   /// Drops every record (exclusive only).
   void zap();
+  /// Drops the records past the first `count`, as an undo of an append that must not
+  /// stay (exclusive only).
+  void truncateTo(std::uint32_t count);
 
   /// Calls fn for every record in order, skipping deleted ones; fast sequential read
   /// in big chunks, the callback inlined.

@@ -1,4 +1,5 @@
 #include "platform/file_use.h"
+#include "platform/table_use.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,11 +156,17 @@ ExclusiveHold::ExclusiveHold(const fs::path& file) {
     probe_ = dbf::locksRefused(errno) ? LockProbe::NoLocks : LockProbe::InUse;
     ::close(fd_);
     fd_ = -1;
+    return;
   }
+  // Announced as an exclusively opened table is, so that a refusal elsewhere names us.
+  file_ = file;
+  if (auto* o = tableUseObserver()) o->opened(file_, OpenMode::Exclusive);
 }
 
 ExclusiveHold::~ExclusiveHold() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  ::close(fd_);
+  if (auto* o = tableUseObserver()) o->closed(file_, OpenMode::Exclusive);
 }
 
 }  // namespace zatrax::platform

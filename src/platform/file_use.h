@@ -77,7 +77,10 @@ class ExclusiveHold {
  public:
   explicit ExclusiveHold(const std::filesystem::path& file);
   ~ExclusiveHold();
-  ExclusiveHold(ExclusiveHold&& other) noexcept : fd_(other.fd_), probe_(other.probe_) { other.fd_ = -1; }
+  ExclusiveHold(ExclusiveHold&& other) noexcept
+      : fd_(other.fd_), probe_(other.probe_), file_(std::move(other.file_)) {
+    other.fd_ = -1;
+  }
   ExclusiveHold(const ExclusiveHold&) = delete;
   ExclusiveHold& operator=(const ExclusiveHold&) = delete;
   LockProbe probe() const { return probe_; }
@@ -85,6 +88,7 @@ class ExclusiveHold {
  private:
   int fd_ = -1;
   LockProbe probe_ = LockProbe::Free;
+  std::filesystem::path file_;
 };
 
 }  // namespace zatrax::platform

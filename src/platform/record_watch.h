@@ -18,6 +18,8 @@ class RecordChangeObserver {
   virtual void changing(const Table& table, std::string_view before, std::string_view after) = 0;
   /// Everything changing() was told is safe on disk before the table is written.
   virtual void settle() = 0;
+  /// Forgets what changing() was told since the last settle(): that change is not made.
+  virtual void abandon() = 0;
 };
 
 }  // namespace zatrax::platform

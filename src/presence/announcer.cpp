@@ -85,6 +85,12 @@ Announcer::Announcer(const fs::path& dataFolder, const platform::Who& who, std::
 
 Announcer::~Announcer() {
   if (platform::tableUseObserver() == this) platform::setTableUseObserver(nullptr);
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  stopped_.notify_all();
+  if (retry_.joinable()) retry_.join();
   if (fd_ < 0) return;
   // Removed while still locked: no reader finds it without its lock.
   ::unlink(file_.c_str());
@@ -142,11 +148,32 @@ void Announcer::closed(const fs::path& table, platform::OpenMode mode) noexcept 
 void Announcer::write() {
   said_.tables.clear();
   for (const auto& [name, use] : uses_) said_.tables.push_back({name, use.exclusive > 0, use.since});
-  const std::string text = toJson(said_);
+  stale_ = true;
+  if (!tryWrite()) retryLater();
+}
+
+bool Announcer::tryWrite() {
   // Readers take a shared lock on the same bytes: they see the whole update or none of it.
-  if (!lockBytes(fd_, F_WRLCK, kContentStart, 0, true)) return;
-  writeAll(fd_, text);
+  // A reader on another workstation may stall while holding it; every table opening of
+  // this copy passes here, so it never waits for one.
+  if (!lockBytes(fd_, F_WRLCK, kContentStart, 0, false)) return false;
+  writeAll(fd_, toJson(said_));
   lockBytes(fd_, F_UNLCK, kContentStart, 0, false);
+  stale_ = false;
+  return true;
+}
+
+void Announcer::retryLater() {
+  if (retrying_) return;
+  // A thread that has finished its retries no longer needs mutex_: joining it is quick.
+  if (retry_.joinable()) retry_.join();
+  retrying_ = true;
+  retry_ = std::thread([this] {
+    std::unique_lock lock(mutex_);
+    while (!stop_ && stale_ && !tryWrite())
+      stopped_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; });
+    retrying_ = false;
+  });
 }
 
 }  // namespace zatrax::presence

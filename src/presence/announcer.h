@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/table_use.h"
 #include "platform/who.h"
@@ -44,6 +46,10 @@ class Announcer : public platform::TableUseObserver {
   /// The table's name when it lies in the data folder; empty otherwise.
   std::string nameInFolder(const std::filesystem::path& table) const;
   void write();  // under mutex_
+  /// Writes the announcement if no reader holds it now; never waits for one. Under mutex_.
+  bool tryWrite();
+  /// Tries again every few milliseconds, on a thread of its own, until written or stopped.
+  void retryLater();  // under mutex_
 
   std::filesystem::path folder_;
   std::function<std::string()> now_;
@@ -53,6 +59,11 @@ class Announcer : public platform::TableUseObserver {
   std::mutex mutex_;
   Announcement said_;
   std::map<std::string, Use> uses_;
+  bool stale_ = false;  // the file lags behind said_
+  bool stop_ = false;
+  bool retrying_ = false;
+  std::condition_variable stopped_;
+  std::thread retry_;
 };
 
 }  // namespace zatrax::presence

@@ -234,6 +234,7 @@ void BrowseRows::beforeChange() {
 
 void BrowseRows::afterChange() {
   const std::uint32_t now = table_.recCount();
+  if (!filled_.empty()) followFills(now);
   if (filter_) {
     totalsStale_ = true;
     if (now + 1 == countBefore_ && currentBefore_ != 0) {
@@ -251,8 +252,41 @@ void BrowseRows::afterChange() {
   currentBefore_ = 0;
 }
 
+void BrowseRows::followFills(std::uint32_t now) {
+  if (now + 1 == countBefore_ && currentBefore_ != 0) {
+    // The record the routine stood on is gone and the ones behind it moved up.
+    std::map<std::uint32_t, std::string> moved;
+    for (auto& [rec, image] : filled_)
+      if (rec != currentBefore_) moved.emplace(rec > currentBefore_ ? rec - 1 : rec, std::move(image));
+    filled_.swap(moved);
+  } else if (now < countBefore_) {
+    filled_.erase(filled_.upper_bound(now), filled_.end());
+  }
+  // A row typed into is the user's.
+  if (table_.eof()) return;
+  auto it = filled_.find(table_.recNo());
+  if (it != filled_.end() && std::string_view(table_.record().data(), table_.recordLength()) != it->second)
+    filled_.erase(it);
+}
+
 void BrowseRows::fillNewRow() {
-  if (filter_ && !table_.eof()) filter_->fillFixed(table_);
+  if (!filter_ || table_.eof() || !filter_->fillFixed(table_, spec_)) return;
+  filled_[table_.recNo()] = std::string(table_.record().data(), table_.recordLength());
+}
+
+void BrowseRows::dropUntouchedFills() {
+  const std::uint32_t keep = table_.eof() ? 0 : table_.recNo();
+  try {
+    for (const auto& [rec, image] : filled_) {
+      if (rec > table_.recCount()) continue;
+      table_.goTo(rec);
+      if (std::string_view(table_.record().data(), table_.recordLength()) == image) table_.deleteRecord();
+    }
+  } catch (const DbfError&) {
+    // A row that cannot be deleted stays as it is: nothing of the user's is lost.
+  }
+  filled_.clear();
+  if (keep != 0 && keep <= table_.recCount()) table_.goTo(keep);
 }
 
 }  // namespace zatrax::ui

@@ -10,6 +10,8 @@
 // answering, and the caller applies what they found (show()).
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -87,6 +89,9 @@ class BrowseRows {
   /// After a blank row was appended and made current: writes into it the values the
   /// filter fixes.
   void fillNewRow();
+  /// When the browse closes: deletes the rows that still hold nothing but the values the
+  /// filter gave them. They are blank rows to the user, never records of their own.
+  void dropUntouchedFills();
 
  private:
   struct Walk;
@@ -94,6 +99,7 @@ class BrowseRows {
   std::optional<std::int64_t> walk(Walk& w, RecordAt recordAt, std::int64_t first, std::int64_t last, Block&& block,
                                    Visit&& visit) const;
   std::vector<std::int64_t> totalsOf(const std::vector<std::uint32_t>& records) const;
+  void followFills(std::uint32_t now);
 
   platform::Table& table_;
   const BrowseSpec& spec_;
@@ -103,6 +109,7 @@ class BrowseRows {
   std::vector<std::uint32_t> records_;  // under a filter: the records shown, ascending
   std::vector<std::int64_t> totals_;
   bool totalsStale_ = false;
+  std::map<std::uint32_t, std::string> filled_;  // rows added under the filter, as filled
   std::uint32_t countBefore_ = 0;
   std::uint32_t currentBefore_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/file_names.h"
 #include "presence/roster.h"
+#include "ui/journaled.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::ru;
@@ -40,6 +41,12 @@ Lines refusalLines(Context& ctx, const platform::DbfError& e) {
   return out;
 }
 
-void tellRefusal(Context& ctx, const platform::DbfError& e) { ctx.ui.ERRORBOX(refusalLines(ctx, e)); }
+void tellRefusal(Context& ctx, const platform::DbfError& e) {
+  if (journalBroken(e)) {
+    offerNewJournal(ctx, refusalLines(ctx, e));
+    return;
+  }
+  ctx.ui.ERRORBOX(refusalLines(ctx, e));
+}
 
 }  // namespace zatrax::ui

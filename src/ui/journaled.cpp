@@ -19,6 +19,35 @@ void startJournal(Context& ctx) {
   });
 }
 
+bool journalBroken(const platform::DbfError& e) {
+  return e.kind() != platform::DbfError::Kind::Locked && journal::isJournalFile(e.table().filename().string());
+}
+
+bool offerNewJournal(Context& ctx, const Lines& why) {
+  using platform::ru;
+  Lines lines = why;
+  lines.push_back(Text());
+  lines.push_back(ru("Журнал можно отложить (он останется в папке данных под другим"));
+  lines.push_back(ru("именем и попадёт в архивные копии) и начать новый."));
+  if (ctx.ui.ALERTBOX(ru("Журнал изменений"), lines, {ru("Оставить как есть"), ru("Отложить и начать новый")}) != 2)
+    return false;
+  std::string aside;
+  try {
+    aside = journal::setAside(ctx.pathDb(), ctx.clock.today());
+    if (!ctx.journal) startJournal(ctx);
+    journal::Entry first;
+    first.action = static_cast<char>(journal::Action::NewJournal);
+    first.note = ru("Прежний журнал отложен в файл ") + platform::toCp866(aside);
+    ctx.journal->record(first);
+  } catch (const platform::DbfError& e) {
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Новый журнал не начат.")});
+    return false;
+  }
+  ctx.ui.MADEINFORM({ru("Прежний журнал сохранён в папке данных как ") + platform::toCp866(aside) + ".",
+                     ru("Начат новый журнал изменений.")});
+  return true;
+}
+
 void journaled(Context& ctx, platform::Table& table) {
   if (ctx.journal) table.watch(ctx.journal.get());
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/file_names.h"
+#include "platform/money.h"
 #include "ui/browse_rules.h"
 #include "ui/typed_number.h"
 
@@ -82,18 +83,30 @@ std::variant<RowFilter, Text> RowFilter::make(const Table& table, const BrowseSp
   return std::variant<RowFilter, Text>(std::in_place_index<0>, std::move(filter));
 }
 
-void RowFilter::fillFixed(Table& table) const {
+bool RowFilter::fillFixed(Table& table, const BrowseSpec& spec) const {
+  if (table.eof()) return false;
+  const Layout& layout = table.layout();
+  std::string image(table.record().data() + 1, table.recordLength() - 1);
+  bool filled = false;
   for (const auto& x : fixed_) {
-    const FieldDef& d = table.layout()[static_cast<std::size_t>(x.field)];
-    try {
-      if (numeric(d))
-        table.setScaled(x.field, x.scaled, d.decimals);
-      else
-        table.setStr(x.field, x.text);
-    } catch (const DbfError&) {
-      // A value the field cannot hold stays out; the row is added all the same.
-    }
+    const FieldDef& d = layout[static_cast<std::size_t>(x.field)];
+    const Text typed = numeric(d) ? Text(formatDecimal(x.scaled, d.decimals)) : x.text;
+    if (typed.size() > static_cast<std::size_t>(d.length)) continue;
+    const BrowseColumn* col = findColumn(spec, d.name);
+    if (col && col->check && col->check(table, typed)) continue;
+    const Text stored = numeric(d) ? padLeft(typed, static_cast<std::size_t>(d.length))
+                                   : padRight(typed, static_cast<std::size_t>(d.length));
+    image.replace(static_cast<std::size_t>(d.offset), stored.size(), stored);
+    filled = true;
   }
+  if (!filled) return false;
+  try {
+    table.setRecord(image);
+  } catch (const DbfError&) {
+    // The row is added all the same, blank.
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zatrax::ui

@@ -52,9 +52,11 @@ class RowFilter {
   }
   /// The lines as given (what the form shows when it is opened again).
   const std::vector<ConditionInput>& lines() const { return lines_; }
-  /// Writes into the current record every value the filter fixes (a code of a list,
-  /// a range of one number), so that a row added under the filter is one it keeps.
-  void fillFixed(platform::Table& table) const;
+  /// Writes into the current record, in one write, every value the filter fixes (a code
+  /// of a list, a range of one number), so that a row added under the filter is one it
+  /// keeps. Each value passes the column's check of `spec` as a typed one would; a value
+  /// refused, or one its field cannot hold, stays out. True when anything was written.
+  bool fillFixed(platform::Table& table, const BrowseSpec& spec) const;
 
  private:
   struct Fixed {

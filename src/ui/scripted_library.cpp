@@ -332,6 +332,7 @@ class ScriptedLibrary::BrowseSteps {
   bool run(const std::string& action, const json& s, json& rec) {
     if (action == "close") {
       lib_.record(rec);
+      browse_.rows().dropUntouchedFills();
       return false;
     }
     if (action == "goto") goTo(s, rec);

@@ -230,3 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"a", "b"}, "a", false, false, "Указано больше одной папки: b"}));
 
 }  // namespace
+
+namespace {
+
+// A home folder holding a DB folder is still no program folder: started there, or
+// pointed at as an existing folder, the program asks and says why.
+TEST_F(FolderChoiceTest, AHomeFolderHoldingDbIsNeverTheProgramFolder) {
+  fs::create_directories(home / "db");
+  const fs::path existing = programFolder("existing");
+  lib.add(json::parse(R"([{"CHOOSEFOLDER": {"existing": ")" + home.string() + R"("}}, {"CHOOSEFOLDER": {"existing": ")" +
+                      existing.string() + R"("}}])"));
+  EXPECT_EQ(choose(home), existing);
+  ASSERT_EQ(lib.calls("CHOOSEFOLDER").size(), 2u) << "the home folder was taken without the question";
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0]["lines"][0], "Домашняя папка не может быть папкой программы:");
+}
+
+}  // namespace

@@ -170,15 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
         TakeCase{"OlderVersionRead", {older(), older2()}},
         TakeCase{"OlderVersionUnread",
                  {older(), {{"VERSIA", "Версия    4.00403"}, {"DATE", "20190520"}, {"TEXT", "Печать итогов."}}}},
-        // A news record added to a version the folder has news of.
-        TakeCase{"PartOfAVersionsNews", {older(), newest("+")}},
+        // The folder already has news of the installed version, though not the same ones.
+        TakeCase{"PartOfAVersionsNews", {older(), newest("+")}, false, false, false},
         TakeCase{"OtherNews", {{{"VERSIA", "Версия    3.5"}, {"TEXT", "Свое."}, {"READDELT", "+"}}}},
         TakeCase{"NoRecords", {}}, TakeCase{"NoTable", {}, true}, TakeCase{"DamagedTable", {}, false, true},
         TakeCase{"SameNewsRead", {older(), older2(), newest("+")}, false, false, false},
         TakeCase{"SameNewsUnread", {older(), older2(), newest(" ")}, false, false, false},
-        // A shared folder that a newer version already brought its news to.
+        // A shared folder that a newer version already brought its news to, having
+        // dropped an older record: never taken back.
         TakeCase{"NewerNewsInTheFolder",
-                 {older(), older2(), newest("+"),
+                 {older(), newest("+"),
                   {{"VERSIA", "Версия    4.00407"}, {"DATE", "20250301"}, {"TEXT", "Еще новее."}, {"READDELT", "+"}}},
                  false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -24,7 +24,7 @@ const std::vector<std::string> kWarning = {"Все данные в програ�
 class RestoreTest : public BackupTest {
  protected:
   /// The answers of a restore of the n-th copy confirmed all the way (with the code when
-  /// one is asked), the automatic copy's "Сохранить как" declined, the archive accepted.
+  /// one is asked), the archive accepted, the automatic copy's "Сохранить как" declined.
   static ordered_json allTheWay(int choice, std::optional<long> code) {
     ordered_json s = ordered_json::array({{{"SMENU", choice}}});
     if (code) {
@@ -34,9 +34,8 @@ class RestoreTest : public BackupTest {
     }
     s.push_back({{"ALERTBOX", 2}});
     s.push_back({{"ALERTBOX", 2}});
-    s.push_back({{"ALERTBOX", 2}});  // no further copy of the roll-back copy
-
     s.push_back({{"TESTANDSHOWARCHIVE", true}});
+    s.push_back({{"ALERTBOX", 2}});  // no further copy of the roll-back copy
     return s;
   }
   long todaysCode() const { return backup::restoreCode(*ctx); }
@@ -316,14 +315,15 @@ TEST_F(RestoreTest, EveryRefusalChangesNothing) {
     EXPECT_FALSE(fs::exists(copyFolder("01-03-2010"))) << steps.dump();
     EXPECT_TRUE(calls("ERRORBOX").empty()) << steps.dump();
   }
-  // Stopping at the archive check: today's automatic copy stands, the data stay.
+  // Stopping at the archive check: it comes before the automatic copy, which is not made.
   lib.clearTranscript();
   ordered_json steps = allTheWay(1, code);
+  steps.erase(steps.end() - 1);
   steps.back() = {{"TESTANDSHOWARCHIVE", false}};
   answer(steps);
   run("REZIP");
   EXPECT_EQ(factBytes(), before);
-  EXPECT_TRUE(fs::exists(rollBack("01-03-2010")));
+  EXPECT_FALSE(fs::exists(rollBack("01-03-2010"))) << "a restore stopped made a roll-back copy";
   EXPECT_FALSE(workFoldersLeft());
 }
 
@@ -346,13 +346,14 @@ TEST_P(CraftedArchiveTest, IsRefusedWithNothingWritten) {
   fs::remove(archive("20-01-2010"));
   platform::createZip(archive("20-01-2010"), members);
 
-  ordered_json steps = allTheWay(1, std::nullopt);
-  steps.erase(steps.end() - 1);
-  answer(steps);
+  // Refused as soon as the copy is chosen, before any question.
+  answer({{{"SMENU", 1}}});
   run("REZIP");
   auto errors = calls("ERRORBOX");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["lines"][0], "Архивная копия содержит недопустимый файл:");
+  EXPECT_TRUE(calls("ALERTBOX").empty());
+  EXPECT_FALSE(fs::exists(rollBack("01-02-2010")));
   EXPECT_TRUE(calls("TESTANDSHOWARCHIVE").empty());
   EXPECT_EQ(factBytes(), before);
   for (const char* outside : {"EVIL.DB", "ETC"}) EXPECT_FALSE(fs::exists(dir / outside)) << outside;
@@ -420,8 +421,12 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
     }
     std::ofstream(archive("20-01-2010"), std::ios::binary | std::ios::trunc) << zip;
 
+    // A copy that cannot be read is refused as soon as it is chosen; one whose data are
+    // damaged once extracted, after its contents were shown. Either way before the
+    // automatic copy.
     ordered_json steps = allTheWay(1, std::nullopt);
-    if (!c.shown) steps.erase(steps.end() - 1);
+    steps.erase(steps.end() - 1);
+    if (!c.shown) steps = ordered_json::array({{{"SMENU", 1}}});
     lib.clearTranscript();
     answer(steps);
     run("REZIP");
@@ -431,7 +436,7 @@ TEST_F(RestoreTest, DamagedArchiveChangesNothingAndSaysSo) {
     EXPECT_EQ(errors[0]["lines"].back().get<std::string>().find("Данные программы не изменены.") != std::string::npos,
               true);
     EXPECT_EQ(factBytes(), before);
-    EXPECT_TRUE(fs::exists(rollBack("01-02-2010"))) << "the roll-back copy stands";
+    EXPECT_FALSE(fs::exists(rollBack("01-02-2010"))) << "a refused restore made a roll-back copy";
     EXPECT_FALSE(workFoldersLeft());
   }
 }
@@ -468,7 +473,7 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
     const std::string todays = c.todaysOwn ? readFile(archive("01-02-2010")) : std::string();
     const auto datesBefore = backupDates();
     lib.clearTranscript();
-    answer({{{"SMENU", choice}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}});
+    answer({{{"SMENU", choice}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}, {{"TESTANDSHOWARCHIVE", true}}});
     if (c.todaysOwn) runOnAFullDisk("REZIP", 128 * 1024);
     else run("REZIP");
     auto errors = calls("ERRORBOX");
@@ -479,7 +484,7 @@ TEST_F(RestoreTest, FailedRollBackCopyStopsTheRestoreBeforeAnythingIsReplaced) {
                                    "сегодняшних данных для возможности отката.",
                                    "Освободите место на диске или проверьте папку ZIP и повторите.",
                                    "Данные программы не изменены."}));
-    EXPECT_TRUE(calls("TESTANDSHOWARCHIVE").empty()) << "the archive is not even shown";
+    EXPECT_EQ(calls("TESTANDSHOWARCHIVE").size(), 1u) << "the archive is shown before the automatic copy";
     EXPECT_EQ(factBytes(), fact);
     EXPECT_EQ(backupDates(), datesBefore);
     if (c.todaysOwn) EXPECT_EQ(readFile(archive("01-02-2010")), todays) << "the earlier copy of today stands";
@@ -514,13 +519,13 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
     holders.push_back(std::make_unique<PeerProcess>(std::vector<std::string>{"hold", db(t).string(), GetParam().mode}));
     ASSERT_EQ(holders.back()->readLine(), "ready");
   }
-  ordered_json steps = allTheWay(1, std::nullopt);
-  steps.push_back({{"ALERTBOX", 1}});  // "OK", not the list
-  answer(steps);
+  // Told as soon as the copy is chosen: no warning, no automatic copy before it.
+  answer({{{"SMENU", 1}}, {{"ALERTBOX", 1}}});  // "OK", not the list
   run("REZIP");
   EXPECT_TRUE(calls("ERRORBOX").empty());
   auto boxes = calls("ALERTBOX");
-  ASSERT_FALSE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 1u) << "warnings came before the refusal";
+  EXPECT_FALSE(fs::exists(rollBack("01-02-2010")));
   ordered_json expected = ordered_json::array({"Восстановление невозможно: с данными работают другие рабочие станции.",
                                                "Заняты: " + GetParam().named + ".",
                                                "Все рабочие станции (кроме вашей) должны выйти из программы",
@@ -613,6 +618,61 @@ TEST_F(RestoreTest, KeepsTheJournalsLaterEntriesAfterTheRestoredOnes) {
   EXPECT_EQ(r.rfind("Копия от 20.01.2010, заменены: ", 0), 0u) << r;
   EXPECT_NE(r.find("FACT.DB"), std::string::npos) << r;
   EXPECT_FALSE(workFoldersLeft());
+}
+
+}  // namespace
+}  // namespace zatrax::test
+
+namespace zatrax::test {
+namespace {
+
+class RestoreJournalTest : public RestoreTest {
+ protected:
+  void note(const std::string& text) {
+    journal::Entry e;
+    e.action = 'V';
+    e.note = text;
+    ctx->journal->record(e);
+  }
+  std::vector<std::string> notes() {
+    std::vector<std::string> out;
+    for (const auto& e : journal::readAll(db(journal::kJournalFile)))
+      out.push_back(e.action == 'R' ? std::string("R") : platform::fromCp866(e.note));
+    return out;
+  }
+};
+
+// A present journal that cannot be read never stops a restore: it is set aside, and the
+// copy's journal goes on.
+TEST_F(RestoreJournalTest, ADamagedJournalIsSetAsideAndTheRestoreGoesOn) {
+  factHolds(dataA);
+  note("before the copy");
+  copyOn(2010, 1, 20);
+  factHolds(dataB);
+  today(2010, 2, 1);
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  ASSERT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").front().dump();
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+  EXPECT_EQ(readFile(db("IZMEN_20100201.DB")), "not a table");
+  EXPECT_EQ(notes(), (std::vector<std::string>{"before the copy", "Прежний журнал отложен в файл IZMEN_20100201.DB", "R"}));
+}
+
+// A journal of another history than the copy's: every entry the copy lacks is kept, those
+// of the same second as its last one among them.
+TEST_F(RestoreJournalTest, KeepsEveryEntryOfAnotherHistoryTheCopyLacks) {
+  today(2010, 1, 20);
+  factHolds(dataA);
+  note("in the copy");
+  copyOn(2010, 1, 20);
+  fs::remove(db(journal::kJournalFile));
+  note("here, the same second");
+  factHolds(dataB);
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  ASSERT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").front().dump();
+  EXPECT_EQ(notes(), (std::vector<std::string>{"in the copy", "here, the same second", "R"}));
 }
 
 }  // namespace

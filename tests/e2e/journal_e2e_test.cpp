@@ -41,6 +41,14 @@ class JournalProcessTest : public ScriptFolderTest {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  static bool killedBy(pid_t pid, int signal) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+  }
+  std::uint32_t journalEntries() {
+    const fs::path file = dir / "DB" / journal::kJournalFile;
+    return fs::exists(file) ? journal::JournalFile(file).count() : 0;
+  }
   std::uint32_t records(const std::string& table) {
     return Table::open(dir / "DB" / table, OpenMode::Shared)->recCount();
   }
@@ -79,14 +87,25 @@ TEST_F(JournalProcessTest, AnEntryRunKilledAtRandomPointsLeavesNoChangeTheJourna
   auto padded = [&](std::string s) { return s.append(width - s.size(), ' '); };
   for (int round = 0; round < 4; ++round) {
     const auto before = images("FACT.DB");
+    const std::string fileBefore = readFile(dir / "DB" / "FACT.DB");
+    const std::uint32_t entriesBefore = journalEntries();
     json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
     for (auto& s : fillRows(records("FACT.DB"), 12, "SUMMA")) steps.push_back(s);
+    // Every row is whole: the closing asks nothing.
     steps.push_back({{"browse", "close"}});
-    steps.push_back({{"ALERTBOX", 2}});
+    // The runner never ends by itself: whatever it got to, the kill ends it.
+    steps.push_back({{"wait", 600}});
     const pid_t pid = start("killed", {{"today", "2024-03-15 10:00:00"}, {"steps", steps}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 2500)(random)));
+    // Killed only once the run has begun to change the table: its first entry is written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (journalEntries() == entriesBefore && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 2500)(random)));
     ::kill(pid, SIGKILL);
-    finish(pid);
+    ASSERT_TRUE(killedBy(pid, SIGKILL)) << "round " << round << ": the runner ended by itself: "
+                                        << readFile(dir / "killed.err");
+    ASSERT_GT(journalEntries(), entriesBefore) << "round " << round << ": the run never changed anything";
+    EXPECT_NE(readFile(dir / "DB" / "FACT.DB"), fileBefore) << "round " << round << ": the table did not change";
 
     std::multiset<std::string> afters, befores;
     for (const auto& e : journal::readAll(dir / "DB" / journal::kJournalFile)) {

@@ -92,11 +92,11 @@ TEST_F(WhoIsWorkingTest, ARestoreRefusedNamesTheHoldersAndOffersTheList) {
   startFirst({{"today", "2024-03-15 10:42:00"}, {"steps", {{{"run", "VVOD"}, {"arg", 1}}, {{"wait", 60}}, {{"browse", "close"}}}}});
   ASSERT_TRUE(waitUntil([&] { return !presence::holdersOf(dir / "DB", dir / "DB" / "FACT.DB").empty(); }));
   auto r = run({{"today", "2024-03-15 11:00:00"},
-                {"steps", {{{"run", "REZIP"}}, {{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}},
-                           {{"TESTANDSHOWARCHIVE", true}}, {{"ALERTBOX", 2}}}}});
+                {"steps", {{{"run", "REZIP"}}, {{"SMENU", 1}}, {{"ALERTBOX", 2}}}}});
   ASSERT_EQ(r.status, 0) << stderrText();
+  // Refused as soon as the copy is chosen: no warning comes before it.
   auto boxes = ScriptFolderTest::named(r, "ALERTBOX");
-  ASSERT_FALSE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 1u);
   const auto& refusal = boxes.back();
   EXPECT_EQ(refusal["buttons"].back(), "Показать, кто работает") << refusal.dump();
   bool named = false;

@@ -112,3 +112,29 @@ TEST_F(EntryFilterTest, FindGoesRoundOnceAndSaysWhenNothingIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row added under a filter and never typed into holds nothing of the user's: the
+// closing takes it as a blank row, without its question.
+TEST_F(EntryFilterTest, ARowAddedUnderAFilterAndLeftIsNoRecord) {
+  answer({filter(json::parse(
+              R"([{"field": "YEAR", "from": "2024", "to": "2024"}, {"field": "MONTH", "from": "3", "to": "3"},)"
+              R"( {"field": "ORG", "value": "1"}])")),
+          step("append"), step("append"), close()});
+  run("VVOD", 1);
+  EXPECT_TRUE(calls("ALERTBOX").empty()) << "asked about rows the user never typed into";
+  EXPECT_EQ(read("FACT.DB").size(), 5u) << "a record of amount 0 was kept";
+}
+
+// In a book a filter's value passes the column's check as a typed one would: the number
+// of an institution that exists is not given to a second one.
+TEST_F(EntryFilterTest, AFiltersValueInABookPassesTheColumnsCheck) {
+  answer({filter(json::parse(R"([{"field": "NOM", "from": "2", "to": "2"}])")), step("append"), close()});
+  run("S__UCH");
+  int twos = 0;
+  for (const auto& r : read("UCH.DB")) twos += r.at("NOM") == "2";
+  EXPECT_EQ(twos, 1) << "a second institution 2";
+}
+
+}  // namespace

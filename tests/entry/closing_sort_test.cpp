@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "journal/recorder.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "platform/pause_points.h"
@@ -157,6 +158,37 @@ TEST(ClosingSort, NoOtherCopyOpensTheTableWhileItIsReplaced) {
   EXPECT_EQ(peerResults, (std::vector<int>{2, 2})) << "refused as locked, both ways";
   EXPECT_EQ(amounts(dir / "FACT.DB"), (std::vector<std::string>{"1.00", "0.00"}));
   EXPECT_EQ(zatrax::test::runPeer({"try", (dir / "FACT.DB").string(), "exclusive"}), 0) << "free once closed";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A journal that cannot take the closing's deletions: the blank rows go all the same,
+// the row holding data stays, nothing is sorted, and the user is told how many stayed.
+TEST(ClosingSort, AJournalThatFailsLeavesTheRowsHoldingDataAndTakesTheBlankOnes) {
+  const fs::path dir = freshFolder();
+  writeFact(dir, {{"2024", " 3", "  1"}, {"    ", " 3", "  2"}});
+  { std::ofstream(dir / "IZMEN.DB", std::ios::binary) << "not a table"; }
+  zatrax::journal::Recorder journal(dir, {"u", "h"}, [] {
+    return zatrax::journal::Moment{std::chrono::year(2024) / 3 / 15, "10:00:00"};
+  });
+  {
+    WorkAreas db;
+    Table& t = db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
+    for (int i = 0; i < 3; ++i) t.appendBlank();
+    t.watch(&journal);
+    try {
+      zatrax::entry::closeEntryTable(db, "FACT", dir / "FACT.DBK");
+      ADD_FAILURE() << "the closing went on without its journal";
+    } catch (const zatrax::entry::ClosingWithoutJournal& e) {
+      EXPECT_EQ(e.kept, 1u);
+    }
+  }
+  EXPECT_EQ(amounts(dir / "FACT.DB"), (std::vector<std::string>{"0.00", "1.00"}));
+  EXPECT_EQ(fileBytes(dir / "IZMEN.DB"), "not a table");
+  EXPECT_FALSE(fs::exists(dir / "FACT.DBK"));
   fs::remove_all(dir);
 }
 

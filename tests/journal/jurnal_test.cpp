@@ -2,6 +2,7 @@
 // a change returned (and its refusals), the entries shown saved for Excel.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "entry/entry_fixture.h"
@@ -150,7 +151,8 @@ TEST_F(JurnalTest, CtrlZPressedTwiceReturnsOnlyTheEntryChosen) {
   EXPECT_EQ(entries().size(), before.size() + 1);
   const auto errors = calls("ERRORBOX");
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].dump().find("в каком её оставило это изменение"), std::string::npos) << errors[0].dump();
+  EXPECT_EQ(errors[0]["lines"][0], "Это изменение уже возвращено: запись журнала 7 от 15.03.2024 10:30:00.")
+      << errors[0].dump();
 }
 
 // Under a filter the rows are the entries let through, newest first.
@@ -253,11 +255,131 @@ TEST_F(JurnalTest, AnEntryThatNoLongerFitsItsTableIsNotReturned) {
   EXPECT_EQ(readFile(db("UCH.DB")), uch);
 }
 
-TEST_F(JurnalTest, ADamagedJournalIsSaidAndLeftAsItIs) {
+TEST_F(JurnalTest, ADamagedJournalIsSaidAndLeftAsItIsUnlessSetAside) {
   { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  answer({{{"ALERTBOX", 1}}});
+  run("JURNAL");
+  ASSERT_EQ(calls("ALERTBOX").size(), 1u);
+  EXPECT_EQ(readFile(db(journal::kJournalFile)), "not a table");
+  EXPECT_TRUE(calls("LONGLIST").empty());
+}
+
+}  // namespace
+}  // namespace zatrax::test
+
+namespace zatrax::test {
+namespace {
+
+// Ctrl+Z on the deletion, then again on it once its return is on top: the record comes
+// back once.
+TEST_F(JurnalTest, ADeletionReturnedIsNotReturnedAgain) {
+  makeSixEntries();
+  answer({listGo(5), command("return"), command("return"), listGo(6), command("return"), listClose});
+  run("JURNAL");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "30.00", "7.00"})) << "30.00 back once";
+  EXPECT_EQ(entries().size(), 7u);
+  const auto errors = calls("ERRORBOX");
+  ASSERT_EQ(errors.size(), 2u);
+  for (const auto& e : errors)
+    EXPECT_EQ(e["lines"][0], "Это изменение уже возвращено: запись журнала 7 от 15.03.2024 10:30:00.") << e.dump();
+}
+
+// What a return must refuse, the table and the journal left as they were.
+struct RefusedReturn {
+  const char* what;
+  std::function<journal::Entry(const std::string& record2, const std::string& record3)> entry;
+  std::string said;  // the first line of the refusal
+  bool januaryArchived = false;
+};
+
+class RefusedReturnTest : public JurnalTest, public ::testing::WithParamInterface<RefusedReturn> {
+ protected:
+  std::string image(std::uint32_t rec) {
+    auto t = platform::Table::open(db("FACT.DB"), platform::OpenMode::Shared);
+    t->goTo(rec);
+    return std::string(t->record().data() + 1, t->recordLength() - 1);
+  }
+};
+
+TEST_P(RefusedReturnTest, IsRefusedAndChangesNothing) {
+  if (GetParam().januaryArchived) fill("AFACT.DB", {row(2024, 1, 1, 5, "МО-1", "210", "211", 1, "1.00")});
+  journal::Entry e = GetParam().entry(image(2), image(3));
+  ctx->journal->record(e);
+  const std::string fact = readFile(db("FACT.DB"));
+  const std::size_t count = entries().size();
+  answer({listGo(1), command("return"), listClose});
   run("JURNAL");
   ASSERT_EQ(calls("ERRORBOX").size(), 1u);
-  EXPECT_EQ(readFile(db(journal::kJournalFile)), "not a table");
+  EXPECT_EQ(calls("ERRORBOX")[0]["lines"][0], GetParam().said);
+  EXPECT_EQ(readFile(db("FACT.DB")), fact);
+  EXPECT_EQ(entries().size(), count);
+}
+
+journal::Entry entryOf(char action, std::string before, std::string after) {
+  journal::Entry e;
+  e.action = action;
+  e.table = "FACT.DB";
+  e.before = std::move(before);
+  e.after = std::move(after);
+  return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedReturnTest,
+    ::testing::Values(
+        // Typed again, or brought back by a restore: the table holds it already.
+        RefusedReturn{"deletion_whose_record_is_there",
+                      [](const std::string& r2, const std::string&) { return entryOf('-', r2, ""); },
+                      "В таблице \"Фактические расходы\" эта запись уже есть:"},
+        // Record 3 (February) was moved here from January, which the archive now holds.
+        RefusedReturn{"change_out_of_an_archived_month",
+                      [](const std::string&, const std::string& r3) {
+                        std::string before = r3;
+                        before.replace(4, 2, " 1");
+                        return entryOf('=', before, r3);
+                      },
+                      "Месяц 01.2024 перенесён в архив.", true},
+        // Written under a layout two characters wider at its start: every field shifted.
+        RefusedReturn{"image_of_another_layout",
+                      [](const std::string& r2, const std::string&) {
+                        return entryOf('-', r2.substr(2), "");
+                      },
+                      "Запись журнала не подходит к таблице FACT.DB: изменилось её устройство."},
+        RefusedReturn{"addition_without_its_record",
+                      [](const std::string&, const std::string&) { return entryOf('+', "", ""); },
+                      "Запись журнала 1 повреждена: её нельзя вернуть."},
+        RefusedReturn{"change_without_its_record_after",
+                      [](const std::string& r2, const std::string&) { return entryOf('=', r2, ""); },
+                      "Запись журнала 1 повреждена: её нельзя вернуть."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A journal that cannot be read: the window offers to set it aside and start anew.
+TEST_F(JurnalTest, ADamagedJournalIsSetAsideWhenTheUserAgrees) {
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  answer({{{"ALERTBOX", 2}}, listRows, listClose});
+  run("JURNAL");
+  EXPECT_EQ(readFile(db("IZMEN_20240315.DB")), "not a table") << "set aside, whole";
+  const auto now = entries();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].action, 'N');
+  EXPECT_EQ(platform::fromCp866(now[0].note), "Прежний журнал отложен в файл IZMEN_20240315.DB");
+  EXPECT_EQ(lastRows()["count"], 1);
+}
+
+// A change refused because the journal is broken offers the same way out; the table
+// keeps what it had.
+TEST_F(JurnalTest, AChangeRefusedByABrokenJournalOffersANewOne) {
+  test::fillTable(db("VEDOMOST.DB"), {{{"NAME1", "Образование"}}});
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  const std::string before = readFile(db("VEDOMOST.DB"));
+  answer({{{"XGET", {"Культура", "", "", "", "", "", "", "", "", "", ""}}}, {{"ALERTBOX", 2}}});
+  run("S__VEDOM");
+  EXPECT_EQ(readFile(db("VEDOMOST.DB")), before) << "the change was not made";
+  const auto offer = calls("ALERTBOX");
+  ASSERT_EQ(offer.size(), 1u);
+  EXPECT_NE(offer[0].dump().find("не записывается"), std::string::npos) << offer[0].dump();
+  EXPECT_TRUE(fs::exists(db("IZMEN_20240315.DB")));
+  EXPECT_EQ(entries().size(), 1u);
 }
 
 }  // namespace

@@ -348,9 +348,19 @@ TEST_F(FrozenGeometryTest, AGridCellNeverHidesUnderTheFrozenPart) {
 }
 
 TEST_F(BrowseTest, MbrowReturnsOnEscape) {
-  auto guard3 = whenModal<mossui::BrowseWindow>([](mossui::BrowseWindow* w) { QTest::keyClick(w->view(), Qt::Key_Escape); });
+  bool shown = false;
+  bool stillOpen = true;
+  auto guard3 = whenModal<mossui::BrowseWindow>([&](mossui::BrowseWindow* w) {
+    shown = true;
+    QTest::keyClick(w->view(), Qt::Key_Escape);
+    stillOpen = w->isVisible();
+  });
+  const std::uint32_t count = table->recCount();
   lib.MBROW(*table, spec);
-  SUCCEED();
+  EXPECT_TRUE(shown) << "the browse window never came up";
+  EXPECT_FALSE(stillOpen) << "Esc left the window open";
+  EXPECT_EQ(table->recCount(), count) << "Esc changed the table";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 struct FitCase {

@@ -185,8 +185,16 @@ TEST_F(PresenceTest, AFolderThatTakesNoAnnouncementIsSaid) {
   Announcer me(dir / "no such folder", {"u", "h"}, at("15.03.2024 10:42:00"));
   EXPECT_FALSE(me.failure().empty());
   EXPECT_EQ(platform::tableUseObserver(), nullptr);
+  // Its tables still open, and are still held: a second opening is refused.
   auto t = platform::Table::open(dir / "FACT.DB", platform::OpenMode::Exclusive);
-  EXPECT_TRUE(t);
+  ASSERT_NE(t, nullptr);
+  try {
+    platform::Table::open(dir / "FACT.DB", platform::OpenMode::Shared);
+    ADD_FAILURE() << "the exclusively opened table was opened again";
+  } catch (const platform::DbfError& e) {
+    EXPECT_EQ(e.kind(), platform::DbfError::Kind::Locked);
+  }
+  EXPECT_TRUE(runningCopies(dir).empty()) << "no announcement was made";
 }
 
 }  // namespace

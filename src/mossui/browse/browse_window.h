@@ -56,6 +56,8 @@ class BrowseWindow : public QDialog, public ui::Browse {
 
   SearchBar* searchBar() const { return search_; }
   const ui::BrowseRows& rows() const { return rows_; }
+  /// After the window closed: the rows added under the filter and never typed into go.
+  void finish() { rows_.dropUntouchedFills(); }
 
  private:
   // The window's parts, made once by the constructor, and their wiring.
