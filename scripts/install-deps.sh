@@ -7,13 +7,13 @@
 set -euo pipefail
 
 # The compiler and build tools, Qt with its plugins and translations, the libraries,
-# python3 for the help file, and the fonts the windows and reports are drawn in.
+# python3 and Python-Markdown for the help file, and the fonts the windows and reports are drawn in.
 RUN_PKGS=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libqt6printsupport6 libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev qt6-charts-dev libqt6opengl6-dev
   libzip-dev nlohmann-json3-dev libxlsxwriter-dev
-  python3
+  python3 python3-markdown
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
 )
 # GoogleTest and Benchmark, the fuzzer's clang, a real X server and its tools, the

@@ -4,16 +4,17 @@
     make_help_file.py GUIDE_DIR --mht OUT.mht [--cpp OUT.cpp] [--html OUT.html]
 
 The guide is a set of Markdown files read in name order, with pictures under
-images/. Only the part of Markdown the guide uses is understood:
+images/. Python-Markdown (Debian's python3-markdown) turns them into HTML, with its
+tables, fenced code and attribute lists; what is the program's own is done here:
 
-    # Heading {#anchor}        headings of levels 1 to 4, an anchor optional
-    paragraph lines            joined into one paragraph
-    - item / 1. item           lists; an indented "- " line makes a nested list
-    | a | b |                  tables (the second line is the |---| rule)
-    ```                        preformatted text (report samples), as written
-    > text                     a note
-    ![caption](images/x.png)   a picture on a line of its own
-    **bold**, `code`, [text](#anchor)   inside any text
+    # Heading {#anchor}        a section; without an anchor it gets razdel-N, and
+                               every section also carries <a name> for the help window
+    ![caption](images/x.png)   a picture on a line of its own: packed into the
+                               archive, scaled down to PICTURE_WIDTH, its caption below
+    [text](#anchor)            must lead to a section of the guide
+    «text»                     a text of the program, as it says it (no emphasis)
+    "   - item", "   | a |"    a list item's own lines, nested lists and tables,
+                               indented by two or three blanks as the guide writes them
 
 The result is a web archive (MIME multipart/related, CR LF line ends) holding the
 page and every picture; --cpp also writes it as a C++ source that defines
@@ -26,11 +27,17 @@ import pathlib
 import re
 import struct
 import sys
+import xml.etree.ElementTree as etree
 from email import policy
 from email.header import Header
 from email.mime.image import MIMEImage
 from email.mime.multipart import MIMEMultipart
 from email.mime.text import MIMEText
+
+import markdown
+from markdown.extensions import Extension
+from markdown.preprocessors import Preprocessor
+from markdown.treeprocessors import Treeprocessor
 
 TITLE = "ZATRAX — Фактические расходы. Руководство пользователя"
 BOUNDARY = "----=_NextPart_ZATRAX_GUIDE_0001"
@@ -64,24 +71,62 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-def inline(text):
-    """Inline Markdown of one piece of text to HTML."""
-    out = []
-    pos = 0
-    for m in re.finditer(r"`([^`]+)`", text):
-        out.append(inline_plain(text[pos:m.start()]))
-        out.append("<code>" + html.escape(m.group(1), quote=False) + "</code>")
-        pos = m.end()
-    out.append(inline_plain(text[pos:]))
-    return "".join(out)
+class ListIndent(Preprocessor):
+    """The guide indents what belongs to a list item (its further lines, a nested list,
+    a table) by two or three blanks; Python-Markdown wants four."""
+
+    def run(self, lines):
+        return [re.sub(r"^ {2,3}(?=\S)", "    ", line) for line in lines]
 
 
-def inline_plain(text):
-    t = html.escape(text, quote=False)
-    t = re.sub(r"\*\*(.+?)\*\*", r"<b>\1</b>", t)
-    t = re.sub(r"\[([^\]]+)\]\(([^)\s]+)\)",
-               lambda m: '<a href="%s">%s</a>' % (html.escape(m.group(2)), m.group(1)), t)
-    return t
+class QuotedTexts(Preprocessor):
+    """A text of the program quoted in «...» is shown as the program says it: the
+    asterisks of «*** ИТОГ ПО КБК» are no emphasis."""
+
+    def run(self, lines):
+        return [re.sub(r"«[^»]*»", lambda m: m.group(0).replace("*", "\\*"), line) for line in lines]
+
+
+class Sections(Treeprocessor):
+    """Anchors for every heading, the chapters for the contents, the pictures packed."""
+
+    def __init__(self, md, page):
+        super().__init__(md)
+        self.page = page
+
+    def run(self, root):
+        for parent in list(root.iter()):
+            for i, el in enumerate(list(parent)):
+                if re.fullmatch(r"h[1-4]", el.tag):
+                    self.section(el)
+                elif el.tag == "p" and len(el) == 1 and el[0].tag == "img" and not (el.text or "").strip() \
+                        and not (el[0].tail or "").strip():
+                    caption = self.page.picture(el, el[0])
+                    if caption is not None:
+                        parent.insert(list(parent).index(el) + 1, caption)
+                elif el.tag == "table":
+                    el.attrib.update({"border": "1", "cellspacing": "0", "cellpadding": "4", "width": "100%"})
+
+    def section(self, h):
+        ident = self.page.anchor(h.get("id"), self.page.where)
+        h.set("id", ident)
+        mark = etree.Element("a", {"name": ident})
+        mark.tail = h.text
+        h.text = None
+        h.insert(0, mark)
+        if h.tag == "h1":
+            self.page.chapters.append((ident, self.md.serializer(h).split("</a>", 1)[1].rsplit("</h1>", 1)[0]))
+
+
+class GuideExtension(Extension):
+    def __init__(self, page):
+        super().__init__()
+        self.page = page
+
+    def extendMarkdown(self, md):
+        md.preprocessors.register(ListIndent(md), "list_indent", 22)
+        md.preprocessors.register(QuotedTexts(md), "quoted_texts", 21)
+        md.treeprocessors.register(Sections(md, self.page), "sections", 0)
 
 
 class Page:
@@ -89,10 +134,12 @@ class Page:
         self.dir = guide_dir
         self.body = []
         self.ids = {}
-        self.links = []
         self.pictures = {}  # name -> bytes
-        self.chapters = []  # (id, text) of level-1 headings
+        self.chapters = []  # (id, HTML of the title) of level-1 headings
         self.auto = 0
+        self.where = ""
+        self.md = markdown.Markdown(extensions=["tables", "fenced_code", "attr_list", GuideExtension(self)],
+                                    output_format="html")
 
     def anchor(self, wanted, where):
         if wanted:
@@ -106,146 +153,33 @@ class Page:
         return name
 
     def add_file(self, path):
-        lines = path.read_text(encoding="utf-8").split("\n")
-        i = 0
-        where = path.name
-        para = []
+        self.where = path.name
+        self.md.reset()
+        self.body.append(self.md.convert(path.read_text(encoding="utf-8")))
 
-        def flush():
-            if para:
-                self.body.append("<p>" + inline(" ".join(para)) + "</p>")
-                para.clear()
-
-        while i < len(lines):
-            line = lines[i].rstrip()
-            loc = "%s:%d" % (where, i + 1)
-            if not line.strip():
-                flush()
-                i += 1
-                continue
-            if line.startswith("```"):
-                flush()
-                i += 1
-                block = []
-                while i < len(lines) and not lines[i].startswith("```"):
-                    block.append(lines[i].rstrip())
-                    i += 1
-                if i >= len(lines):
-                    raise GuideError("%s: preformatted text without its closing ```" % loc)
-                i += 1
-                self.body.append("<pre>" + html.escape("\n".join(block), quote=False) + "</pre>")
-                continue
-            m = re.match(r"^(#{1,4})\s+(.*?)(?:\s+\{#([A-Za-z0-9_-]+)\})?$", line)
-            if m:
-                flush()
-                level = len(m.group(1))
-                ident = self.anchor(m.group(3), loc)
-                text = m.group(2)
-                if level == 1:
-                    self.chapters.append((ident, text))
-                self.body.append('<h%d id="%s"><a name="%s"></a>%s</h%d>' % (level, ident, ident, inline(text), level))
-                i += 1
-                continue
-            m = re.match(r"^!\[([^\]]*)\]\(([^)\s]+)\)$", line.strip())
-            if m:
-                flush()
-                self.picture(m.group(2), m.group(1), loc)
-                i += 1
-                continue
-            if line.startswith("|"):
-                flush()
-                rows = []
-                while i < len(lines) and lines[i].startswith("|"):
-                    rows.append(lines[i].rstrip())
-                    i += 1
-                self.table(rows, loc)
-                continue
-            if line.startswith(">"):
-                flush()
-                note = []
-                while i < len(lines) and lines[i].startswith(">"):
-                    note.append(lines[i][1:].strip())
-                    i += 1
-                paras = " ".join(note).split(" \\\\ ")
-                self.body.append('<blockquote>' + "".join("<p>" + inline(p) + "</p>" for p in paras) + "</blockquote>")
-                continue
-            if re.match(r"^(- |\d+\. )", line):
-                flush()
-                i = self.list_block(lines, i, loc)
-                continue
-            para.append(line.strip())
-            i += 1
-        flush()
-
-    def list_block(self, lines, i, loc):
-        ordered = bool(re.match(r"^\d+\. ", lines[i]))
-        tag = "ol" if ordered else "ul"
-        items = []  # each: [text, [subitems]]
-        while i < len(lines):
-            line = lines[i].rstrip()
-            top = re.match(r"^(- |\d+\. )(.*)$", line)
-            sub = re.match(r"^\s{2,}- (.*)$", line)
-            if top and bool(re.match(r"^\d+\. ", line)) == ordered:
-                items.append([top.group(2).strip(), []])
-            elif sub and items:
-                items[-1][1].append(sub.group(1).strip())
-            elif line.startswith("  ") and line.strip() and items:
-                if items[-1][1]:
-                    items[-1][1][-1] += " " + line.strip()
-                else:
-                    items[-1][0] += " " + line.strip()
-            else:
-                break
-            i += 1
-        out = ["<%s>" % tag]
-        for text, subs in items:
-            li = "<li>" + inline(text)
-            if subs:
-                li += "<ul>" + "".join("<li>" + inline(s) + "</li>" for s in subs) + "</ul>"
-            out.append(li + "</li>")
-        out.append("</%s>" % tag)
-        self.body.append("".join(out))
-        return i
-
-    def table(self, rows, loc):
-        def cells(row):
-            row = row.strip()
-            if row.startswith("|"):
-                row = row[1:]
-            if row.endswith("|"):
-                row = row[:-1]
-            return [c.strip() for c in row.split("|")]
-
-        if len(rows) < 2 or not re.match(r"^\|[\s:|-]+\|?$", rows[1]):
-            raise GuideError("%s: a table needs a heading line and a |---| line" % loc)
-        head = cells(rows[0])
-        out = ['<table border="1" cellspacing="0" cellpadding="4" width="100%">',
-               "<tr>" + "".join("<th>" + inline(c) + "</th>" for c in head) + "</tr>"]
-        for r in rows[2:]:
-            c = cells(r)
-            if len(c) != len(head):
-                raise GuideError("%s: a table row has %d cells, the heading %d" % (loc, len(c), len(head)))
-            out.append("<tr>" + "".join("<td>" + inline(x) + "</td>" for x in c) + "</tr>")
-        out.append("</table>")
-        self.body.append("".join(out))
-
-    def picture(self, name, caption, loc):
+    def picture(self, p, img):
+        """Packs the picture of `img` and sizes it; the caption's paragraph, if any."""
+        name = img.get("src")
+        caption = img.get("alt", "")
         path = self.dir / name
         if not path.is_file():
-            raise GuideError("%s: no picture %s" % (loc, name))
+            raise GuideError("%s: no picture %s" % (self.where, name))
         data = path.read_bytes()
         try:
             width, height = png_size(data)
         except GuideError as e:
-            raise GuideError("%s: %s: %s" % (loc, name, e))
+            raise GuideError("%s: %s: %s" % (self.where, name, e))
         self.pictures[name] = data
         if width > PICTURE_WIDTH:
             height = round(height * PICTURE_WIDTH / width)
             width = PICTURE_WIDTH
-        self.body.append('<p class="pic"><img src="%s" width="%d" height="%d" alt="%s"></p>'
-                         % (html.escape(name), width, height, html.escape(caption)))
-        if caption:
-            self.body.append('<p class="caption">' + inline(caption) + "</p>")
+        p.set("class", "pic")
+        img.attrib = {"src": name, "width": str(width), "height": str(height), "alt": caption}
+        if not caption:
+            return None
+        below = etree.Element("p", {"class": "caption"})
+        below.text = caption
+        return below
 
     def check_links(self):
         for m in re.finditer(r'href="#([^"]+)"', "".join(self.body)):
@@ -255,7 +189,7 @@ class Page:
     def html(self):
         toc = ['<p><b>Содержание</b></p><ol>']
         for ident, text in self.chapters:
-            toc.append('<li><a href="#%s">%s</a></li>' % (ident, inline(text)))
+            toc.append('<li><a href="#%s">%s</a></li>' % (ident, text))
         toc.append("</ol>")
         return ("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n<p><b>%s</b></p>\n%s\n%s\n</body>\n</html>\n"

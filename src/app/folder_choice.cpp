@@ -6,10 +6,13 @@
 #include <system_error>
 
 #include "newfolder/installed_files.h"
+#include "platform/disk_tools.h"
 #include "platform/file_names.h"
 
 namespace fs = std::filesystem;
+using zatrax::platform::isFolder;
 using zatrax::platform::ru;
+using zatrax::platform::sameFolder;
 using zatrax::platform::Text;
 using zatrax::platform::toCp866;
 
@@ -18,20 +21,10 @@ namespace {
 
 Text shown(const fs::path& p) { return toCp866(p.string()); }
 
-bool isFolder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
 bool emptyOrMissing(const fs::path& p) {
   std::error_code ec;
   if (!fs::exists(p, ec)) return !ec;
   return fs::is_directory(p, ec) && fs::is_empty(p, ec) && !ec;
-}
-
-bool sameFolder(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
 }
 
 // Without a trailing separator: the folder is shown, remembered and compared.

@@ -43,15 +43,7 @@ std::optional<fs::path> FolderMemory::last() const {
 bool FolderMemory::remember(const fs::path& folder) const {
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
-  const fs::path tmp = platform::uniquePath(file_.parent_path(), ".zatrax", ".tmp");
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << kKey << folder.string() << "\n";
-    out.close();
-    if (out && platform::renameOver(tmp, file_)) return true;
-  }
-  fs::remove(tmp, ec);
-  return false;
+  return platform::writeFileSafely(file_, std::string(kKey) + folder.string() + "\n", ".zatrax", ".tmp");
 }
 
 }  // namespace zatrax::app

@@ -55,18 +55,7 @@ bool replaceTable(const fs::path& from, const fs::path& to) {
   std::ifstream in(from, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!in && !in.eof()) return false;
-  const fs::path tmp = uniquePath(to.parent_path(), "~NEWS", ".TMP");
-  std::error_code ec;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    const auto old = fs::status(to, ec);
-    if (!ec && fs::exists(old)) fs::permissions(tmp, old.permissions(), ec);
-    if (out && syncFile(tmp) && renameOver(tmp, to)) return true;
-  }
-  fs::remove(tmp, ec);
-  return false;
+  return writeFileSafely(to, bytes, "~NEWS", ".TMP", Permissions::KeptFromTarget);
 }
 
 // "Версия    4.00406" as its numbers (4, 406), compared one by one; none for no version.

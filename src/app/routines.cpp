@@ -19,6 +19,7 @@
 #include "ui/help_places.h"
 #include "ui/holders.h"
 #include "ui/journaled.h"
+#include "ui/routine_scope.h"
 #include "ui/who_is_working.h"
 #include "ui/scripted_library.h"
 
@@ -92,28 +93,6 @@ std::string routineText(const std::string& name, int arg) {
   return it == own.end() ? std::string() : it->second;
 }
 
-// The announcement says which routine the user is in while it runs; a routine run from
-// another (the quit action's copy) shows as itself and then gives the outer one back.
-class RoutineShown {
- public:
-  RoutineShown(ui::Context& ctx, const std::string& text) : ctx_(ctx) {
-    if (!ctx_.presence || text.empty()) return;
-    saved_ = ctx_.presence->routine();
-    ctx_.presence->setRoutine(text);
-    set_ = true;
-  }
-  ~RoutineShown() {
-    if (set_) ctx_.presence->setRoutine(saved_);
-  }
-  RoutineShown(const RoutineShown&) = delete;
-  RoutineShown& operator=(const RoutineShown&) = delete;
-
- private:
-  ui::Context& ctx_;
-  std::string saved_;
-  bool set_ = false;
-};
-
 }  // namespace
 
 const std::vector<MenuDef>& menuTable() {
@@ -173,8 +152,8 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   auto it = registry().find(platform::upperAscii(name));
   if (it == registry().end()) return false;
   ui::RoutineHelp help(ctx, name, arg);
-  RoutineShown shown(ctx, routineText(name, arg));
-  ui::JournalRoutine journaling(ctx, name);
+  ui::RoutineShown shown(ctx, routineText(name, arg));
+  ui::JournalRoutine journaling(ctx, platform::upperAscii(name));
   // A damaged table or a failing disk ends the action with a message, never the program.
   try {
     it->second(ctx, arg);

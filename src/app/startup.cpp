@@ -190,7 +190,7 @@ void announce(ui::Context& ctx) {
     const ui::DateTime now = clock.now();
     return ui::formatDate(now.date) + " " + ui::formatTime(now);
   });
-  presence::runningCopies(ctx.pathDb(), true);
+  presence::removeDeadAnnouncements(ctx.pathDb());
 }
 
 void startRoutine(ui::Context& ctx) {

@@ -97,18 +97,10 @@ fs::path removableOrHome(const fs::path& fallback) {
     user = pw->pw_name;
     home = pw->pw_dir;
   }
-  std::error_code ec;
-  if (!user.empty()) {
-    for (const fs::path& base : {fs::path("/media") / user, fs::path("/run/media") / user}) {
-      std::vector<fs::path> media;
-      for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && ::access(it->path().c_str(), W_OK) == 0) media.push_back(it->path());
-      std::sort(media.begin(), media.end());
-      if (!media.empty()) return media.front();
-      ec.clear();
-    }
-  }
-  if (!home.empty() && fs::is_directory(home, ec)) return home;
+  for (const fs::path& base : userMediaFolders(user))
+    for (const fs::path& medium : mountPointsIn(base))
+      if (isFolder(medium) && ::access(medium.c_str(), W_OK) == 0) return medium;
+  if (!home.empty() && isFolder(home)) return home;
   return fallback;
 }
 

@@ -112,8 +112,10 @@ ui::Text VIEW_INFO(ui::Context& ctx, const ui::Lines& akod, const ui::Lines& abi
 /// when its journal is blank and year, month, source and institution are all set.
 void AADDENDREC(ui::Context& ctx, ui::Browse& browse);
 
-/// Deletes the current record after confirmation and packs the table at once; the
-/// cursor goes to the record before it. False when no record is left to show.
+/// Deletes the current record of the entry run's table (FACT.DB, or LIMIT.DB in the
+/// plan's entry run: the name is the routine's own) after confirmation and packs the
+/// table at once; the cursor goes to the record before it. False when no record is left
+/// to show.
 bool DELRECNOFROMFACT(ui::Context& ctx, ui::Browse& browse);
 
 }  // namespace zatrax::entry

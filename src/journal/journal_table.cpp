@@ -27,10 +27,7 @@ std::string fit(std::string_view text, std::size_t width) {
   return s;
 }
 
-std::string trimmedRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmedRight(std::string_view s) { return platform::trimRight(s, std::string_view(" \0", 2)); }
 
 std::string dateBytes(std::chrono::year_month_day d) {
   if (!d.ok()) return "        ";

@@ -6,6 +6,7 @@
 #include "journalview/entry_return.h"
 #include "journalview/entry_text.h"
 #include "journalview/journal_rows.h"
+#include "platform/date_text.h"
 #include "platform/dbf_error.h"
 #include "sheet/sheet.h"
 #include "sheet/xlsx_writer.h"
@@ -24,12 +25,8 @@ bool readDate(const Text& typed, std::optional<std::chrono::year_month_day>& out
   const Text t = trim(typed);
   out.reset();
   if (t.empty() || t == "  .  .    " || t == ".  .") return true;
-  unsigned d = 0, m = 0;
-  int y = 0;
-  char tail = 0;
-  if (std::sscanf(t.c_str(), "%2u.%2u.%4d%c", &d, &m, &y, &tail) != 3) return false;
-  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
-  if (!ymd.ok() || y < 1900) return false;
+  const auto ymd = readDayMonthYear(t);
+  if (!ymd || !ymd->ok() || static_cast<int>(ymd->year()) < 1900) return false;
   out = ymd;
   return true;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/cp866.h"
+#include "platform/disk_tools.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -32,17 +33,8 @@ void addFolder(std::vector<fs::path>& out, const fs::path& folder) {
   if (!ec) addPlace(out, canonical);
 }
 
-// Reading a folder of mount points asks only the local file system; the kind of each
-// entry comes with the listing.
 void addSubfolders(std::vector<fs::path>& out, const fs::path& folder) {
-  std::error_code ec;
-  std::vector<fs::path> found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e2;
-    if (it->is_directory(e2) || it->is_symlink(e2)) found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  for (const auto& f : found) addPlace(out, f);
+  for (const auto& f : mountPointsIn(folder)) addPlace(out, f);
 }
 
 // The answers of one round of probes. Shared with the probing threads, which may outlive
@@ -67,10 +59,7 @@ std::vector<fs::path> usualPlaces(const fs::path& programDir) {
     addFolder(out, pw->pw_dir);
     user = pw->pw_name;
   }
-  if (!user.empty()) {
-    addSubfolders(out, fs::path("/media") / user);
-    addSubfolders(out, fs::path("/run/media") / user);
-  }
+  for (const fs::path& media : userMediaFolders(user)) addSubfolders(out, media);
   addSubfolders(out, "/media");
   addSubfolders(out, "/mnt");
   return out;

@@ -1,15 +1,16 @@
 #include "newfolder/installed_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
-#include "helpfile/help_file.h"
 #include "newfolder/copy_rules.h"
+#include "newfolder/folder_layout.h"
+#include "newfolder/help_file_copy.h"
 #include "platform/dbf_error.h"
 #include "platform/dbf_table.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/rewrite_temp.h"
 #include "store/catalogue.h"
 
 namespace fs = std::filesystem;
@@ -17,11 +18,6 @@ using namespace zatrax::platform;
 
 namespace zatrax::newfolder {
 namespace {
-
-bool isFolder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
 
 using Problem = std::vector<Text>;
 
@@ -33,7 +29,7 @@ std::vector<fs::path> filesOf(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e2;
-    if (it->is_regular_file(e2) && !it->path().filename().string().starts_with(".")) out.push_back(it->path());
+    if (it->is_regular_file(e2) && !isHiddenName(it->path().filename().string())) out.push_back(it->path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -49,19 +45,9 @@ Problem copyFiles(const fs::path& from, const fs::path& into, bool dataOnly) {
   return {};
 }
 
-Problem writeHelpFile(const fs::path& db) {
-  const fs::path target = fileExists(db / "ZATRAX.MHT") ? resolveFile(db / "ZATRAX.MHT") : db / "ZATRAX.MHT";
-  const fs::path tmp = uniquePath(db, "~HLP", ".TMP");
-  const std::string_view bytes = helpfile::helpFile();
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out && syncFile(tmp) && renameOver(tmp, target)) return {};
-  }
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  return cannotMake(target);
+Problem layHelpFile(const fs::path& db) {
+  const fs::path target = helpFilePlace(db);
+  return writeHelpFile(target) ? Problem{} : cannotMake(target);
 }
 
 Problem emptyTables(const fs::path& db) {
@@ -103,16 +89,12 @@ bool runsInstalled(const fs::path& executable) {
 }
 
 std::vector<Text> layOutProgramFolder(const fs::path& source, const fs::path& target) {
-  for (const fs::path& folder : {target, target / "TEMP", target / "RESOURCE", target / "DB", target / "ZIP"}) {
-    std::error_code ec;
-    // One level at a time: a folder is never made under a place that is not there.
-    fs::create_directory(folder, ec);
-    if (ec || !isFolder(folder)) return {ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())};
-  }
+  for (const fs::path& folder : programFolders(target, ZipFolder::With))
+    if (!makeOneLevel(folder)) return {ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())};
   if (auto p = copyFiles(source / "DB", target / "DB", true); !p.empty()) return p;
   if (auto p = copyFiles(source / "RESOURCE", target / "RESOURCE", false); !p.empty()) return p;
   if (auto p = emptyTables(target / "DB"); !p.empty()) return p;
-  return writeHelpFile(target / "DB");
+  return layHelpFile(target / "DB");
 }
 
 }  // namespace zatrax::newfolder

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "journal/journal_table.h"
@@ -43,20 +44,18 @@ fs::path realExecutable(const fs::path& executable) {
   return ec ? executable : real;
 }
 
-}  // namespace
+bool warned(ui::Context& ctx, const Text& title) {
+  return ctx.ui.ALERTBOX(title,
+                         {ru("Перед началом данной процедуры нужно обязательно снять"), ru("копию Ваших данных."),
+                          Text(), ru("Этот пункт меню используется только в том случае, если"),
+                          ru("нужно изменить справочники программы.")},
+                         {ru("Отказаться от создания новой папки"), ru("Создать новую папку")}) == 2;
+}
 
-void NEW_DIR(ui::Context& ctx) { NEW_DIR(ctx, NewDirOptions{}); }
-
-void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
+// The place, the folder's name and the year, asked with the places found usable; the
+// folder to make, or nothing when cancelled or refused.
+std::optional<fs::path> askTarget(ui::Context& ctx, const NewDirOptions& options, const Text& title) {
   const int year = static_cast<int>(ctx.clock.today().year());
-  const Text title = ru("Создание новой папки программы");
-  if (ctx.ui.ALERTBOX(title,
-                      {ru("Перед началом данной процедуры нужно обязательно снять"), ru("копию Ваших данных."), Text(),
-                       ru("Этот пункт меню используется только в том случае, если"),
-                       ru("нужно изменить справочники программы.")},
-                      {ru("Отказаться от создания новой папки"), ru("Создать новую папку")}) != 2)
-    return;
-
   ctx.ui.PROCESS(ru("ОПРЕДЕЛЕНИЕ МЕСТ УСТАНОВКИ..."));
   const auto places = usablePlaces(options.candidates.empty() ? usualPlaces(ctx.programDir) : options.candidates);
   ctx.ui.PROCESS_OFF();
@@ -71,43 +70,55 @@ void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
                             {{ru("МЕСТО УСТАНОВКИ:"), toCp866(program.parent_path().string()) + blanks, Text()},
                              {ru("ПАПКА УСТАНОВКИ:"), "ZATRAX" + yy + blanks, Text()},
                              {ru("ПЛАНИРУЕМЫЙ ГОД РАБОТЫ:"), std::to_string(year), "9999"}});
-  if (!answer) return;
+  if (!answer) return std::nullopt;
   if (parseYear((*answer)[2]) < 2005) {
     ctx.ui.ERRORBOX({ru("Неверен год!")});
-    return;
+    return std::nullopt;
   }
-  const fs::path target = basePath(ctx, (*answer)[0]) / folderName((*answer)[1]);
+  return basePath(ctx, (*answer)[0]) / folderName((*answer)[1]);
+}
 
+bool confirmed(ui::Context& ctx, const fs::path& target) {
   ctx.ui.WIND_T({ru("Установка программы в каталог:"), toCp866(target.string())});
-  if (ctx.ui.SMENU({ru("Провести установку программы"), ru("Выйти из программы установки")}, Text(), 0) != 1) return;
+  return ctx.ui.SMENU({ru("Провести установку программы"), ru("Выйти из программы установки")}, Text(), 0) == 1;
+}
 
-  if (!makeFolders(ctx, target)) return;
-  const fs::path executable = realExecutable(options.executable);
-  if (installedBefore(ctx, target, executable)) return;
-
-  // Nothing made so far is undone on a failure: the user removes a half-made folder.
+// The program, its files, the data (an empty journal: a new year starts one), the help
+// file and the resources, then the expense tables emptied. Nothing made so far is
+// undone on a failure: the user removes a half-made folder.
+bool copyInto(ui::Context& ctx, const fs::path& target, const fs::path& executable) {
   // An installed program starts in any program folder from where it was installed; a
   // copy of it in the new folder would only be a second program that updates miss.
-  if (!runsInstalled(executable) && !copyChecked(ctx, executable, target / executable.filename())) return;
-  if (!copyFolderFiles(ctx, ctx.programDir, target, [&](const fs::path& f) {
-        std::error_code e;
-        return isProgramFile(f.filename().string()) && !fs::equivalent(f, executable, e);
-      }))
-    return;
-  if (!copyFolderFiles(ctx, ctx.pathDb(), target / "DB",
-                       // A new year starts an empty change journal.
-                       [](const fs::path& f) {
-                         return isDataFile(f.filename().string()) && !journal::isJournalFile(f.filename().string());
-                       }))
-    return;
-  if (!layHelpFile(ctx, target / "DB")) return;
-  if (!copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
-                       [](const fs::path&) { return true; }))
-    return;
-  if (!emptyExpenseTables(ctx, target / "DB")) return;
+  if (!runsInstalled(executable) && !copyChecked(ctx, executable, target / executable.filename())) return false;
+  auto programFile = [&](const fs::path& f) {
+    std::error_code e;
+    return isProgramFile(f.filename().string()) && !fs::equivalent(f, executable, e);
+  };
+  auto dataFile = [](const fs::path& f) {
+    return isDataFile(f.filename().string()) && !journal::isJournalFile(f.filename().string());
+  };
+  return copyFolderFiles(ctx, ctx.programDir, target, programFile) &&
+         copyFolderFiles(ctx, ctx.pathDb(), target / "DB", dataFile) && layHelpFile(ctx, target / "DB") &&
+         copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
+                         [](const fs::path&) { return true; }) &&
+         emptyExpenseTables(ctx, target / "DB");
+}
 
+}  // namespace
+
+void NEW_DIR(ui::Context& ctx) { NEW_DIR(ctx, NewDirOptions{}); }
+
+void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
+  const Text title = ru("Создание новой папки программы");
+  if (!warned(ctx, title)) return;
+  const auto target = askTarget(ctx, options, title);
+  if (!target || !confirmed(ctx, *target)) return;
+  if (!makeFolders(ctx, *target)) return;
+  const fs::path executable = realExecutable(options.executable);
+  if (installedBefore(ctx, *target, executable)) return tellInstalledBefore(ctx);
+  if (!copyInto(ctx, *target, executable)) return;
   ctx.ui.WIND_T({ru("КОПИРОВАНИЕ ФАЙЛОВ ПРОГРАММЫ ПРОШЛО УСПЕШНО!"), Text(),
-                 ru("НОВАЯ ПАПКА - ") + toCp866(target.string()) + "."});
+                 ru("НОВАЯ ПАПКА - ") + toCp866(target->string()) + "."});
 }
 
 }  // namespace zatrax::newfolder

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "newfolder/folder_layout.h"
+#include "platform/disk_tools.h"
 #include "platform/file_names.h"
 
 namespace fs = std::filesystem;
@@ -9,11 +11,6 @@ using namespace zatrax::platform;
 
 namespace zatrax::newfolder {
 namespace {
-
-bool sameFolder(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec) && !ec;
-}
 
 // The tables a new folder empties: found there, the folder holds someone's work.
 bool holdsExpenseTables(const fs::path& db) {
@@ -27,12 +24,11 @@ bool holdsExpenseTables(const fs::path& db) {
 
 bool makeFolders(ui::Context& ctx, const fs::path& target) {
   const auto name = target.filename();
-  for (const fs::path& folder : {target, target / "TEMP", target / "RESOURCE", target / "DB"}) {
+  for (const fs::path& folder : programFolders(target, ZipFolder::Without)) {
     ctx.ui.PROCESS(ru("СОЗДАНИЕ ПАПОК...") + toCp866(folder.string()));
-    std::error_code ec;
-    // One level only: the base folder must exist, as a drive had to.
-    fs::create_directory(folder, ec);
-    if (name.empty() || name == "." || name == ".." || ec || !fs::is_directory(folder, ec)) {
+    // The base folder must exist, as a drive had to.
+    const bool made = makeOneLevel(folder);
+    if (name.empty() || name == "." || name == ".." || !made) {
       ctx.ui.PROCESS_OFF();
       ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())});
       return false;
@@ -42,16 +38,16 @@ bool makeFolders(ui::Context& ctx, const fs::path& target) {
   return true;
 }
 
-bool installedBefore(ui::Context& ctx, const fs::path& target, const fs::path& executable) {
+bool installedBefore(const ui::Context& ctx, const fs::path& target, const fs::path& executable) {
   // Copying into the running program's own folder would end by emptying its tables; so
   // would copying into a program folder made by an installed program, which has no
   // executable of its own to give it away.
-  if (fileExists(target / executable.filename()) || sameFolder(target, ctx.programDir) ||
-      sameFolder(target / "DB", ctx.pathDb()) || holdsExpenseTables(target / "DB")) {
-    ctx.ui.ERRORBOX({ru("ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!"), ru("ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!")});
-    return true;
-  }
-  return false;
+  return fileExists(target / executable.filename()) || sameFolder(target, ctx.programDir) ||
+         sameFolder(target / "DB", ctx.pathDb()) || holdsExpenseTables(target / "DB");
+}
+
+void tellInstalledBefore(ui::Context& ctx) {
+  ctx.ui.ERRORBOX({ru("ИНСТАЛЛЯЦИЯ УЖЕ ПРОВОДИЛАСЬ РАНЕЕ!"), ru("ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ!")});
 }
 
 }  // namespace zatrax::newfolder

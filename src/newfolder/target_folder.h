@@ -11,9 +11,13 @@ namespace zatrax::newfolder {
 /// failure the error box "ОШИБКА СОЗДАНИЯ ПАПКИ " and the path; the folders made stay.
 bool makeFolders(ui::Context& ctx, const std::filesystem::path& target);
 
-/// True (and the two-line error box shown) when the program is installed in `target`
-/// already: its executable is there under its real name, its DB holds an expense or
-/// plan table, or `target` is the running program's own folder or holds its data folder.
-bool installedBefore(ui::Context& ctx, const std::filesystem::path& target, const std::filesystem::path& executable);
+/// True when the program is installed in `target` already: its executable is there
+/// under its real name, its DB holds an expense or plan table, or `target` is the
+/// running program's own folder or holds its data folder. Asks only.
+bool installedBefore(const ui::Context& ctx, const std::filesystem::path& target,
+                     const std::filesystem::path& executable);
+
+/// The two-line error box of a folder installed before.
+void tellInstalledBefore(ui::Context& ctx);
 
 }  // namespace zatrax::newfolder

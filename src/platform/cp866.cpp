@@ -124,8 +124,8 @@ Text right(std::string_view s, std::size_t n) {
   return Text(s.size() > n ? s.substr(s.size() - n) : s);
 }
 
-Text trimRight(std::string_view s) {
-  auto end = s.find_last_not_of(' ');
+Text trimRight(std::string_view s, std::string_view blanks) {
+  auto end = s.find_last_not_of(blanks);
   return end == std::string_view::npos ? Text() : Text(s.substr(0, end + 1));
 }
 

@@ -29,7 +29,9 @@ Text padLeft(std::string_view s, std::size_t width);
 Text right(std::string_view s, std::size_t n);
 /// Leading and trailing blanks removed.
 Text trim(std::string_view s);
-Text trimRight(std::string_view s);
+/// Trailing blanks removed; `blanks` names what counts as one (a field written by
+/// another tool may be padded with NUL bytes).
+Text trimRight(std::string_view s, std::string_view blanks = " ");
 bool isBlank(std::string_view s);
 bool startsWith(std::string_view s, std::string_view prefix);
 

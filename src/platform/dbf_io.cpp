@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/byte_locks.h"
 #include "platform/file_names.h"
 
 namespace fs = std::filesystem;
@@ -36,34 +37,12 @@ bool locksRefused(int err) {
 
 bool lockRange(int fd, short type, off_t start, off_t len) {
   if (injectedFailure()) return false;
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+  return lockBytes(fd, type, start, len, false);
 }
 
 bool lockRangeWait(int fd, off_t start, off_t len) {
   if (injectedFailure()) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0)
-    if (errno != EINTR) return false;
-  return true;
-}
-
-bool rangeLockedByOther(int fd, short type, off_t start, off_t len) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
+  return lockBytes(fd, F_WRLCK, start, len, true);
 }
 
 std::uint32_t le32(const char* p) {
@@ -190,9 +169,9 @@ bool knownVersion(unsigned char v) {
 
 bool isNumericType(char t) { return t == 'N' || t == 'F'; }
 
-}  // namespace
-
-Header readHeader(int fd, const fs::path& path) {
+// The 32 bytes every table begins with: the version, the count and the two lengths;
+// then the whole header into `bytes`.
+Header readFixedPart(int fd, const fs::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) ioError(path, "чтения");
   if (!S_ISREG(st.st_mode)) damaged(path, "это не файл таблицы");
@@ -211,33 +190,43 @@ Header readHeader(int fd, const fs::path& path) {
   if (h.headerLen > size) damaged(path, "заголовок длиннее файла");
   h.bytes.resize(h.headerLen);
   if (!preadAll(fd, h.bytes.data(), h.headerLen, 0)) ioError(path, "чтения");
+  return h;
+}
 
+// One 32-byte field descriptor, the `number`th; a descriptor that makes no sense
+// damages the table.
+FieldDef readFieldDef(const char* d, std::size_t number, const fs::path& path) {
+  FieldDef f;
+  std::size_t n = 0;
+  while (n < 11 && d[n] != '\0') ++n;
+  while (n > 0 && d[n - 1] == ' ') --n;
+  f.name = upperAscii(std::string(d, n));
+  f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+  f.length = static_cast<unsigned char>(d[16]);
+  f.decimals = static_cast<unsigned char>(d[17]);
+  if (f.type == 'C' && f.decimals != 0) {  // Clipper's long character fields
+    f.length += f.decimals * 256;
+    f.decimals = 0;
+  }
+  bool okName = !f.name.empty() && std::none_of(f.name.begin(), f.name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+  });
+  bool okType = std::string_view("CNFDLMBGIYT@O+0").find(f.type) != std::string_view::npos;
+  bool okSize = f.length > 0;
+  if (f.type == 'D') okSize = f.length == 8;
+  if (f.type == 'L') okSize = f.length == 1;
+  if (isNumericType(f.type)) okSize = f.length <= 32 && (f.decimals == 0 || f.decimals < f.length);
+  if (!okName || !okType || !okSize) damaged(path, "неверное описание поля " + std::to_string(number));
+  return f;
+}
+
+// The field descriptors up to the terminator, each at its offset in the record, whose
+// length they must make up.
+void readFields(Header& h, const fs::path& path) {
   std::size_t offset = 0;
   std::size_t pos = 32;
   for (; pos + 32 <= h.headerLen && h.bytes[pos] != 0x0D; pos += 32) {
-    const char* d = &h.bytes[pos];
-    FieldDef f;
-    std::size_t n = 0;
-    while (n < 11 && d[n] != '\0') ++n;
-    while (n > 0 && d[n - 1] == ' ') --n;
-    f.name = upperAscii(std::string(d, n));
-    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
-    f.length = static_cast<unsigned char>(d[16]);
-    f.decimals = static_cast<unsigned char>(d[17]);
-    if (f.type == 'C' && f.decimals != 0) {  // Clipper's long character fields
-      f.length += f.decimals * 256;
-      f.decimals = 0;
-    }
-    bool okName = !f.name.empty() && std::none_of(f.name.begin(), f.name.end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x20;
-    });
-    bool okType = std::string_view("CNFDLMBGIYT@O+0").find(f.type) != std::string_view::npos;
-    bool okSize = f.length > 0;
-    if (f.type == 'D') okSize = f.length == 8;
-    if (f.type == 'L') okSize = f.length == 1;
-    if (isNumericType(f.type)) okSize = f.length <= 32 && (f.decimals == 0 || f.decimals < f.length);
-    if (!okName || !okType || !okSize)
-      damaged(path, "неверное описание поля " + std::to_string(h.layout.size() + 1));
+    FieldDef f = readFieldDef(&h.bytes[pos], h.layout.size() + 1, path);
     f.offset = static_cast<int>(offset);
     offset += static_cast<std::size_t>(f.length);
     h.layout.push_back(std::move(f));
@@ -245,9 +234,14 @@ Header readHeader(int fd, const fs::path& path) {
   if (h.layout.empty()) damaged(path, "нет описаний полей");
   if (pos >= h.headerLen || h.bytes[pos] != 0x0D) damaged(path, "нет конца описания полей");
   if (offset + 1 != h.recLen) damaged(path, "длина записи не равна сумме длин полей");
-  // The size again, now that the count is read: a writer appending to a shared table
-  // writes its records before the count that names them, so a size taken before the
-  // count could be short of it while the table is whole.
+}
+
+// The file holds every record the count names. The size is taken again, now that the
+// count is read: a writer appending to a shared table writes its records before the
+// count that names them, so a size taken before the count could be short of it while
+// the table is whole.
+void checkSize(int fd, const fs::path& path, const Header& h) {
+  struct stat st {};
   if (::fstat(fd, &st) != 0) ioError(path, "чтения");
   const auto sizeNow = static_cast<std::uint64_t>(st.st_size);
   const std::uint64_t need = h.headerLen + static_cast<std::uint64_t>(h.count) * h.recLen;
@@ -255,6 +249,14 @@ Header readHeader(int fd, const fs::path& path) {
     if (need - h.recLen < sizeNow) damaged(path, "последняя запись неполная");
     damaged(path, "файл короче, чем указано в заголовке");
   }
+}
+
+}  // namespace
+
+Header readHeader(int fd, const fs::path& path) {
+  Header h = readFixedPart(fd, path);
+  readFields(h, path);
+  checkSize(fd, path, h);
   return h;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_locks.h"
 #include "platform/dbf_error.h"
 #include "platform/dbf_field.h"
 
@@ -40,8 +41,6 @@ bool locksRefused(int err);
 void failLocksForTesting(int err);
 /// Blocking write lock of a byte range (short critical sections only).
 bool lockRangeWait(int fd, off_t start, off_t len);
-/// True when another open file holds a lock on the range that conflicts with `type`.
-bool rangeLockedByOther(int fd, short type, off_t start, off_t len);
 
 std::uint32_t le32(const char* p);
 std::uint16_t le16(const char* p);

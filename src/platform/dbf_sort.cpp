@@ -267,6 +267,72 @@ void sortWideKeys(std::uint64_t* words, std::size_t n, const unsigned char* keys
   std::memcpy(words, sorted.get(), n * sizeof *words);
 }
 
+// The parts of the sort key, from the names of its fields; `keyLen` gets the key's bytes.
+std::vector<KeyPart> keyParts(const Layout& layout, const std::vector<std::string>& keys,
+                              const std::function<int(const std::string&)>& fieldOf, std::size_t& keyLen) {
+  std::vector<KeyPart> parts;
+  keyLen = 0;
+  for (const auto& k : keys) {
+    const FieldDef& d = layout[static_cast<std::size_t>(fieldOf(k))];
+    KeyPart p{d.type == 'N' || d.type == 'F', d.decimals, 1 + static_cast<std::size_t>(d.offset), d.length,
+              static_cast<std::size_t>(d.length), 0};
+    if (p.numeric) {
+      p.bias = 1;
+      for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
+      for (p.bytes = 1; p.bytes < 8 && (2 * p.bias - 1) >> (8 * p.bytes) != 0;) ++p.bytes;
+    }
+    parts.push_back(p);
+    keyLen += p.bytes;
+  }
+  return parts;
+}
+
+// Orders the n words (a kept record's position in the low `positionBits` bits) by
+// their records' keys: through a code of the key bytes that vary when it fits a word,
+// else by the whole keys. The key bytes are spent on the way.
+void sortByKeys(std::uint64_t* words, std::size_t n, std::unique_ptr<unsigned char[]>& keyBytes, std::size_t keyLen,
+                unsigned positionBits) {
+  std::vector<std::uint8_t> seen(keyLen * 256, 0);
+  markSeen(keyBytes.get(), n, keyLen, seen);
+  if (auto code = keyCode(seen, keyLen, positionBits)) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned char* key = &keyBytes[k * keyLen];
+      std::uint64_t w = words[k];
+      for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
+      words[k] = w;
+    }
+    // The key bytes are done with: their memory, already paged in, takes the passes.
+    auto* spare = keyLen >= sizeof(std::uint64_t) ? reinterpret_cast<std::uint64_t*>(keyBytes.get()) : nullptr;
+    radixSortWords(words, n, positionBits, positionBits + code->bits, spare);
+  } else {
+    sortWideKeys(words, n, keyBytes.get(), keyLen);
+  }
+  keyBytes.reset();
+}
+
+// Gathered a chunk at a time and handed over whole, which the writer writes from
+// where it lies. The last writer is written here; the others take the same batches
+// on a thread, while the next batch is gathered into the other half of the buffer.
+void writeInOrder(const char* records, std::size_t recLen, const std::uint64_t* words, std::size_t n,
+                  std::uint64_t positionMask, const std::vector<DbfWriter*>& to) {
+  const std::size_t perBatch = std::max<std::size_t>(1, kScanBytes / recLen);
+  auto batches = workBuffer<char>(2 * perBatch * recLen);
+  SideWriter side(std::vector<DbfWriter*>(to.begin(), to.end() - 1));
+  constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
+  for (std::size_t k = 0, half = 0; k < n; half ^= 1) {
+    const std::size_t m = std::min(perBatch, n - k);
+    char* const batch = batches.get() + half * perBatch * recLen;
+    char* out = batch;
+    for (std::size_t end = k + m; k < end; ++k, out += recLen) {
+      if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen]);
+      std::memcpy(out, &records[(words[k] & positionMask) * recLen], recLen);
+    }
+    side.hand(batch, m);
+    to.back()->add(batch, m);
+  }
+  side.finish();
+}
+
 }  // namespace
 
 std::size_t Table::sortTo(const fs::path& target, const std::vector<std::string>& keys, const RecordPredicate& keep) {
@@ -310,94 +376,52 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
   if (mode_ != OpenMode::Exclusive)
     throw DbfError(DbfError::Kind::Locked,
                    ru("Сортировка таблицы ") + tableName(path_) + ru(" требует монопольного доступа!"));
-  std::vector<KeyPart> parts;
   std::size_t keyLen = 0;
-  for (const auto& k : keys) {
-    const FieldDef& d = layout_[static_cast<std::size_t>(fieldOrThrow(k))];
-    KeyPart p{d.type == 'N' || d.type == 'F', d.decimals, 1 + static_cast<std::size_t>(d.offset), d.length,
-              static_cast<std::size_t>(d.length), 0};
-    if (p.numeric) {
-      p.bias = 1;
-      for (int i = 0; i < std::min(d.length + d.decimals, 18); ++i) p.bias *= 10;
-      for (p.bytes = 1; p.bytes < 8 && (2 * p.bias - 1) >> (8 * p.bytes) != 0;) ++p.bytes;
-    }
-    parts.push_back(p);
-    keyLen += p.bytes;
-  }
+  const std::vector<KeyPart> parts =
+      keyParts(layout_, keys, [this](const std::string& name) { return fieldOrThrow(name); }, keyLen);
 
-  // The keys are built straight from the table as the system's cache holds it, mapped;
-  // where it cannot be mapped, it is read into one work buffer. No record is copied on
-  // the way.
   refreshCount();  // the copy holds the records there are now
   const std::uint32_t total = count_;
-  const std::size_t tableBytes = static_cast<std::size_t>(total) * recLen_;
-  const auto mapped = MappedFile::map(fd_, recordOffset(1), tableBytes);
   std::unique_ptr<char[]> readIn;
-  if (!mapped) {
-    readIn = workBuffer<char>(tableBytes + 16);
-    const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-    for (std::uint32_t first = 0; first < total;) {
-      std::size_t n = std::min<std::size_t>(perChunk, total - first);
-      if (!preadAll(fd_, &readIn[static_cast<std::size_t>(first) * recLen_], n * recLen_,
-                    static_cast<off_t>(recordOffset(first + 1))))
-        ioError(path_, "чтения");
-      first += static_cast<std::uint32_t>(n);
-      progressTick();
-    }
-  }
+  const auto mapped = mapOrReadRecords(readIn);
   const char* const records = mapped ? mapped->data() : readIn.get();
 
-  // Every kept record's key bytes, the bytes met in each place of the key, and one
-  // word per kept record with its position in the table in the low bits.
+  // Every kept record's key bytes, and one word per kept record with its position in
+  // the table in the low bits.
   auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
   auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
-  std::vector<std::uint8_t> seen(keyLen * 256, 0);
   const std::size_t n = buildKeys(records, total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
                                   [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
   progressTick();
-  markSeen(keyBytes.get(), n, keyLen, seen);
-
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
-  const std::uint64_t positionMask = (std::uint64_t{1} << positionBits) - 1;
-  if (auto code = keyCode(seen, keyLen, positionBits)) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const unsigned char* key = &keyBytes[k * keyLen];
-      std::uint64_t w = words[k];
-      for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
-      words[k] = w;
-    }
-    // The key bytes are done with: their memory, already paged in, takes the passes.
-    auto* spare = keyLen >= sizeof(std::uint64_t) ? reinterpret_cast<std::uint64_t*>(keyBytes.get()) : nullptr;
-    radixSortWords(words.get(), n, positionBits, positionBits + code->bits, spare);
-  } else {
-    sortWideKeys(words.get(), n, keyBytes.get(), keyLen);
-  }
-  keyBytes.reset();
+  sortByKeys(words.get(), n, keyBytes, keyLen, positionBits);
   pauseAt(PausePoint::SortKeysBuilt, path_);
 
-  // Gathered a chunk at a time and handed over whole, which the writer writes from
-  // where it lies. The last writer is written here; the others take the same batches
-  // on a thread, while the next batch is gathered into the other half of the buffer.
-  const std::size_t perBatch = std::max<std::size_t>(1, kScanBytes / recLen_);
-  auto batches = workBuffer<char>(2 * perBatch * recLen_);
-  SideWriter side(std::vector<DbfWriter*>(to.begin(), to.end() - 1));
-  constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
-  for (std::size_t k = 0, half = 0; k < n; half ^= 1) {
-    const std::size_t m = std::min(perBatch, n - k);
-    char* const batch = batches.get() + half * perBatch * recLen_;
-    char* out = batch;
-    for (std::size_t end = k + m; k < end; ++k, out += recLen_) {
-      if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen_]);
-      std::memcpy(out, &records[(words[k] & positionMask) * recLen_], recLen_);
-    }
-    side.hand(batch, m);
-    to.back()->add(batch, m);
-  }
-  side.finish();
+  writeInOrder(records, recLen_, words.get(), n, (std::uint64_t{1} << positionBits) - 1, to);
   // Part of the table went from under the mapping (another program cut it short): what
   // was written from it must not stand.
   if (mapped && mapped->cutShort()) ioError(path_, "чтения");
   return n;
+}
+
+std::unique_ptr<MappedFile> Table::mapOrReadRecords(std::unique_ptr<char[]>& readIn) {
+  // The records are used straight from the system's cache, mapped; where the table
+  // cannot be mapped, they are read into one work buffer. No record is copied on the way.
+  const std::uint32_t total = count_;
+  const std::size_t tableBytes = static_cast<std::size_t>(total) * recLen_;
+  auto mapped = MappedFile::map(fd_, recordOffset(1), tableBytes);
+  if (mapped) return mapped;
+  readIn = workBuffer<char>(tableBytes + 16);
+  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+  for (std::uint32_t first = 0; first < total;) {
+    std::size_t n = std::min<std::size_t>(perChunk, total - first);
+    if (!preadAll(fd_, &readIn[static_cast<std::size_t>(first) * recLen_], n * recLen_,
+                  static_cast<off_t>(recordOffset(first + 1))))
+      ioError(path_, "чтения");
+    first += static_cast<std::uint32_t>(n);
+    progressTick();
+  }
+  return mapped;
 }
 
 }  // namespace zatrax::platform

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/date_text.h"
 #include "platform/dbf_io.h"
 #include "platform/file_names.h"
 #include "platform/late_release.h"
@@ -470,14 +471,12 @@ void Table::assignTyped(int field, std::string_view text) {
         setDate(field, std::nullopt);
         return;
       }
-      unsigned d = 0, m = 0;
-      int y = 0;
-      char tail = 0;
-      if (std::sscanf(t.c_str(), "%2u.%2u.%4d%c", &d, &m, &y, &tail) != 3)
+      const auto ymd = readDayMonthYear(t);
+      if (!ymd)
         throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + ru("\". Формат ДД.ММ.ГГГГ!"));
-      std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
-      if (!ymd.ok() || y < 1) throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + "\"!");
-      setDate(field, ymd);
+      if (!ymd->ok() || static_cast<int>(ymd->year()) < 1)
+        throw DbfError(DbfError::Kind::Value, ru("Неверная дата: \"") + t + "\"!");
+      setDate(field, *ymd);
       return;
     }
     case 'L': {
@@ -700,51 +699,16 @@ std::size_t Table::copyTo(const fs::path& target, const RecordPredicate& pred) {
 std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pred) {
   requireWritable();
   auto src = Table::open(source, OpenMode::Shared);
-  const Layout& sl = src->layout();
+  // For each field of this table, the source's field of that name (-1: none).
   std::vector<int> map(layout_.size(), -1);
   for (std::size_t i = 0; i < layout_.size(); ++i) map[i] = src->field(layout_[i].name);
 
   AppendLock guard(fd_, mode_, path_);
   refreshCount();
   const std::uint64_t oldEnd = recordOffset(count_ + 1);
-  std::uint64_t off = oldEnd;
-  std::vector<char> out;
-  std::vector<char> rec(recLen_, ' ');
   std::uint64_t added = 0;
-  auto flush = [&]() {
-    if (out.empty()) return;
-    if (!pwriteAll(fd_, out.data(), out.size(), static_cast<off_t>(off))) ioError(path_, "записи");
-    off += out.size();
-    out.clear();
-  };
   try {
-    src->forEach([&](const RecordView& r) {
-      if (!pred(r)) return;
-      std::fill(rec.begin(), rec.end(), ' ');
-      for (std::size_t i = 0; i < layout_.size(); ++i) {
-        if (map[i] < 0) continue;
-        const FieldDef& to = layout_[i];
-        const FieldDef& from = sl[static_cast<std::size_t>(map[i])];
-        char* p = &rec[1 + static_cast<std::size_t>(to.offset)];
-        const bool sameDef = to.type == from.type && to.length == from.length && to.decimals == from.decimals;
-        if (isNumeric(to) && isNumeric(from) && !sameDef) {
-          std::string text = formatDecimal(r.scaled(map[i], to.decimals), to.decimals);
-          if (text.size() > static_cast<std::size_t>(to.length)) doesNotFit(to, text);
-          std::memcpy(p + to.length - static_cast<int>(text.size()), text.data(), text.size());
-        } else if (to.type == from.type || to.type == 'C') {
-          // The same definition takes the bytes as stored, so a blank number stays blank.
-          auto raw = r.raw(map[i]);
-          std::memcpy(p, raw.data(), std::min(raw.size(), static_cast<std::size_t>(to.length)));
-        }
-      }
-      if (count_ + added == UINT32_MAX)
-        throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
-      out.insert(out.end(), rec.begin(), rec.end());
-      ++added;
-      if (out.size() >= kScanBytes) flush();
-    });
-    out.push_back(static_cast<char>(kEndOfFile));
-    flush();
+    added = writeAppended(*src, map, pred, oldEnd);
   } catch (...) {
     // Nothing of a failed append stays: the records written so far lie past the
     // count; cut them off and restore the end mark.
@@ -759,6 +723,52 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
   winCount_ = 0;
   goBottom();
   return static_cast<std::size_t>(added);
+}
+
+std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+                                   std::uint64_t at) {
+  std::vector<char> out;
+  std::vector<char> rec(recLen_, ' ');
+  std::uint64_t added = 0;
+  auto flush = [&]() {
+    if (out.empty()) return;
+    if (!pwriteAll(fd_, out.data(), out.size(), static_cast<off_t>(at))) ioError(path_, "записи");
+    at += out.size();
+    out.clear();
+  };
+  src.forEach([&](const RecordView& r) {
+    if (!pred(r)) return;
+    convertRecord(r, src.layout(), map, rec);
+    if (count_ + added == UINT32_MAX)
+      throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
+    out.insert(out.end(), rec.begin(), rec.end());
+    ++added;
+    if (out.size() >= kScanBytes) flush();
+  });
+  out.push_back(static_cast<char>(kEndOfFile));
+  flush();
+  return added;
+}
+
+void Table::convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,
+                          std::vector<char>& rec) const {
+  std::fill(rec.begin(), rec.end(), ' ');
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    if (map[i] < 0) continue;
+    const FieldDef& to = layout_[i];
+    const FieldDef& f = from[static_cast<std::size_t>(map[i])];
+    char* p = &rec[1 + static_cast<std::size_t>(to.offset)];
+    const bool sameDef = to.type == f.type && to.length == f.length && to.decimals == f.decimals;
+    if (isNumeric(to) && isNumeric(f) && !sameDef) {
+      std::string text = formatDecimal(r.scaled(map[i], to.decimals), to.decimals);
+      if (text.size() > static_cast<std::size_t>(to.length)) doesNotFit(to, text);
+      std::memcpy(p + to.length - static_cast<int>(text.size()), text.data(), text.size());
+    } else if (to.type == f.type || to.type == 'C') {
+      // The same definition takes the bytes as stored, so a blank number stays blank.
+      auto raw = r.raw(map[i]);
+      std::memcpy(p, raw.data(), std::min(raw.size(), static_cast<std::size_t>(to.length)));
+    }
+  }
 }
 
 bool Table::lockRecord() {

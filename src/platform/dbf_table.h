@@ -232,6 +232,18 @@ class Table {
   // The sorted records, written to each of `to` alike; their number.
   std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
                           const std::vector<class DbfWriter*>& to);
+  // Every record, mapped from the file; where it cannot be mapped, read into `readIn`
+  // (and nullptr returned).
+  std::unique_ptr<class MappedFile> mapOrReadRecords(std::unique_ptr<char[]>& readIn);
+  // appendFrom's steps: the records of `src` that `pred` takes, converted field by field
+  // (`map`: the source field of each of ours, -1 for none) and written from offset `at`
+  // on, then the end mark; their number. The count is not touched.
+  std::uint64_t writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+                              std::uint64_t at);
+  // A record of this layout from `r`, laid out by `from`: blanks where no field matches,
+  // numbers written again when their definitions differ.
+  void convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,
+                     std::vector<char>& rec) const;
   std::uint64_t recordOffset(std::uint32_t recno) const;
   void requireExclusive(const char* what) const;
   void requireWritable() const;

@@ -142,7 +142,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
       }
     } else if (errno == EACCES || errno == EROFS) {
       int ro = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
-      bool busy = ro >= 0 && rangeLockedByOther(ro, F_WRLCK, kOpenLockByte, 1);
+      bool busy = ro >= 0 && heldByOther(ro, kOpenLockByte);
       if (ro >= 0) ::close(ro);
       if (busy) lockedError(target_);
     }

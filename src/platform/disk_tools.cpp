@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -15,7 +16,7 @@ namespace {
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-bool isFolder(const fs::directory_entry& e) {
+bool entryIsFolder(const fs::directory_entry& e) {
   std::error_code ec;
   return e.is_directory(ec);
 }
@@ -65,7 +66,7 @@ std::vector<std::string> filesByMask(const fs::path& folder, std::string_view ma
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (!isFolder(*it) && matchesMask(name, mask)) out.push_back(std::move(name));
+    if (!entryIsFolder(*it) && matchesMask(name, mask)) out.push_back(std::move(name));
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -122,6 +123,51 @@ bool renameOver(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   syncFolder(to.parent_path());
   return true;
+}
+
+bool isFolder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
+std::vector<fs::path> userMediaFolders(const std::string& user) {
+  if (user.empty()) return {};
+  return {fs::path("/media") / user, fs::path("/run/media") / user};
+}
+
+std::vector<fs::path> mountPointsIn(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_directory(e2) || it->is_symlink(e2)) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool writeFileSafely(const fs::path& to, std::string_view bytes, std::string_view tempPrefix,
+                     std::string_view tempSuffix, Permissions permissions) {
+  const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+  const fs::path temp = uniquePath(folder, tempPrefix, tempSuffix);
+  std::error_code ec;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (permissions == Permissions::KeptFromTarget) {
+      const auto old = fs::status(to, ec);
+      if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    }
+    if (out && syncFile(temp) && renameOver(temp, to)) return true;
+  }
+  fs::remove(temp, ec);
+  return false;
 }
 
 bool copyFileSafely(const fs::path& from, const fs::path& to) {

@@ -26,6 +26,21 @@ std::vector<std::string> filesByMask(const std::filesystem::path& folder, std::s
 /// Deletes every non-folder entry of `folder` matching `mask`; true when all went.
 bool deleteByMask(const std::filesystem::path& folder, std::string_view mask);
 
+/// True when `p` is a folder (or a link to one); false also when it cannot be asked.
+bool isFolder(const std::filesystem::path& p);
+
+/// True when `a` and `b` both exist and are the same folder (or file), however spelt.
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
+/// The folders where the desktop mounts `user`'s removable media: /media/USER, then
+/// /run/media/USER. Empty for an empty name.
+std::vector<std::filesystem::path> userMediaFolders(const std::string& user);
+
+/// The entries of `folder` that are folders or links (mount points), sorted; empty when
+/// it cannot be read. Only the listing is read, so a mount that does not answer does
+/// not hold it up.
+std::vector<std::filesystem::path> mountPointsIn(const std::filesystem::path& folder);
+
 /// Creates `folder` and any missing parent; true when it exists as a folder afterwards.
 bool makeFolder(const std::filesystem::path& folder);
 
@@ -48,6 +63,17 @@ bool syncFolder(const std::filesystem::path& folder);
 /// Renames `from` over `to` (same file system) and flushes the folder of `to`; false
 /// when the rename failed, in which case both files stay as they were.
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// Whether a file written in place of another takes over that one's permissions (a
+/// table the others sharing the folder must still be able to change).
+enum class Permissions { New, KeptFromTarget };
+
+/// Writes `bytes` as the whole of `to`: a new file beside it (named `tempPrefix`, random
+/// hexadecimal digits, `tempSuffix`), flushed and renamed over it, so that `to` is
+/// either the old file or the new one. False when that failed; the new file is then
+/// removed and `to` is untouched.
+bool writeFileSafely(const std::filesystem::path& to, std::string_view bytes, std::string_view tempPrefix,
+                     std::string_view tempSuffix, Permissions permissions = Permissions::New);
 
 /// Copies `from` to `to` (the name as given): a new file beside the target, flushed and
 /// renamed over it, so that the target is either the old file or a complete copy.

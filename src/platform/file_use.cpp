@@ -23,9 +23,6 @@ namespace {
 constexpr off_t kInUse = static_cast<off_t>(kInUseLockByte);
 constexpr off_t kHold = static_cast<off_t>(kHoldLockByte);
 
-// Asking about a write lock reports any holder, shared or exclusive.
-bool heldByOther(int fd, off_t byte) { return dbf::rangeLockedByOther(fd, F_WRLCK, byte, 1); }
-
 // The work files this process named and has not deleted yet, by path.
 struct WorkFileHolds {
   std::mutex mutex;

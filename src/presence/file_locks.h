@@ -1,12 +1,11 @@
 #pragma once
-// The few byte-range locks of the announcement files (open-file-description locks, like
-// the tables', so that a lock says which open file holds it, across machines too).
+// The announcement files lock their bytes as the tables do (platform/byte_locks.h), so
+// that a lock says which open file holds it, across machines too.
+#include "platform/byte_locks.h"
+
 namespace zatrax::presence {
 
-/// Takes (or, with F_UNLCK, drops) a lock of `len` bytes from `start` (0: to the end of
-/// any file); `wait` blocks until it is free. False when it could not be had.
-bool lockBytes(int fd, short type, long start, long len, bool wait);
-/// True when another open file holds a write lock on the byte.
-bool heldByOther(int fd, long byte);
+using platform::heldByOther;
+using platform::lockBytes;
 
 }  // namespace zatrax::presence

@@ -53,34 +53,32 @@ bool olderThanAMinute(const fs::path& file) {
 
 }  // namespace
 
-std::vector<RunningCopy> runningCopies(const fs::path& dataFolder, bool removeDead) {
+std::vector<RunningCopy> runningCopies(const fs::path& dataFolder) {
   std::vector<RunningCopy> out;
   std::error_code ec;
   for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (isStagingName(name)) {
-      // Left by a copy killed while it set up; one setting up now is done within the minute.
-      bool dead = false;
-      if (removeDead && olderThanAMinute(it->path())) {
-        readLive(it->path(), dead);
-        std::error_code rec;
-        if (dead) fs::remove(it->path(), rec);
-      }
-      continue;
-    }
-    if (!isAnnouncementName(name)) continue;
+    if (!isAnnouncementName(it->path().filename().string())) continue;
     bool dead = false;
-    auto said = readLive(it->path(), dead);
-    if (dead && removeDead) {
-      std::error_code rec;
-      fs::remove(it->path(), rec);
-    }
-    if (said) out.push_back({std::move(*said), it->path()});
+    if (auto said = readLive(it->path(), dead)) out.push_back({std::move(*said), it->path()});
   }
   std::stable_sort(out.begin(), out.end(), [](const RunningCopy& a, const RunningCopy& b) {
     return sortKey(a.said.started) < sortKey(b.said.started);
   });
   return out;
+}
+
+void removeDeadAnnouncements(const fs::path& dataFolder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool staging = isStagingName(name);
+    if (!staging && !isAnnouncementName(name)) continue;
+    if (staging && !olderThanAMinute(it->path())) continue;
+    bool dead = false;
+    readLive(it->path(), dead);
+    std::error_code rec;
+    if (dead) fs::remove(it->path(), rec);
+  }
 }
 
 std::vector<RunningCopy> holdersOf(const fs::path& dataFolder, const fs::path& table) {

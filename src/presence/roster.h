@@ -15,9 +15,13 @@ struct RunningCopy {
   std::filesystem::path file;
 };
 
-/// The live announcements of `dataFolder`, oldest start first. With `removeDead`, the
-/// dead ones (and staging files older than a minute) are removed on the way.
-std::vector<RunningCopy> runningCopies(const std::filesystem::path& dataFolder, bool removeDead = false);
+/// The live announcements of `dataFolder`, oldest start first. Reads only.
+std::vector<RunningCopy> runningCopies(const std::filesystem::path& dataFolder);
+
+/// Removes the announcements of `dataFolder` that no running copy holds, and the
+/// staging files older than a minute that none holds (left by a copy killed while it
+/// set up; one setting up now is done within the minute).
+void removeDeadAnnouncements(const std::filesystem::path& dataFolder);
 
 /// The running copies that hold `table` (a table of `dataFolder`), with how they hold it.
 std::vector<RunningCopy> holdersOf(const std::filesystem::path& dataFolder, const std::filesystem::path& table);

@@ -28,4 +28,20 @@ bool openActualReport(ReportFrame& f, const SelectionMenus& menus, bool byGroups
   return true;
 }
 
+Text articleColumnTitle() {
+  return ru("              Статья, подстатья, расход учреждения             │ Сумма за вы-  │     Сумма");
+}
+
+void twoAmountTitles(sheet::Row& header) {
+  header.text(ru("Сумма за выбранный период")).text(ru("Сумма с начала года"));
+}
+
+void writeTwoColumnTotals(ReportFrame& f, const Amounts2& grand, const TwoColumnSums& sums, int skip) {
+  f.writeGrandTotal({grand[0], grand[1]}, 96);
+  if (sums.counting) f.writeAllJournalLine({sums.allJournals[0], sums.allJournals[1]}, 96);
+  f.writeDateTime();
+  sheetTwoAmounts(f.addTotalRow(skip, ru("ИТОГО")), grand);
+  if (sums.counting) sheetTwoAmounts(f.addTotalRow(skip, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), sums.allJournals);
+}
+
 }  // namespace zatrax::reports

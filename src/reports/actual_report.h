@@ -1,9 +1,12 @@
 #pragma once
-// The opening steps and the reference check shared by the actual-expenditure reports.
+// The opening steps, the extract pass, the reference check and the amount columns
+// shared by the actual-expenditure reports.
+#include <array>
 #include <optional>
 
 #include "reports/code_totals.h"
 #include "reports/report_frame.h"
+#include "sheet/sheet.h"
 
 namespace zatrax::reports {
 
@@ -17,6 +20,58 @@ bool openActualReport(ReportFrame& f, const SelectionMenus& menus, bool byGroups
 inline CodeKey keyOf(const FactRecord& r, int tag = 0) {
   return CodeKey{CodeKey::code(r.kod()), CodeKey::code(r.podkod()), r.statn(), tag};
 }
+
+/// The two amount columns of most of these reports: the chosen period, the year to date.
+using Amounts2 = std::array<Money, 2>;
+
+/// Adds `r` to the period column when its month is in the period, and to the year to
+/// date always (the extract holds no later month).
+inline void addPeriodAndToDate(Amounts2& a, const FactRecord& r, const Period& p) {
+  const Money s = r.summa();
+  if (p.inPeriod(r.month())) a[0] += s;
+  a[1] += s;
+}
+
+/// What the extract pass of a two-column report sums.
+struct TwoColumnSums {
+  CodeTotals<2> totals;     ///< per key of the extract's records
+  Amounts2 allJournals{};   ///< "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ", when `counting`
+  bool counting = false;    ///< set by the report before the pass
+};
+
+/// F8 and F9 of a two-column report in one pass over FACT.DB: the records `condition`
+/// takes go into the extract and are summed under `keyOf(record)`; with sums.counting,
+/// every record of the year but the closing entry is summed for all journals. False
+/// when the report ends here (the source could not be read, or "Данные отсутствуют!").
+template <class Condition, class KeyOf>
+bool sumTwoColumnExtract(ReportFrame& f, TwoColumnSums& sums, Condition condition, KeyOf keyOf) {
+  const Period& p = f.period;
+  const Selection& sel = f.sel;
+  ReportFrame::ExtractPass pass;
+  pass.condition = condition;
+  if (sums.counting)
+    pass.everyRecord = [&](const FactRecord& r) {
+      if (!sel.allJournalCounts(r, p.GDR)) return;
+      if (p.inPeriod(r.month())) sums.allJournals[0] += r.summa();
+      if (p.toDate(r.month())) sums.allJournals[1] += r.summa();
+    };
+  pass.extracted = [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); };
+  return f.cutFactExtract(pass);
+}
+
+/// A two-column line's amounts in the text (from column 64) and in the spreadsheet
+/// (blank for zero).
+inline void writeTwoAmounts(ReportFrame& f, const Amounts2& a) { f.writeAmounts({a[0], a[1]}); }
+inline void sheetTwoAmounts(sheet::Row& r, const Amounts2& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); }
+
+/// The first title line of the 96-column article reports.
+Text articleColumnTitle();
+/// The two amount titles of a two-column report's spreadsheet header.
+void twoAmountTitles(sheet::Row& header);
+/// The closing lines of a two-column report, text and spreadsheet: "ИТОГО" with
+/// `grand` and, when counting, "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ" (after `skip` empty cells in
+/// the spreadsheet), then the date and time.
+void writeTwoColumnTotals(ReportFrame& f, const Amounts2& grand, const TwoColumnSums& sums, int skip);
 
 /// The message for the first key whose article, sub-article or expense (checked in
 /// that order) is missing from its book, or nothing when all are present.

@@ -6,62 +6,43 @@
 using zatrax::platform::ru;
 
 namespace zatrax::reports {
+namespace {
 
-void PRINT_FACTR(ui::Context& ctx) {
-  ReportFrame f(ctx, ru("Фактические расходы"));
-  if (!openActualReport(f, SelectionMenus{})) return;
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-
-  // F8 and F9 in one pass, the extract summed as it is cut. The all-journal totals
-  // leave the closing entry out whatever is chosen.
-  const bool counting = sel.someJournals();
-  std::array<Money, 2> allJournals{};
-  CodeTotals<2> totals;
-  ReportFrame::ExtractPass pass;
-  pass.condition = [&](const FactRecord& r) { return sel.factExtract(r, p); };
-  if (counting)
-    pass.everyRecord = [&](const FactRecord& r) {
-      if (!sel.allJournalCounts(r, p.GDR)) return;
-      if (p.inPeriod(r.month())) allJournals[0] += r.summa();
-      if (p.toDate(r.month())) allJournals[1] += r.summa();
-    };
-  pass.extracted = [&](const FactRecord& r) {
-    auto& a = totals.at(keyOf(r));
-    Money s = r.summa();
-    if (p.inPeriod(r.month())) a[0] += s;
-    a[1] += s;
-  };
-  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-  if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::AfterMessage);
-
+// The text: the heading, the article blocks; the sum of the article totals returned.
+Amounts2 writeText(ReportFrame& f, const TwoColumnSums& sums) {
   f.setPrintSettings("P", 8);
   auto& w = f.out();
   w.down(1, 5);
   w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"));
   f.writeSelectionHeading();
-  f.writeColumnHeader96(
-      ru("              Статья, подстатья, расход учреждения             │ Сумма за вы-  │     Сумма"));
-  auto cells = [&](const std::array<Money, 2>& a) { f.writeAmounts({a[0], a[1]}); };
-  auto grand = writeArticleBody<2>(f, totals.sorted(), cells, 96);
-  w.down(1, 1);
-  w.write(ru("ИТОГО"));
-  cells(grand);
-  f.writeDashes(96);
-  if (counting) f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
-  f.writeDateTime();
+  f.writeColumnHeader96(articleColumnTitle());
+  return writeArticleBody<2>(f, sums.totals.sorted(), [&f](const Amounts2& a) { writeTwoAmounts(f, a); }, 96);
+}
 
+// The spreadsheet: the same heading and blocks.
+void writeSheet(ReportFrame& f, const TwoColumnSums& sums) {
   f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"), sheet::Orientation::Portrait);
   sheet::Row& header = f.sheet.add(sheet::RowKind::Header);
   articleHeader(header);
-  header.text(ru("Сумма за выбранный период")).text(ru("Сумма с начала года"));
-  auto sheetCells = [](sheet::Row& r, const std::array<Money, 2>& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); };
-  sheetArticleBody<2>(f, totals.sorted(), sheetCells);
-  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ИТОГО")), grand);
-  if (counting)
-    sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
+  twoAmountTitles(header);
+  sheetArticleBody<2>(f, sums.totals.sorted(), sheetTwoAmounts);
+}
+
+}  // namespace
+
+void PRINT_FACTR(ui::Context& ctx) {
+  ReportFrame f(ctx, ru("Фактические расходы"));
+  if (!openActualReport(f, SelectionMenus{})) return;
+  // The all-journal totals leave the closing entry out whatever is chosen.
+  TwoColumnSums sums;
+  sums.counting = f.sel.someJournals();
+  if (!sumTwoColumnExtract(f, sums, [&f](const FactRecord& r) { return f.sel.factExtract(r, f.period); },
+                           [](const FactRecord& r) { return keyOf(r); }))
+    return;
+  if (auto missing = firstMissing(f.books, sums.totals)) return f.fail(*missing, ReportFrame::WaitOff::AfterMessage);
+  const Amounts2 grand = writeText(f, sums);
+  writeSheet(f, sums);
+  writeTwoColumnTotals(f, grand, sums, 3);
   f.show(Viewer::Txtview);
 }
 

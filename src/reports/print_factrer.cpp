@@ -33,19 +33,19 @@ void writeColumnHeader128(LineWriter& w) {
   w.newLine(dashes(128));
 }
 
-}  // namespace
+// The extract's sums per key and, with some journals chosen, for all journals.
+struct Sums {
+  CodeTotals<3> totals;
+  Amounts3 allJournals{};
+  bool counting = false;
+};
 
-void PRINT_FACTRER(ui::Context& ctx) {
-  ReportFrame f(ctx, ru("ФР (с учетом заключительной записи)"));
-  if (!openActualReport(f, SelectionMenus{})) return;
+// The closing entry is the balance at the start of the year: in the all-journal sums
+// up to the last month, in the extract always (chosen journals or not).
+bool sumExtract(ReportFrame& f, Sums& sums) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
-  const bool counting = sel.someJournals();
-
-  // The closing entry is the balance at the start of the year: in the all-journal sums
-  // up to the last month, in the extract always (chosen journals or not).
-  Amounts3 allJournals{};
-  CodeTotals<3> totals;
+  const bool counting = sums.counting = sel.someJournals();
   ReportFrame::ExtractPass pass;
   pass.condition = [&](const FactRecord& r) {
     if (!sel.common(r, p.GDR) || !p.toDate(r.month())) return false;
@@ -55,14 +55,14 @@ void PRINT_FACTRER(ui::Context& ctx) {
     pass.everyRecord = [&](const FactRecord& r) {
       if (!sel.common(r, p.GDR)) return;
       if (r.closingEntry()) {
-        if (p.toDate(r.month())) allJournals[Opening] += r.summa();
+        if (p.toDate(r.month())) sums.allJournals[Opening] += r.summa();
         return;
       }
-      if (p.inPeriod(r.month())) allJournals[PeriodSum] += r.summa();
-      if (p.toDate(r.month())) allJournals[ToDate] += r.summa();
+      if (p.inPeriod(r.month())) sums.allJournals[PeriodSum] += r.summa();
+      if (p.toDate(r.month())) sums.allJournals[ToDate] += r.summa();
     };
   pass.extracted = [&](const FactRecord& r) {
-    auto& a = totals.at(keyOf(r));
+    auto& a = sums.totals.at(keyOf(r));
     Money s = r.summa();
     if (r.closingEntry()) {
       // With some journals chosen a closing entry is checked but adds nothing.
@@ -72,12 +72,13 @@ void PRINT_FACTRER(ui::Context& ctx) {
     a[ToDate] += s;
     if (p.inPeriod(r.month())) a[PeriodSum] += s;
   };
-  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
+  return f.cutFactExtract(pass);
+}
 
-  // The reference check, with this report's own messages and reactions.
-  for (const auto& e : totals.entries()) {
+// The reference check, with this report's own messages and reactions.
+bool checkCodes(ReportFrame& f, const Sums& sums) {
+  ui::Context& ctx = f.ctx;
+  for (const auto& e : sums.totals.entries()) {
     if (!entryByCode(f.books.articles, e.key.kodText())) {
       ctx.ui.WIND_(articleMissing(e.key.kodText()));
       ctx.ui.WARNING();
@@ -85,48 +86,79 @@ void PRINT_FACTRER(ui::Context& ctx) {
       ctx.db.closeAll();
       f.deleteWorkFiles();
       f.hideWait();
-      return;
+      return false;
     }
-    if (!entryByCode(f.books.subArticles, e.key.podkodText()))
-      return f.fail(ru("Подстатьи ") + trim(e.key.podkodText()) + ru(" отсутствует в справочнике \"Подстатьи\"!"));
-    if (positionByNumber(f.books.expenses, e.key.statn, 4) < 0) return f.fail(expenseMissing(e.key.statn));
+    if (!entryByCode(f.books.subArticles, e.key.podkodText())) {
+      f.fail(ru("Подстатьи ") + trim(e.key.podkodText()) + ru(" отсутствует в справочнике \"Подстатьи\"!"));
+      return false;
+    }
+    if (positionByNumber(f.books.expenses, e.key.statn, 4) < 0) {
+      f.fail(expenseMissing(e.key.statn));
+      return false;
+    }
   }
+  return true;
+}
 
+const char* const kTitle = "ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ";
+
+ReportFrame::HeadingOptions headingOptions() {
+  ReportFrame::HeadingOptions heading;
+  heading.furtherSourceColumn = 17;
+  return heading;
+}
+
+// A line's four amounts: the balance at the end is reckoned, not summed.
+void writeAmounts4(ReportFrame& f, const Amounts3& a) {
+  f.writeAmounts({a[Opening], a[PeriodSum], a[ToDate], a[Opening] + a[ToDate]});
+}
+
+void sheetAmounts4(sheet::Row& r, const Amounts3& a) {
+  r.amountOrBlank(a[Opening]).amountOrBlank(a[PeriodSum]).amountOrBlank(a[ToDate]).amountOrBlank(a[Opening] + a[ToDate]);
+}
+
+// The text: heading, article blocks, totals, date and time.
+Amounts3 writeText(ReportFrame& f, const Sums& sums) {
   f.setPrintSettings("L", 8);
   auto& w = f.out();
   w.down(1, 5);
-  w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ"));
-  ReportFrame::HeadingOptions heading;
-  heading.furtherSourceColumn = 17;
-  f.writeSelectionHeading(heading);
+  w.write(ru(kTitle));
+  f.writeSelectionHeading(headingOptions());
   writeColumnHeader128(w);
-  auto cells = [&](const Amounts3& a) {
-    f.writeAmounts({a[Opening], a[PeriodSum], a[ToDate], a[Opening] + a[ToDate]});
-  };
-  auto grand = writeArticleBody<3>(f, totals.sorted(), cells, 128);
-  w.down(1, 1);
-  w.write(ru("ИТОГО"));
-  cells(grand);
-  f.writeDashes(128);
-  if (counting) f.writeAllJournalLine({allJournals[Opening], allJournals[PeriodSum], allJournals[ToDate],
-                                       allJournals[Opening] + allJournals[ToDate]},
-                                      128);
+  const Amounts3 grand =
+      writeArticleBody<3>(f, sums.totals.sorted(), [&f](const Amounts3& a) { writeAmounts4(f, a); }, 128);
+  const Amounts3& all = sums.allJournals;
+  f.writeGrandTotal({grand[Opening], grand[PeriodSum], grand[ToDate], grand[Opening] + grand[ToDate]}, 128);
+  if (sums.counting)
+    f.writeAllJournalLine({all[Opening], all[PeriodSum], all[ToDate], all[Opening] + all[ToDate]}, 128);
   f.writeDateTime();
+  return grand;
+}
 
-  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ С УЧЕТОМ ЗАКЛЮЧИТЕЛЬНОЙ ЗАПИСИ"), sheet::Orientation::Landscape, heading);
+// The spreadsheet: the same heading, blocks and totals.
+void writeSheet(ReportFrame& f, const Sums& sums, const Amounts3& grand) {
+  f.startSheet(ru(kTitle), sheet::Orientation::Landscape, headingOptions());
   sheet::Row& header = f.sheet.add(sheet::RowKind::Header);
   articleHeader(header);
   header.text(ru("Остаток на начало года"))
       .text(ru("Сумма за выбранный период"))
       .text(ru("Сумма с начала года"))
       .text(ru("Остаток на конец периода"));
-  auto sheetCells = [](sheet::Row& r, const Amounts3& a) {
-    r.amountOrBlank(a[Opening]).amountOrBlank(a[PeriodSum]).amountOrBlank(a[ToDate]).amountOrBlank(a[Opening] + a[ToDate]);
-  };
-  sheetArticleBody<3>(f, totals.sorted(), sheetCells);
-  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ИТОГО")), grand);
-  if (counting)
-    sheetCells(f.sheet.add(sheet::RowKind::Total).skip(3).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
+  sheetArticleBody<3>(f, sums.totals.sorted(), sheetAmounts4);
+  sheetAmounts4(f.addTotalRow(3, ru("ИТОГО")), grand);
+  if (sums.counting) sheetAmounts4(f.addTotalRow(3, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), sums.allJournals);
+}
+
+}  // namespace
+
+void PRINT_FACTRER(ui::Context& ctx) {
+  ReportFrame f(ctx, ru("ФР (с учетом заключительной записи)"));
+  if (!openActualReport(f, SelectionMenus{})) return;
+  Sums sums;
+  if (!sumExtract(f, sums)) return;
+  if (!checkCodes(f, sums)) return;
+  const Amounts3 grand = writeText(f, sums);
+  writeSheet(f, sums, grand);
   f.show(Viewer::Editor);
 }
 

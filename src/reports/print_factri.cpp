@@ -32,212 +32,293 @@ void writeChosen(LineWriter& w, const Lines& chosen, std::size_t listSize, const
   }
 }
 
-}  // namespace
-
-void PRINT_FACTRI(ui::Context& ctx) {
-  const Text title = ru("Фактические расходы (с дополнительными итогами)");
-  ReportFrame f(ctx, title);
+// F1 to F6: this report's books, its own period dialog and a menu only for a choice.
+bool askChoices(ReportFrame& f) {
   f.loadBooks({Book::Institutions, Book::Sources, Book::Journals, Book::Kbk, Book::Articles});
   f.nameWorkFiles(false);
   if (!f.checkBooks({Book::Institutions, Book::Sources, Book::Journals, Book::Kbk, Book::Articles},
                     ru("Введите справочники!")))
-    return;
+    return false;
   PeriodDialog dialog{ru("Выбор периода:"), {ru("Год:"), ru("От месяца:"), ru("До месяца:")}, 1};
-  if (!f.askPeriod(dialog)) return;
+  if (!f.askPeriod(dialog)) return false;
   SelectionMenus menus;
   menus.sources = MenuRule::MoreThanOne;
   menus.institutions = MenuRule::MoreThanOne;
   menus.journals = MenuRule::MoreThanOne;
   menus.kbk = MenuRule::MoreThanOne;
-  if (!f.chooseSelection(menus)) return;
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-  const Dictionaries& books = f.books;
+  return f.chooseSelection(menus);
+}
 
-  Lines institutions, sources, kbk;
-  for (int i : sel.UAVIBOR) institutions.push_back(books.institutions[static_cast<std::size_t>(i - 1)]);
-  for (int i : sel.SC_) sources.push_back(books.sources[static_cast<std::size_t>(i - 1)]);
-  for (const auto& code : sel.NARAZDEL) kbk.push_back(*entryByCode(books.kbk, code));
-  const Lines& articles = books.articles;
+// The report over the chosen institutions, КБК codes and every article: the sums of
+// one pass over FACT.DB, then the text and the spreadsheet line by line.
+class InstitutionReport {
+ public:
+  explicit InstitutionReport(ReportFrame& f)
+      : f_(f), w_(f.out()), articles_(f.books.articles) {
+    for (int i : f.sel.UAVIBOR) institutions_.push_back(f.books.institutions[static_cast<std::size_t>(i - 1)]);
+    for (int i : f.sel.SC_) sources_.push_back(f.books.sources[static_cast<std::size_t>(i - 1)]);
+    for (const auto& code : f.sel.NARAZDEL) kbk_.push_back(*entryByCode(f.books.kbk, code));
+    ni_ = institutions_.size() + 1;
+    nk_ = kbk_.size() + 1;
+    na_ = articles_.size() + 1;
+    sums_.resize(ni_ * nk_ * na_);
+    articleTotal_.resize(articles_.size());
+    kbkTotal_.resize(kbk_.size());
+  }
 
+  /// Sums FACT.DB, opened exclusively, under the wait message; false (tables closed)
+  /// when it cannot be opened.
+  bool sumFact();
+  Money grandTotal() { return at(ni_ - 1, nk_ - 1, na_ - 1); }
+  void writeHeading();
+  void writeInstitutions();
+  void writeGrandTotal();
+  void writeArticleTotals();
+  void writeKbkTotals();
+
+ private:
   // Sums by (institution, КБК, article); the last index of each dimension is its total.
-  const std::size_t ni = institutions.size() + 1, nk = kbk.size() + 1, na = articles.size() + 1;
-  std::vector<Money> sums(ni * nk * na);
-  auto at = [&](std::size_t i, std::size_t k, std::size_t a) -> Money& { return sums[(i * nk + k) * na + a]; };
-  std::vector<Money> articleTotal(articles.size()), kbkTotal(kbk.size());
+  Money& at(std::size_t i, std::size_t k, std::size_t a) { return sums_[(i * nk_ + k) * na_ + a]; }
+  void add(const FactRecord& r);
+  void writeJournalsChosen();
+  void writeKbkChosen();
+  void writeInstitution(std::size_t i);
+  void writeKbk(std::size_t i, std::size_t k, const Text& institution);
+  void startTotals(int rowsDown, const Text& title);
+  void kbkCells(sheet::Row& r, std::size_t k) {
+    r.text(codeCell(std::string_view(kbk_[k]).substr(0, 17))).text(entryName(&kbk_[k], 17));
+  }
+  void articleCells(sheet::Row& r, std::size_t a) {
+    r.text(codeCell(std::string_view(articles_[a]).substr(0, 3))).text(entryName(&articles_[a], 3));
+  }
 
+  ReportFrame& f_;
+  LineWriter& w_;
+  const Lines& articles_;
+  Lines institutions_, sources_, kbk_;
+  std::size_t ni_ = 0, nk_ = 0, na_ = 0;
+  std::vector<Money> sums_;
+  std::vector<Money> articleTotal_, kbkTotal_;
+};
+
+bool InstitutionReport::sumFact() {
+  ui::Context& ctx = f_.ctx;
   if (!ui::USEEXCLUS(ctx, ctx.pathDb() / "FACT.DB")) {
     ctx.db.closeAll();
-    return;
+    return false;
   }
-  f.showWait();
-  {
-    Table& t = ctx.db.current();
-    RecordFields fields(t);
-    // Positions are looked up by number and code; records of an institution, КБК
-    // code or article not chosen or not in its book are left out.
-    t.forEach([&](const RecordView& v) {
-      FactRecord r(v, fields);
-      if (r.year() != p.GDR || !p.inPeriod(r.month()) || r.closingEntry()) return;
-      if (std::find(sel.billNumbers.begin(), sel.billNumbers.end(), r.bill()) == sel.billNumbers.end()) return;
-      if (sel.someJournals() && !sel.journalChosen(r.mo())) return;
-      std::size_t i = 0;
-      while (i < sel.orgNumbers.size() && sel.orgNumbers[i] != r.org()) ++i;
-      if (i == sel.orgNumbers.size()) return;
-      std::size_t k = 0;
-      while (k < sel.NARAZDEL.size() && sel.NARAZDEL[k] != r.razdel()) ++k;
-      if (k == sel.NARAZDEL.size()) return;
-      std::size_t a = 0;
-      while (a < articles.size() && std::string_view(articles[a]).substr(0, 3) != r.kod()) ++a;
-      if (a == articles.size()) return;
-      Money s = r.summa();
-      at(i, k, a) += s;
-      at(i, k, na - 1) += s;
-      at(i, nk - 1, na - 1) += s;
-      at(ni - 1, nk - 1, na - 1) += s;
-      articleTotal[a] += s;
-      kbkTotal[k] += s;
-    });
-  }
+  f_.showWait();
+  Table& t = ctx.db.current();
+  RecordFields fields(t);
+  t.forEach([&](const RecordView& v) { add(FactRecord(v, fields)); });
   ctx.db.closeAll();
-  if (at(ni - 1, nk - 1, na - 1).isZero()) {
-    f.hideWait();
-    ctx.ui.WIND_(ru("Данные за выбранный период отсутствуют!"));
+  return true;
+}
+
+// Positions are looked up by number and code; records of an institution, КБК code or
+// article not chosen or not in its book are left out.
+void InstitutionReport::add(const FactRecord& r) {
+  const Period& p = f_.period;
+  const Selection& sel = f_.sel;
+  if (r.year() != p.GDR || !p.inPeriod(r.month()) || r.closingEntry()) return;
+  if (std::find(sel.billNumbers.begin(), sel.billNumbers.end(), r.bill()) == sel.billNumbers.end()) return;
+  if (sel.someJournals() && !sel.journalChosen(r.mo())) return;
+  std::size_t i = 0;
+  while (i < sel.orgNumbers.size() && sel.orgNumbers[i] != r.org()) ++i;
+  if (i == sel.orgNumbers.size()) return;
+  std::size_t k = 0;
+  while (k < sel.NARAZDEL.size() && sel.NARAZDEL[k] != r.razdel()) ++k;
+  if (k == sel.NARAZDEL.size()) return;
+  std::size_t a = 0;
+  while (a < articles_.size() && std::string_view(articles_[a]).substr(0, 3) != r.kod()) ++a;
+  if (a == articles_.size()) return;
+  Money s = r.summa();
+  at(i, k, a) += s;
+  at(i, k, na_ - 1) += s;
+  at(i, nk_ - 1, na_ - 1) += s;
+  at(ni_ - 1, nk_ - 1, na_ - 1) += s;
+  articleTotal_[a] += s;
+  kbkTotal_[k] += s;
+}
+
+void InstitutionReport::writeJournalsChosen() {
+  const Selection& sel = f_.sel;
+  if (sel.allJournals() && sel.MO_.size() > 1) {
+    w_.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
     return;
   }
+  for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
+    if (i == 0) w_.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
+    else w_.down(1, 22);
+    w_.write(MUPPER(sel.MO_[i]));
+  }
+}
 
-  f.setPrintSettings("L", 8);
-  auto& w = f.out();
-  w.down(1, 5);
-  w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"));
-  w.down(2, 5);
-  writeChosen(w, institutions, books.institutions.size(), "УЧРЕЖДЕНИЕ: ", "УЧРЕЖДЕНИЯ: ", "ВСЕ УЧРЕЖДЕНИЯ", 15, 17);
-  w.down(1, 5);
-  writeChosen(w, sources, books.sources.size(), "ИСТОЧНИК ФИНАНСИРОВАНИЯ: ", "ИСТОЧНИКИ ФИНАНСИРОВАНИЯ: ",
+void InstitutionReport::writeKbkChosen() {
+  if (f_.sel.allKbk()) {
+    w_.write(ru("ВСЕ КБК"));
+    return;
+  }
+  for (std::size_t i = 0; i < kbk_.size(); ++i) {
+    if (i == 0) w_.write(ru("КБК: "));
+    else w_.down(1, 10);
+    w_.write(MUPPER(kbk_[i]));
+  }
+}
+
+// The text's heading, then the spreadsheet's from the lines as written, codes and names
+// in cells of their own.
+void InstitutionReport::writeHeading() {
+  f_.setPrintSettings("L", 8);
+  w_.down(1, 5);
+  w_.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"));
+  w_.down(2, 5);
+  writeChosen(w_, institutions_, f_.books.institutions.size(), "УЧРЕЖДЕНИЕ: ", "УЧРЕЖДЕНИЯ: ", "ВСЕ УЧРЕЖДЕНИЯ", 15,
+              17);
+  w_.down(1, 5);
+  writeChosen(w_, sources_, f_.books.sources.size(), "ИСТОЧНИК ФИНАНСИРОВАНИЯ: ", "ИСТОЧНИКИ ФИНАНСИРОВАНИЯ: ",
               "ВСЕ ИСТОЧНИКИ ФИНАНСИРОВАНИЯ", 30, 31);
-  w.down(1, 5);
-  if (sel.allJournals() && sel.MO_.size() > 1) {
-    w.write(ru("ВСЕ ЖУРНАЛЫ ОПЕРАЦИЙ"));
-  } else {
-    for (std::size_t i = 0; i < sel.MO_.size(); ++i) {
-      if (i == 0) w.write(ru("ЖУРНАЛ ОПЕРАЦИЙ: "));
-      else w.down(1, 22);
-      w.write(MUPPER(sel.MO_[i]));
-    }
-  }
-  w.down(1, 5);
-  if (sel.allKbk()) {
-    w.write(ru("ВСЕ КБК"));
-  } else {
-    for (std::size_t i = 0; i < kbk.size(); ++i) {
-      if (i == 0) w.write(ru("КБК: "));
-      else w.down(1, 10);
-      w.write(MUPPER(kbk[i]));
-    }
-  }
-  w.down(2, 5);
-  w.write(f.periodText());
+  w_.down(1, 5);
+  writeJournalsChosen();
+  w_.down(1, 5);
+  writeKbkChosen();
+  w_.down(2, 5);
+  w_.write(f_.periodText());
 
-  // The spreadsheet: the heading lines as written, codes and names in cells of their own.
-  Lines heading = ReportFrame::textLines(w.text());
+  Lines heading = ReportFrame::textLines(w_.text());
   if (!heading.empty()) heading.erase(heading.begin());  // the title, a row of its own
-  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"), sheet::Orientation::Landscape, heading);
-  f.sheet.add(sheet::RowKind::Header)
+  f_.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ"), sheet::Orientation::Landscape, heading);
+  f_.sheet.add(sheet::RowKind::Header)
       .text(ru("Учреждение"))
       .text(ru("КБК"))
       .text(ru("Наименование КБК"))
       .text(ru("Статья"))
       .text(ru("Наименование статьи"))
       .text(ru("Сумма"));
-  auto kbkCells = [&](sheet::Row& r, std::size_t k) { r.text(codeCell(std::string_view(kbk[k]).substr(0, 17))).text(entryName(&kbk[k], 17)); };
-  auto articleCells = [&](sheet::Row& r, std::size_t a) { r.text(codeCell(std::string_view(articles[a]).substr(0, 3))).text(entryName(&articles[a], 3)); };
 
-  w.newLine("");
-  w.newLine("");
-  w.newLine(dashes(128));
-  w.newLine(ru("│                              КБК                              │                    Статья                       │   Сумма    │"));
-  w.newLine(dashes(128));
+  w_.newLine("");
+  w_.newLine("");
+  w_.newLine(dashes(128));
+  w_.newLine(ru("│                              КБК                              │                    Статья                       │   Сумма    │"));
+  w_.newLine(dashes(128));
+}
 
-  for (std::size_t i = 0; i + 1 < ni; ++i) {
-    if (at(i, nk - 1, na - 1).isZero()) continue;
-    w.down(1, 1);
-    w.write(ru("УЧРЕЖДЕНИЕ: ") + right(institutions[i], 15));
-    const Text institution = entryName(&institutions[i], 3);
-    f.sheet.add(sheet::RowKind::Body, 1).text(institution).skip(3).text(ru("УЧРЕЖДЕНИЕ: ") + institution);
-    for (std::size_t k = 0; k + 1 < nk; ++k) {
-      if (at(i, k, na - 1).isZero()) continue;
-      w.down(1, 1);
-      w.write(kbk[k]);
-      int lines = 0;
-      for (std::size_t a = 0; a + 1 < na; ++a) {
-        if (at(i, k, a).isZero()) continue;
-        if (lines > 0) w.down(1, 0);
-        w.col(65);
-        w.write(articles[a]);
-        w.col(115);
-        w.write(amount12(at(i, k, a)));
-        sheet::Row& r = f.sheet.add(sheet::RowKind::Body, 3).text(institution);
-        kbkCells(r, k);
-        articleCells(r, a);
-        r.amount(at(i, k, a));
-        ++lines;
-      }
-      if (lines > 1) {
-        w.down(1, 1);
-        w.write(ru("*** ИТОГ ПО КБК ") + kbk[k]);
-        w.col(115);
-        w.write(amount12(at(i, k, na - 1)));
-        sheet::Row& r = f.sheet.add(sheet::RowKind::Total, 2).text(institution);
-        kbkCells(r, k);
-        r.skip().text(ru("*** ИТОГ ПО КБК ") + codeCell(std::string_view(kbk[k]).substr(0, 17))).amount(at(i, k, na - 1));
-      }
-    }
-    w.down(1, 1);
-    w.write(ru("****** ИТОГ ПО УЧРЕЖДЕНИЮ"));
-    w.col(115);
-    w.write(amount12(at(i, nk - 1, na - 1)));
-    w.newLine("");
-    f.sheet.add(sheet::RowKind::Total, 1)
-        .text(institution)
-        .skip(3)
-        .text(ru("****** ИТОГ ПО УЧРЕЖДЕНИЮ"))
-        .amount(at(i, nk - 1, na - 1));
+void InstitutionReport::writeInstitutions() {
+  for (std::size_t i = 0; i + 1 < ni_; ++i)
+    if (!at(i, nk_ - 1, na_ - 1).isZero()) writeInstitution(i);
+}
+
+// An institution's heading, its КБК blocks and its total.
+void InstitutionReport::writeInstitution(std::size_t i) {
+  w_.down(1, 1);
+  w_.write(ru("УЧРЕЖДЕНИЕ: ") + right(institutions_[i], 15));
+  const Text institution = entryName(&institutions_[i], 3);
+  f_.sheet.add(sheet::RowKind::Body, 1).text(institution).skip(3).text(ru("УЧРЕЖДЕНИЕ: ") + institution);
+  for (std::size_t k = 0; k + 1 < nk_; ++k)
+    if (!at(i, k, na_ - 1).isZero()) writeKbk(i, k, institution);
+  w_.down(1, 1);
+  w_.write(ru("****** ИТОГ ПО УЧРЕЖДЕНИЮ"));
+  w_.col(115);
+  w_.write(amount12(at(i, nk_ - 1, na_ - 1)));
+  w_.newLine("");
+  f_.sheet.add(sheet::RowKind::Total, 1)
+      .text(institution)
+      .skip(3)
+      .text(ru("****** ИТОГ ПО УЧРЕЖДЕНИЮ"))
+      .amount(at(i, nk_ - 1, na_ - 1));
+}
+
+// A КБК code of an institution: its article lines and, after more than one, its total.
+void InstitutionReport::writeKbk(std::size_t i, std::size_t k, const Text& institution) {
+  w_.down(1, 1);
+  w_.write(kbk_[k]);
+  int lines = 0;
+  for (std::size_t a = 0; a + 1 < na_; ++a) {
+    if (at(i, k, a).isZero()) continue;
+    if (lines > 0) w_.down(1, 0);
+    w_.col(65);
+    w_.write(articles_[a]);
+    w_.col(115);
+    w_.write(amount12(at(i, k, a)));
+    sheet::Row& r = f_.sheet.add(sheet::RowKind::Body, 3).text(institution);
+    kbkCells(r, k);
+    articleCells(r, a);
+    r.amount(at(i, k, a));
+    ++lines;
   }
-  f.writeDashes(128);
-  w.down(1, 1);
-  w.write(ru("ВСЕГО"));
-  w.col(115);
-  w.write(amount12(at(ni - 1, nk - 1, na - 1)));
-  f.writeDashes(128);
-  w.newLine("<<EJECT>>");
-  f.sheet.add(sheet::RowKind::Total).skip(4).text(ru("ВСЕГО")).amount(at(ni - 1, nk - 1, na - 1));
+  if (lines > 1) {
+    w_.down(1, 1);
+    w_.write(ru("*** ИТОГ ПО КБК ") + kbk_[k]);
+    w_.col(115);
+    w_.write(amount12(at(i, k, na_ - 1)));
+    sheet::Row& r = f_.sheet.add(sheet::RowKind::Total, 2).text(institution);
+    kbkCells(r, k);
+    r.skip().text(ru("*** ИТОГ ПО КБК ") + codeCell(std::string_view(kbk_[k]).substr(0, 17))).amount(at(i, k, na_ - 1));
+  }
+}
 
-  w.down(1, 0);
-  w.write(ru("ИТОГИ ПО СТАТЬЯМ"));
-  w.newLine("");
-  f.sheet.add(sheet::RowKind::Blank);
-  f.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО СТАТЬЯМ"));
-  for (std::size_t a = 0; a < articles.size(); ++a)
-    if (!articleTotal[a].isZero()) {
-      w.newLine(articles[a] + " " + amount12(articleTotal[a]));
-      sheet::Row& r = f.sheet.add(sheet::RowKind::Body).skip(3);
+void InstitutionReport::writeGrandTotal() {
+  f_.writeDashes(128);
+  w_.down(1, 1);
+  w_.write(ru("ВСЕГО"));
+  w_.col(115);
+  w_.write(amount12(grandTotal()));
+  f_.writeDashes(128);
+  w_.newLine("<<EJECT>>");
+  f_.addTotalRow(4, ru("ВСЕГО")).amount(grandTotal());
+}
+
+// The title of a section of totals after the body, in the text and the spreadsheet.
+void InstitutionReport::startTotals(int rowsDown, const Text& title) {
+  w_.down(rowsDown, 0);
+  w_.write(title);
+  w_.newLine("");
+  f_.sheet.add(sheet::RowKind::Blank);
+  f_.sheet.add(sheet::RowKind::Heading).text(title);
+}
+
+void InstitutionReport::writeArticleTotals() {
+  startTotals(1, ru("ИТОГИ ПО СТАТЬЯМ"));
+  for (std::size_t a = 0; a < articles_.size(); ++a)
+    if (!articleTotal_[a].isZero()) {
+      w_.newLine(articles_[a] + " " + amount12(articleTotal_[a]));
+      sheet::Row& r = f_.sheet.add(sheet::RowKind::Body).skip(3);
       articleCells(r, a);
-      r.amount(articleTotal[a]);
+      r.amount(articleTotal_[a]);
     }
-  f.writeDashes(62);
-  w.down(3, 0);
-  w.write(ru("ИТОГИ ПО КБК"));
-  w.newLine("");
-  f.sheet.add(sheet::RowKind::Blank);
-  f.sheet.add(sheet::RowKind::Heading).text(ru("ИТОГИ ПО КБК"));
-  for (std::size_t k = 0; k < kbk.size(); ++k)
-    if (!kbkTotal[k].isZero()) {
-      w.newLine(kbk[k] + " " + amount12(kbkTotal[k]));
-      sheet::Row& r = f.sheet.add(sheet::RowKind::Body).skip();
+  f_.writeDashes(62);
+}
+
+void InstitutionReport::writeKbkTotals() {
+  startTotals(3, ru("ИТОГИ ПО КБК"));
+  for (std::size_t k = 0; k < kbk_.size(); ++k)
+    if (!kbkTotal_[k].isZero()) {
+      w_.newLine(kbk_[k] + " " + amount12(kbkTotal_[k]));
+      sheet::Row& r = f_.sheet.add(sheet::RowKind::Body).skip();
       kbkCells(r, k);
-      r.skip(2).amount(kbkTotal[k]);
+      r.skip(2).amount(kbkTotal_[k]);
     }
-  f.writeDashes(76);
+  f_.writeDashes(76);
+}
+
+}  // namespace
+
+void PRINT_FACTRI(ui::Context& ctx) {
+  const Text title = ru("Фактические расходы (с дополнительными итогами)");
+  ReportFrame f(ctx, title);
+  if (!askChoices(f)) return;
+  InstitutionReport report(f);
+  if (!report.sumFact()) return;
+  if (report.grandTotal().isZero()) {
+    f.hideWait();
+    ctx.ui.WIND_(ru("Данные за выбранный период отсутствуют!"));
+    return;
+  }
+  report.writeHeading();
+  report.writeInstitutions();
+  report.writeGrandTotal();
+  report.writeArticleTotals();
+  report.writeKbkTotals();
   f.writeDateTime();
   f.show(Viewer::Textedit, title);
 }

@@ -6,101 +6,103 @@
 using namespace zatrax::platform;
 
 namespace zatrax::reports {
+namespace {
+
+const char* const kTitle = "ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)";
+
+// A journal's records carry the position of the first list entry of that name; a
+// record of a journal missing from the list is checked but in no section.
+class JournalTags {
+ public:
+  explicit JournalTags(const Lines& journals) {
+    for (const auto& j : journals) names_.push_back(trimRight(j));
+  }
+  int of(std::string_view mo) const {
+    const Text m = trimRight(mo);
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (names_[i] == m) return static_cast<int>(i);
+    return -1;
+  }
+
+ private:
+  std::vector<Text> names_;
+};
+
+// Every journal gets a section, so the all-journal totals are always reckoned; the
+// closing entry is never in the extract.
+bool sumByJournal(ReportFrame& f, const JournalTags& tags, TwoColumnSums& sums) {
+  sums.counting = true;
+  Text lastMo;
+  int lastTag = -1;
+  auto key = [&](const FactRecord& r) {
+    // The table is sorted by journal within a month, so the journal changes seldom.
+    if (r.mo() != lastMo) {
+      lastMo = Text(r.mo());
+      lastTag = tags.of(lastMo);
+    }
+    return keyOf(r, lastTag);
+  };
+  auto condition = [&f](const FactRecord& r) {
+    return f.sel.common(r, f.period.GDR) && f.period.toDate(r.month()) && !r.closingEntry();
+  };
+  return sumTwoColumnExtract(f, sums, condition, key);
+}
+
+void startSheet(ReportFrame& f) {
+  f.startSheet(ru(kTitle), sheet::Orientation::Portrait);
+  sheet::Row& header = f.sheet.add(sheet::RowKind::Header).text(ru("Журнал операций"));
+  articleHeader(header);
+  twoAmountTitles(header);
+}
+
+// One journal's section, text and spreadsheet: its heading, the article blocks and its
+// total. Nothing for a journal without amounts.
+void writeJournal(ReportFrame& f, const Text& journalEntry, const std::vector<CodeTotals<2>::Entry>& section) {
+  Money sum;
+  for (const auto& e : section) sum += e.amounts[1];
+  if (sum.isZero()) return;
+  auto& w = f.out();
+  w.down(2, 5);
+  w.write(ru(kTitle));
+  ReportFrame::HeadingOptions heading;
+  heading.journal = journalEntry;
+  f.writeSelectionHeading(heading);
+  f.writeColumnHeader96(articleColumnTitle());
+  const Amounts2 grand = writeArticleBody<2>(f, section, [&f](const Amounts2& a) { writeTwoAmounts(f, a); }, 96);
+  f.writeGrandTotal({grand[0], grand[1]}, 96);
+
+  const Text journal = trimRight(journalEntry);
+  auto journalCell = [&journal](sheet::Row& r) { r.text(journal); };
+  f.sheet.add(sheet::RowKind::Body, 1).text(journal).skip(3).text(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(journal));
+  sheetArticleBody<2>(f, section, sheetTwoAmounts, 2, journalCell);
+  sheetTwoAmounts(f.sheet.add(sheet::RowKind::Total, 1).text(journal).skip(3).text(ru("ИТОГО")), grand);
+}
+
+}  // namespace
+
 void PRINT_FACTRMO(ui::Context& ctx) {
   ReportFrame f(ctx, ru("ФР с разбивкой по журналам операций"));
   SelectionMenus menus;
   menus.journals = MenuRule::Never;
   if (!openActualReport(f, menus)) return;
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-
-  // A journal's records carry the position of the first list entry of that name; a
-  // record of a journal missing from the list is checked but in no section.
   const Lines& journals = f.books.journals;
-  std::vector<Text> names;
-  for (const auto& j : journals) names.push_back(trimRight(j));
-  auto tagOf = [&](std::string_view mo) {
-    Text m = trimRight(mo);
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == m) return static_cast<int>(i);
-    return -1;
-  };
-
-  // Every journal gets a section, so the all-journal totals are always reckoned; the
-  // closing entry is never in the extract.
-  std::array<Money, 2> allJournals{};
-  CodeTotals<2> totals;
-  Text lastMo;
-  int lastTag = -1;
-  ReportFrame::ExtractPass pass;
-  pass.condition = [&](const FactRecord& r) {
-    return sel.common(r, p.GDR) && p.toDate(r.month()) && !r.closingEntry();
-  };
-  pass.everyRecord = [&](const FactRecord& r) {
-    if (!sel.allJournalCounts(r, p.GDR)) return;
-    if (p.inPeriod(r.month())) allJournals[0] += r.summa();
-    if (p.toDate(r.month())) allJournals[1] += r.summa();
-  };
-  pass.extracted = [&](const FactRecord& r) {
-    // The table is sorted by journal within a month, so the journal changes seldom.
-    if (r.mo() != lastMo) {
-      lastMo = Text(r.mo());
-      lastTag = tagOf(lastMo);
-    }
-    auto& a = totals.at(keyOf(r, lastTag));
-    Money s = r.summa();
-    if (p.inPeriod(r.month())) a[0] += s;
-    a[1] += s;
-  };
-  auto extracted = f.cutExtract("FACT.DB", f.extractFile, pass);
-  if (!extracted) return;
-  if (*extracted == 0) return f.failNoData();
-
+  const JournalTags tags(journals);
+  TwoColumnSums sums;
+  if (!sumByJournal(f, tags, sums)) return;
   f.setPrintSettings("P", 8);
-  if (auto missing = firstMissing(f.books, totals)) return f.fail(*missing, ReportFrame::WaitOff::BeforeMessage);
+  if (auto missing = firstMissing(f.books, sums.totals)) return f.fail(*missing, ReportFrame::WaitOff::BeforeMessage);
 
-  auto& w = f.out();
-  auto cells = [&](const std::array<Money, 2>& a) { f.writeAmounts({a[0], a[1]}); };
-  const auto sorted = totals.sorted();
-
-  // One worksheet: the journal in a column of its own, a section per journal.
-  f.startSheet(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)"), sheet::Orientation::Portrait);
-  sheet::Row& header = f.sheet.add(sheet::RowKind::Header).text(ru("Журнал операций"));
-  articleHeader(header);
-  header.text(ru("Сумма за выбранный период")).text(ru("Сумма с начала года"));
-  auto sheetCells = [](sheet::Row& r, const std::array<Money, 2>& a) { r.amountOrBlank(a[0]).amountOrBlank(a[1]); };
-
-  for (std::size_t j = 0; j < journals.size(); ++j) {
-    const int tag = tagOf(journals[j]);
+  startSheet(f);
+  const auto sorted = sums.totals.sorted();
+  for (const auto& journal : journals) {
+    const int tag = tags.of(journal);
     std::vector<CodeTotals<2>::Entry> section;
-    Money sum;
     for (const auto& e : sorted)
-      if (e.key.tag == tag) {
-        section.push_back(e);
-        sum += e.amounts[1];
-      }
-    if (sum.isZero()) continue;
-    w.down(2, 5);
-    w.write(ru("ФАКТИЧЕСКИЕ РАСХОДЫ (С РАЗБИВКОЙ ПО ЖУРНАЛАМ ОПЕРАЦИЙ)"));
-    ReportFrame::HeadingOptions heading;
-    heading.journal = journals[j];
-    f.writeSelectionHeading(heading);
-    f.writeColumnHeader96(
-        ru("              Статья, подстатья, расход учреждения             │ Сумма за вы-  │     Сумма"));
-    auto grand = writeArticleBody<2>(f, section, cells, 96);
-    w.down(1, 1);
-    w.write(ru("ИТОГО"));
-    cells(grand);
-    f.writeDashes(96);
-
-    const Text journal = trimRight(journals[j]);
-    auto journalCell = [&journal](sheet::Row& r) { r.text(journal); };
-    f.sheet.add(sheet::RowKind::Body, 1).text(journal).skip(3).text(ru("ЖУРНАЛ ОПЕРАЦИЙ: ") + MUPPER(journal));
-    sheetArticleBody<2>(f, section, sheetCells, 2, journalCell);
-    sheetCells(f.sheet.add(sheet::RowKind::Total, 1).text(journal).skip(3).text(ru("ИТОГО")), grand);
+      if (e.key.tag == tag) section.push_back(e);
+    writeJournal(f, journal, section);
   }
-  f.writeAllJournalLine({allJournals[0], allJournals[1]}, 96);
-  sheetCells(f.sheet.add(sheet::RowKind::Total).skip(4).text(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), allJournals);
+  f.writeAllJournalLine({sums.allJournals[0], sums.allJournals[1]}, 96);
+  sheetTwoAmounts(f.addTotalRow(4, ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ")), sums.allJournals);
   f.writeDateTime();
   f.show(Viewer::Txtview);
 }

@@ -313,6 +313,16 @@ Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
   return &ctx.db.current();
 }
 
+bool ReportFrame::cutFactExtract(const ExtractPass& pass) {
+  auto extracted = cutExtract("FACT.DB", extractFile, pass);
+  if (!extracted) return false;
+  if (*extracted == 0) {
+    failNoData();
+    return false;
+  }
+  return true;
+}
+
 bool ReportFrame::readExtract(const fs::path& extract, const std::function<void(const FactRecord&)>& fn) {
   if (!ui::USESHARED(ctx, extract)) {
     ctx.db.closeAll();
@@ -438,11 +448,23 @@ void ReportFrame::writeDashes(int width) {
   out_.write(dashes(width));
 }
 
-void ReportFrame::writeAllJournalLine(std::initializer_list<Money> amounts, int width) {
+void ReportFrame::writeTotalLine(const Text& label, std::initializer_list<Money> amounts, int width) {
   out_.down(1, 1);
-  out_.write(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"));
+  out_.write(label);
   writeAmounts(amounts);
   writeDashes(width);
+}
+
+void ReportFrame::writeGrandTotal(std::initializer_list<Money> amounts, int width) {
+  writeTotalLine(ru("ИТОГО"), amounts, width);
+}
+
+void ReportFrame::writeAllJournalLine(std::initializer_list<Money> amounts, int width) {
+  writeTotalLine(ru("ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ"), amounts, width);
+}
+
+sheet::Row& ReportFrame::addTotalRow(int skip, const Text& label) {
+  return sheet.add(sheet::RowKind::Total).skip(skip).text(label);
 }
 
 void ReportFrame::writeDateTime() {

@@ -228,6 +228,9 @@ class ReportFrame {
   };
   std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
                                         const ExtractPass& pass);
+  /// The pass over FACT.DB into the frame's extract; false when the report ends there
+  /// (the table could not be read, or "Данные отсутствуют!" for an empty extract).
+  bool cutFactExtract(const ExtractPass& pass);
   /// The same pass with the record work inlined into the read loop: `make(table,
   /// fields)` is called once the source is open and returns `take`, which sees every
   /// record and returns true for those that go into the extract. For the passes over
@@ -286,6 +289,11 @@ class ReportFrame {
   /// Row +1 column 0: `width` dashes.
   void writeDashes(int width);
 
+  /// Row +1 column 1: `label` with the amounts, then a dash line of `width`.
+  void writeTotalLine(const Text& label, std::initializer_list<Money> amounts, int width);
+  /// The report's "ИТОГО" line with the amounts, then a dash line.
+  void writeGrandTotal(std::initializer_list<Money> amounts, int width);
+
   // --- F14
   /// Row +1 column 1 "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ" with the amounts, then a dash line.
   void writeAllJournalLine(std::initializer_list<Money> amounts, int width);
@@ -306,6 +314,9 @@ class ReportFrame {
   void startSheet(const Text& printedTitle, sheet::Orientation orientation) {
     startSheet(printedTitle, orientation, HeadingOptions{});
   }
+  /// A Total row of the spreadsheet (outline level 0): `skip` empty cells, then `label`;
+  /// the caller appends the amounts.
+  sheet::Row& addTotalRow(int skip, const Text& label);
   /// The lines of the selection heading, trimmed, empty lines left out.
   Lines selectionLines(const HeadingOptions& options);
   /// The lines of a text, trimmed, empty lines left out.

@@ -52,14 +52,4 @@ void journaled(Context& ctx, platform::Table& table) {
   if (ctx.journal) table.watch(ctx.journal.get());
 }
 
-JournalRoutine::JournalRoutine(Context& ctx, const std::string& routine) : ctx_(ctx) {
-  if (!ctx_.journal) return;
-  saved_ = ctx_.journal->routine();
-  ctx_.journal->setRoutine(platform::upperAscii(routine));
-}
-
-JournalRoutine::~JournalRoutine() {
-  if (ctx_.journal) ctx_.journal->setRoutine(saved_);
-}
-
 }  // namespace zatrax::ui

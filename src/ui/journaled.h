@@ -27,17 +27,4 @@ bool offerNewJournal(Context& ctx, const Lines& why);
 /// Watches `table` for the journal when this copy keeps one.
 void journaled(Context& ctx, platform::Table& table);
 
-/// Records the routine being run for the entries its changes make, while it runs.
-class JournalRoutine {
- public:
-  JournalRoutine(Context& ctx, const std::string& routine);
-  ~JournalRoutine();
-  JournalRoutine(const JournalRoutine&) = delete;
-  JournalRoutine& operator=(const JournalRoutine&) = delete;
-
- private:
-  Context& ctx_;
-  std::string saved_;
-};
-
 }  // namespace zatrax::ui

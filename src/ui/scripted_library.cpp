@@ -338,6 +338,153 @@ void ScriptedLibrary::BUTMENU(const std::vector<Button>& buttons, const Text& ti
   }
 }
 
+// One browse window of a script, a function per kind of step. Each step fills in the
+// transcript entry `rec` (the call and its action already there) and records it.
+class ScriptedLibrary::BrowseSteps {
+ public:
+  BrowseSteps(ScriptedLibrary& lib, Table& table, const BrowseSpec& spec)
+      : lib_(lib), table_(table), spec_(spec), browse_(table, spec) {}
+
+  /// Runs one step; false when it closed the window.
+  bool run(const std::string& action, const json& s, json& rec) {
+    if (action == "close") {
+      lib_.record(rec);
+      browse_.rows().dropUntouchedFills();
+      return false;
+    }
+    if (action == "goto") goTo(s, rec);
+    else if (action == "set") set(s, rec);
+    else if (action == "edit") edit(s, rec);
+    else if (action == "command") command(s, rec);
+    else if (action == "delete") remove(rec);
+    else if (action == "append") append(rec);
+    else if (action == "panel") panel(rec);
+    else if (action == "find" || action == "findnext" || action == "findprev") find(action, s, rec);
+    else if (action == "filter") filter(s, rec);
+    else if (action == "unfilter") unfilter(rec);
+    else if (action == "status") status(rec);
+    else throw ScriptError("MBROW: неизвестное действие " + action);
+    return true;
+  }
+
+ private:
+  void goTo(const json& s, json& rec) {
+    int row = intOf(s.at("row"), "goto");
+    table_.goTo(static_cast<std::uint32_t>(row));
+    rec["row"] = row;
+    lib_.record(rec);
+  }
+
+  void set(const json& s, json& rec) {
+    std::string field = s.at("field").get<std::string>();
+    Text typed = textOf(s.at("value"));
+    rec["field"] = field;
+    rec["value"] = utf8(typed);
+    std::optional<Text> refused;
+    browse_.change([&] { refused = typeIntoCell(table_, spec_, field, typed); });
+    rec["result"] = refused ? "refused" : "ok";
+    lib_.record(rec);
+    if (refused) lib_.ERRORBOX({*refused});
+  }
+
+  void edit(const json& s, json& rec) {
+    std::string field = s.at("field").get<std::string>();
+    rec["field"] = field;
+    lib_.record(rec);
+    const BrowseColumn* col = findColumn(spec_, field);
+    if (!col) throw ScriptError("MBROW: нет колонки " + field);
+    if (spec_.readOnly) lib_.ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
+    else if (col->edit) browse_.change([&] { col->edit(browse_); });
+  }
+
+  void command(const json& s, json& rec) {
+    std::string name = s.at("name").get<std::string>();
+    rec["name"] = name;
+    lib_.record(rec);
+    const BrowseCommand* found = nullptr;
+    for (const auto& c : spec_.commands)
+      if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name) found = &c;
+    if (!found) throw ScriptError("MBROW: нет команды " + name);
+    browse_.change([&] { found->action(browse_); });
+  }
+
+  void remove(json& rec) {
+    lib_.record(rec);
+    if (spec_.readOnly) lib_.ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
+    else if (spec_.deleteRow) browse_.change([&] { spec_.deleteRow(browse_); });
+    else browse_.change([&] { libraryDeleteRow(lib_, browse_); });
+  }
+
+  void append(json& rec) {
+    lib_.record(rec);
+    if (spec_.readOnly || !spec_.allowAppend) {
+      lib_.ERRORBOX({ru("Добавление записей в режиме просмотра невозможно!")});
+      return;
+    }
+    browse_.change([&] {
+      table_.appendBlank();
+      browse_.rows().fillNewRow();
+    });
+  }
+
+  void panel(json& rec) {
+    rec["text"] = spec_.panel ? utf8(spec_.panel()) : json("");
+    lib_.record(rec);
+  }
+
+  // "find" looks for a new text; "findnext" and "findprev" for the last one again.
+  void find(const std::string& action, const json& s, json& rec) {
+    if (action == "find") {
+      findText_ = textOf(s.at("text"));
+      rec["text"] = utf8(findText_);
+    }
+    const auto direction = action == "findprev" ? FindDirection::Backward : FindDirection::Forward;
+    FindResult found;
+    if (!findText_.empty())
+      found = browse_.rows().find(findText_, currentRecord(table_), action == "find", direction);
+    if (found.record != 0) table_.goTo(found.record);
+    rec["recno"] = table_.recNo();
+    rec["note"] = findText_.empty() ? json("") : utf8(findNote(found, direction));
+    lib_.record(rec);
+  }
+
+  void filter(const json& s, json& rec) {
+    rec["conditions"] = s.at("conditions");
+    auto made = RowFilter::make(table_, spec_, conditionsOf(s.at("conditions")));
+    if (auto* refusal = std::get_if<Text>(&made)) {
+      rec["refused"] = utf8(*refusal);
+    } else {
+      RowFilter& filter = std::get<RowFilter>(made);
+      // A form with no condition filled in shows every row, as in the window.
+      if (filter.empty())
+        browse_.rows().showAll();
+      else if (auto selection = browse_.rows().select(filter))
+        browse_.rows().show(std::move(filter), std::move(*selection));
+      rec["status"] = utf8(browse_.rows().status());
+    }
+    rec["recno"] = table_.recNo();
+    lib_.record(rec);
+  }
+
+  void unfilter(json& rec) {
+    browse_.rows().showAll();
+    rec["recno"] = table_.recNo();
+    lib_.record(rec);
+  }
+
+  void status(json& rec) {
+    rec["text"] = utf8(browse_.rows().status());
+    rec["recno"] = table_.recNo();
+    lib_.record(rec);
+  }
+
+  ScriptedLibrary& lib_;
+  Table& table_;
+  const BrowseSpec& spec_;
+  ScriptedBrowse browse_;
+  Text findText_;  // what the last find step looked for
+};
+
 void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
   json cols = json::array();
   for (const auto& c : spec.columns)
@@ -348,8 +495,7 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
   record({{"call", "MBROW"}, {"title", utf8(spec.title)}, {"columns", cols}, {"commands", commands},
           {"hint", utf8(spec.hint)}, {"panelLines", spec.panelLines}, {"frozen", spec.frozenColumns},
           {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
-  ScriptedBrowse browse(table, spec);
-  Text findText;  // what the last find step looked for
+  BrowseSteps steps(*this, table, spec);
   for (;;) {
     if (waitIfAsked()) continue;
     if (steps_.empty()) throw ScriptError("сценарий закончился, а окно MBROW не закрыто");
@@ -359,97 +505,7 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
     json s = take();
     std::string action = s.at("browse").get<std::string>();
     json rec = {{"call", "browse"}, {"action", action}};
-    if (action == "close") {
-      record(rec);
-      browse.rows().dropUntouchedFills();
-      return;
-    } else if (action == "goto") {
-      int row = intOf(s.at("row"), "goto");
-      table.goTo(static_cast<std::uint32_t>(row));
-      rec["row"] = row;
-      record(rec);
-    } else if (action == "set") {
-      std::string field = s.at("field").get<std::string>();
-      Text typed = textOf(s.at("value"));
-      rec["field"] = field;
-      rec["value"] = utf8(typed);
-      std::optional<Text> refused;
-      browse.change([&] { refused = typeIntoCell(table, spec, field, typed); });
-      rec["result"] = refused ? "refused" : "ok";
-      record(rec);
-      if (refused) ERRORBOX({*refused});
-    } else if (action == "edit") {
-      std::string field = s.at("field").get<std::string>();
-      rec["field"] = field;
-      record(rec);
-      const BrowseColumn* col = findColumn(spec, field);
-      if (!col) throw ScriptError("MBROW: нет колонки " + field);
-      if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
-      else if (col->edit) browse.change([&] { col->edit(browse); });
-    } else if (action == "command") {
-      std::string name = s.at("name").get<std::string>();
-      rec["name"] = name;
-      record(rec);
-      const BrowseCommand* found = nullptr;
-      for (const auto& c : spec.commands)
-        if (upperAscii(c.name) == upperAscii(name) || fromCp866(c.text) == name) found = &c;
-      if (!found) throw ScriptError("MBROW: нет команды " + name);
-      browse.change([&] { found->action(browse); });
-    } else if (action == "delete") {
-      record(rec);
-      if (spec.readOnly) ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
-      else if (spec.deleteRow) browse.change([&] { spec.deleteRow(browse); });
-      else browse.change([&] { libraryDeleteRow(*this, browse); });
-    } else if (action == "append") {
-      record(rec);
-      if (spec.readOnly || !spec.allowAppend) ERRORBOX({ru("Добавление записей в режиме просмотра невозможно!")});
-      else browse.change([&] {
-        table.appendBlank();
-        browse.rows().fillNewRow();
-      });
-    } else if (action == "panel") {
-      rec["text"] = spec.panel ? utf8(spec.panel()) : json("");
-      record(rec);
-    } else if (action == "find" || action == "findnext" || action == "findprev") {
-      if (action == "find") {
-        findText = textOf(s.at("text"));
-        rec["text"] = utf8(findText);
-      }
-      const auto direction = action == "findprev" ? FindDirection::Backward : FindDirection::Forward;
-      FindResult found;
-      if (!findText.empty())
-        found = browse.rows().find(findText, currentRecord(table), action == "find", direction);
-      if (found.record != 0) table.goTo(found.record);
-      rec["recno"] = table.recNo();
-      rec["note"] = findText.empty() ? json("") : utf8(findNote(found, direction));
-      record(rec);
-    } else if (action == "filter") {
-      rec["conditions"] = s.at("conditions");
-      auto made = RowFilter::make(table, spec, conditionsOf(s.at("conditions")));
-      if (auto* refusal = std::get_if<Text>(&made)) {
-        rec["refused"] = utf8(*refusal);
-      } else {
-        RowFilter& filter = std::get<RowFilter>(made);
-        // A form with no condition filled in shows every row, as in the window.
-        if (filter.empty())
-          browse.rows().showAll();
-        else if (auto selection = browse.rows().select(filter))
-          browse.rows().show(std::move(filter), std::move(*selection));
-        rec["status"] = utf8(browse.rows().status());
-      }
-      rec["recno"] = table.recNo();
-      record(rec);
-    } else if (action == "unfilter") {
-      browse.rows().showAll();
-      rec["recno"] = table.recNo();
-      record(rec);
-    } else if (action == "status") {
-      rec["text"] = utf8(browse.rows().status());
-      rec["recno"] = table.recNo();
-      record(rec);
-    } else {
-      throw ScriptError("MBROW: неизвестное действие " + action);
-    }
+    if (!steps.run(action, s, rec)) return;
   }
 }
 

@@ -93,6 +93,7 @@ class ScriptedLibrary : public Library {
   void LONGLIST(const LongListSpec& spec) override;
 
  private:
+  class BrowseSteps;
   void record(nlohmann::ordered_json call);
   /// Takes the next step, which must be an object whose one key is `name`; returns its value.
   nlohmann::ordered_json answer(const std::string& name, const nlohmann::ordered_json& call);

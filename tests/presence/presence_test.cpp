@@ -123,7 +123,7 @@ TEST_F(PresenceTest, AKilledCopyIsNeverShownAndItsFileIsRemoved) {
   EXPECT_TRUE(runningCopies(dir).empty());
   EXPECT_EQ(filesStartingWithDot().size(), 3u) << "reading alone removes nothing";
   Announcer me(dir, {"Иванова", "BUH-2"}, at("15.03.2024 10:42:00"));
-  runningCopies(dir, true);
+  presence::removeDeadAnnouncements(dir);
   auto copies = runningCopies(dir);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].said.user, "Иванова");

@@ -31,52 +31,67 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
   setWindowTitle(toQ(spec.title));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QVBoxLayout(this);
+  makeHeading(layout);
+  makeGrid();
+  layout->addWidget(view_, 1);
+  if (spec.panel && spec.panelLines > 0) layout->addWidget(makePanel());
+  search_ = new SearchBar;
+  layout->addWidget(search_);
+  layout->addLayout(makeButtonRow());
+  wireKeys();
+  wireGrid();
+  fitToScreen();
+  followTable();
+  view_->setFocus();
+}
 
-  auto* title = new QLabel(toQ(spec.title));
+void BrowseWindow::makeHeading(QVBoxLayout* layout) {
+  auto* title = new QLabel(toQ(spec_.title));
   QFont tf = title->font();
   tf.setBold(true);
   tf.setPointSize(tf.pointSize() + 2);
   title->setFont(tf);
   layout->addWidget(title);
-  if (!spec.hint.empty()) {
-    auto* hint = new QLabel(toQ(spec.hint));
+  if (!spec_.hint.empty()) {
+    auto* hint = new QLabel(toQ(spec_.hint));
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     hint->setTextFormat(Qt::PlainText);
     layout->addWidget(hint);
   }
+}
 
+void BrowseWindow::makeGrid() {
   model_ = new TableModel(table_, spec_, rows_, this);
-  view_ = new BrowseView(model_, spec.frozenColumns, this);
+  view_ = new BrowseView(model_, spec_.frozenColumns, this);
   for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnChars(c, model_->displayChars(c));
-  layout->addWidget(view_, 1);
+}
 
-  if (spec.panel && spec.panelLines > 0) {
-    panel_ = new QPlainTextEdit;
-    panel_->setObjectName(QStringLiteral("panel"));
-    panel_->setReadOnly(true);
-    panel_->setFocusPolicy(Qt::NoFocus);
-    panel_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    panel_->setFont(fontFromDescription(spec.panelFont, 12));
-    QFontMetrics fm(panel_->font());
-    // Every line in view, with room kept for the scroll bar that a long line brings.
-    panel_->setFixedHeight(fm.lineSpacing() * spec.panelLines + 2 * panel_->frameWidth() +
-                           2 * static_cast<int>(panel_->document()->documentMargin()) +
-                           panel_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
-    QPalette pal = panel_->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 224));
-    panel_->setPalette(pal);
-    layout->addWidget(panel_);
-  }
+QPlainTextEdit* BrowseWindow::makePanel() {
+  panel_ = new QPlainTextEdit;
+  panel_->setObjectName(QStringLiteral("panel"));
+  panel_->setReadOnly(true);
+  panel_->setFocusPolicy(Qt::NoFocus);
+  panel_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  panel_->setFont(fontFromDescription(spec_.panelFont, 12));
+  QFontMetrics fm(panel_->font());
+  // Every line in view, with room kept for the scroll bar that a long line brings.
+  panel_->setFixedHeight(fm.lineSpacing() * spec_.panelLines + 2 * panel_->frameWidth() +
+                         2 * static_cast<int>(panel_->document()->documentMargin()) +
+                         panel_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+  QPalette pal = panel_->palette();
+  pal.setColor(QPalette::Base, QColor(255, 255, 224));
+  panel_->setPalette(pal);
+  return panel_;
+}
 
-  search_ = new SearchBar;
-  layout->addWidget(search_);
-
+// The routine's commands on F5 and on, the filter buttons and the keys' hint.
+QHBoxLayout* BrowseWindow::makeButtonRow() {
   auto* row = new QHBoxLayout;
-  for (std::size_t i = 0; i < spec.commands.size(); ++i) {
+  for (std::size_t i = 0; i < spec_.commands.size(); ++i) {
     QKeySequence key(static_cast<int>(Qt::Key_F5) + static_cast<int>(i));
     auto* b = new QPushButton(key.toString(QKeySequence::NativeText) + QStringLiteral(" — ") +
-                              toQ(platform::trim(spec.commands[i].text)));
+                              toQ(platform::trim(spec_.commands[i].text)));
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, i] { runCommand(i); });
@@ -95,6 +110,20 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
   }
   connect(filter, &QPushButton::clicked, this, &BrowseWindow::openFilter);
   connect(unfilter, &QPushButton::clicked, this, &BrowseWindow::clearFilter);
+
+  QString keys = spec_.readOnly ? tr8("Режим просмотра: изменения невозможны.   Esc — выход")
+                                : tr8("Enter/F4 — выбор или ввод значения   Ins — новая строка   "
+                                      "Del — удалить строку   Esc — выход");
+  auto* help = new QLabel(keys);
+  help->setObjectName(QStringLiteral("keys"));
+  // The hint wraps rather than widen the window beyond a small screen.
+  help->setWordWrap(true);
+  row->addWidget(help, 1);
+  return row;
+}
+
+// Find and filter: the keys and the search bar.
+void BrowseWindow::wireKeys() {
   auto shortcut = [this](const QKeySequence& key, auto&& act) {
     auto* sc = new QShortcut(key, this);
     connect(sc, &QShortcut::activated, this, act);
@@ -110,17 +139,10 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
     if (empty && rows_.filtered()) clearFilter();
     view_->setFocus();
   });
+}
 
-  QString keys = spec.readOnly ? tr8("Режим просмотра: изменения невозможны.   Esc — выход")
-                               : tr8("Enter/F4 — выбор или ввод значения   Ins — новая строка   "
-                                     "Del — удалить строку   Esc — выход");
-  auto* help = new QLabel(keys);
-  help->setObjectName(QStringLiteral("keys"));
-  // The hint wraps rather than widen the window beyond a small screen.
-  help->setWordWrap(true);
-  row->addWidget(help, 1);
-  layout->addLayout(row);
-
+// What the grid and its model ask of the window.
+void BrowseWindow::wireGrid() {
   connect(view_, &BrowseView::actionRequested, this, &BrowseWindow::runAction);
   connect(view_, &BrowseView::deleteRequested, this, &BrowseWindow::deleteRow);
   connect(view_, &BrowseView::appendRequested, this, [this](bool byInsert) {
@@ -142,7 +164,9 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
             model_->seek(now.row());
             updatePanel();
           });
+}
 
+void BrowseWindow::fitToScreen() {
   QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
   // The window's own room around the grid: frames, margins, the vertical scroll bar.
   const int chrome = 2 * view_->frameWidth() + 40;
@@ -151,8 +175,6 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
   int want = view_->horizontalHeader()->length() + chrome;
   // Wide enough for every column where the screen allows, and most of its height.
   resize(std::min(std::max(want, 640), screen.width() - 20), std::max(480, screen.height() * 4 / 5));
-  followTable();
-  view_->setFocus();
 }
 
 BrowseWindow::~BrowseWindow() = default;

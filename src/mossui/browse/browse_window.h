@@ -13,8 +13,10 @@
 #include "ui/browse_rows.h"
 #include "ui/library.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace zatrax::mossui {
 
@@ -58,6 +60,15 @@ class BrowseWindow : public QDialog, public ui::Browse {
   void finish() { rows_.dropUntouchedFills(); }
 
  private:
+  // The window's parts, made once by the constructor, and their wiring.
+  void makeHeading(QVBoxLayout* layout);
+  void makeGrid();
+  QPlainTextEdit* makePanel();
+  QHBoxLayout* makeButtonRow();
+  void wireKeys();
+  void wireGrid();
+  void fitToScreen();
+
   void showRecord(int row);
   /// After the rows shown changed altogether: the grid over them, on the table's record.
   void resetRows();

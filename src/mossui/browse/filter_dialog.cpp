@@ -37,8 +37,19 @@ FilterDialog::FilterDialog(const ui::BrowseSpec& spec, const platform::Table& ta
   setObjectName(QStringLiteral("FilterDialog"));
   setWindowTitle(tr8("Отбор"));
   auto* layout = new QVBoxLayout(this);
-  auto* head = new QLabel(tr8("Отбор строк: показываются только строки, в которых выполнены все условия"));
-  layout->addWidget(head);
+  layout->addWidget(new QLabel(tr8("Отбор строк: показываются только строки, в которых выполнены все условия")));
+  layout->addLayout(makeLines(spec, table, current));
+  makeMessage();
+  layout->addWidget(message_);
+  layout->addWidget(new QLabel(tr8("Enter — отобрать   Стрелки вверх и вниз — поля   F4 — список   Esc — отказаться")));
+  layout->addLayout(makeButtons());
+  for (QWidget* w : order_) w->installEventFilter(this);
+  if (!order_.isEmpty()) order_.first()->setFocus();
+}
+
+// A line per shown column of the table, filled in with the conditions in force.
+QGridLayout* FilterDialog::makeLines(const ui::BrowseSpec& spec, const platform::Table& table,
+                                     const std::vector<ui::ConditionInput>& current) {
   auto* grid = new QGridLayout;
   int row = 0;
   for (const auto& c : spec.columns) {
@@ -47,57 +58,64 @@ FilterDialog::FilterDialog(const ui::BrowseSpec& spec, const platform::Table& ta
     Line line;
     line.column = &c;
     line.kind = ui::conditionKind(c, table.layout()[static_cast<std::size_t>(f)]);
-    const ui::ConditionInput* now = lineFor(current, c.field);
     auto* label = new QLabel(toQ(platform::trim(c.header)));
     grid->addWidget(label, row, 0);
-    switch (line.kind) {
-      case ui::ConditionKind::Value: {
-        line.list = new QComboBox;
-        line.list->setFont(monoFont());
-        line.list->addItem(tr8("(все)"));
-        for (const auto& entry : c.choices) {
-          line.list->addItem(toQ(platform::trimRight(entry)));
-          if (now && now->value && ui::choiceCode(c, entry) == platform::trim(*now->value) &&
-              line.list->currentIndex() == 0)
-            line.list->setCurrentIndex(line.list->count() - 1);
-        }
-        grid->addWidget(line.list, row, 1);
-        order_ << line.list;
-        label->setBuddy(line.list);
-        break;
-      }
-      case ui::ConditionKind::Contains:
-        line.text = edit(now ? now->contains : platform::Text());
-        line.text->setPlaceholderText(tr8("часть текста"));
-        grid->addWidget(line.text, row, 1);
-        order_ << line.text;
-        label->setBuddy(line.text);
-        break;
-      case ui::ConditionKind::Range: {
-        auto* range = new QHBoxLayout;
-        line.from = edit(now ? now->from : platform::Text());
-        line.to = edit(now ? now->to : platform::Text());
-        range->addWidget(new QLabel(tr8("от")));
-        range->addWidget(line.from, 1);
-        range->addWidget(new QLabel(tr8("до")));
-        range->addWidget(line.to, 1);
-        grid->addLayout(range, row, 1);
-        order_ << line.from << line.to;
-        label->setBuddy(line.from);
-        break;
-      }
-    }
+    label->setBuddy(makeInput(line, lineFor(current, c.field), grid, row));
     lines_.push_back(line);
     ++row;
   }
-  layout->addLayout(grid);
+  return grid;
+}
+
+// The line's input for its kind of condition, in the grid's second column and in the
+// order of the Up and Down keys; the widget its label names.
+QWidget* FilterDialog::makeInput(Line& line, const ui::ConditionInput* now, QGridLayout* grid, int row) {
+  const ui::BrowseColumn& c = *line.column;
+  switch (line.kind) {
+    case ui::ConditionKind::Value: {
+      line.list = new QComboBox;
+      line.list->setFont(monoFont());
+      line.list->addItem(tr8("(все)"));
+      for (const auto& entry : c.choices) {
+        line.list->addItem(toQ(platform::trimRight(entry)));
+        if (now && now->value && ui::choiceCode(c, entry) == platform::trim(*now->value) &&
+            line.list->currentIndex() == 0)
+          line.list->setCurrentIndex(line.list->count() - 1);
+      }
+      grid->addWidget(line.list, row, 1);
+      order_ << line.list;
+      return line.list;
+    }
+    case ui::ConditionKind::Contains:
+      line.text = edit(now ? now->contains : platform::Text());
+      line.text->setPlaceholderText(tr8("часть текста"));
+      grid->addWidget(line.text, row, 1);
+      order_ << line.text;
+      return line.text;
+    case ui::ConditionKind::Range: {
+      auto* range = new QHBoxLayout;
+      line.from = edit(now ? now->from : platform::Text());
+      line.to = edit(now ? now->to : platform::Text());
+      range->addWidget(new QLabel(tr8("от")));
+      range->addWidget(line.from, 1);
+      range->addWidget(new QLabel(tr8("до")));
+      range->addWidget(line.to, 1);
+      grid->addLayout(range, row, 1);
+      order_ << line.from << line.to;
+      return line.from;
+    }
+  }
+  return nullptr;
+}
+
+void FilterDialog::makeMessage() {
   message_->setObjectName(QStringLiteral("filterMessage"));
   message_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
   message_->setWordWrap(true);
   message_->hide();
-  layout->addWidget(message_);
-  layout->addWidget(new QLabel(tr8("Enter — отобрать   Стрелки вверх и вниз — поля   F4 — список   Esc — отказаться")));
+}
 
+QHBoxLayout* FilterDialog::makeButtons() {
   auto* buttons = new QHBoxLayout;
   auto* apply = new QPushButton(tr8("Отобрать"));
   auto* clear = new QPushButton(tr8("Снять отбор"));
@@ -113,10 +131,7 @@ FilterDialog::FilterDialog(const ui::BrowseSpec& spec, const platform::Table& ta
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  layout->addLayout(buttons);
-
-  for (QWidget* w : order_) w->installEventFilter(this);
-  if (!order_.isEmpty()) order_.first()->setFocus();
+  return buttons;
 }
 
 FilterDialog::Choice FilterDialog::ask() {

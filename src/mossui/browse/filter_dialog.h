@@ -13,6 +13,8 @@
 #include "ui/row_filter.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -50,6 +52,12 @@ class FilterDialog : public QDialog {
     QLineEdit* from = nullptr;
     QLineEdit* to = nullptr;
   };
+  // The form's parts, made once by the constructor.
+  QGridLayout* makeLines(const ui::BrowseSpec& spec, const platform::Table& table,
+                         const std::vector<ui::ConditionInput>& current);
+  QWidget* makeInput(Line& line, const ui::ConditionInput* now, QGridLayout* grid, int row);
+  void makeMessage();
+  QHBoxLayout* makeButtons();
   void confirm();
 
   std::vector<Line> lines_;

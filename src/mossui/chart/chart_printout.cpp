@@ -17,88 +17,123 @@ QString cellText(const std::optional<platform::Money>& v, bool percent) {
   return percent ? percentText(*v) : groupedAmount(*v);
 }
 
+// One painting of the printout: the painter, the fonts and the line reached, with a
+// function for each part of the page.
+class Painting {
+ public:
+  Painting(QPainter& p, QPagedPaintDevice& device, const ui::Chart& chart)
+      : p_(p), device_(device), chart_(chart), page_(0, 0, device.width(), device.height()), font_(p.font()) {
+    font_.setPointSizeF(9);
+    p_.setFont(font_);
+    const QFontMetrics fm(p_.font(), &device_);
+    line_ = fm.height();
+    const int cols = static_cast<int>(chart_.table.columns.size());
+    // The label column takes what the amount columns leave.
+    cellWidth_ = fm.horizontalAdvance(QStringLiteral("0 000 000 000,00 ")) + line_ / 2;
+    labelWidth_ = std::max(page_.width() - cellWidth_ * cols, page_.width() / 4);
+    rowHeight_ = line_ * 3 / 2;
+  }
+
+  void title() {
+    QFont bold = font_;
+    bold.setBold(true);
+    bold.setPointSizeF(12);
+    p_.setFont(bold);
+    y_ += QFontMetrics(bold, &device_).height();
+    p_.drawText(0, y_, toQ(chart_.title));
+    p_.setFont(font_);
+    for (const auto& h : chart_.heading) {
+      y_ += line_;
+      p_.drawText(0, y_, toQ(h));
+    }
+    y_ += line_ / 2;
+  }
+
+  // The chart keeps its on-screen proportions, at most half the page high.
+  void chart(QChartView* view) {
+    QRectF source = view->viewport()->rect();
+    double height = std::min(page_.height() / 2.0, page_.width() * source.height() / std::max(1.0, source.width()));
+    QRectF target(0, y_, page_.width(), height);
+    view->render(&p_, target, source.toRect(), Qt::KeepAspectRatio);
+    y_ += static_cast<int>(height) + line_;
+  }
+
+  // The table, on a new page when not even its header and a few rows fit.
+  void table() {
+    const auto& t = chart_.table;
+    if (y_ + rowHeight_ * 4 > page_.height()) {
+      device_.newPage();
+      y_ = 0;
+    }
+    header();
+    for (const auto& r : t.rows) row(r, false);
+    if (t.total) {
+      p_.drawLine(0, y_, page_.width(), y_);
+      row(*t.total, true);
+    }
+  }
+
+ private:
+  void header() {
+    const auto& t = chart_.table;
+    QFont headFont = font_;
+    headFont.setBold(true);
+    p_.setFont(headFont);
+    int hHeight = rowHeight_ * 2;
+    p_.drawText(QRect(0, y_, labelWidth_, hHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                toQ(t.labelHeader));
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+      p_.drawText(QRect(labelWidth_ + static_cast<int>(c) * cellWidth_, y_, cellWidth_ - line_ / 2, hHeight),
+                  Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, toQ(t.columns[c].header));
+    y_ += hHeight;
+    p_.drawLine(0, y_, page_.width(), y_);
+    p_.setFont(font_);
+  }
+
+  // A row, on a new page with the header again when it does not fit.
+  void row(const ui::ChartRow& r, bool isTotal) {
+    const auto& t = chart_.table;
+    if (y_ + rowHeight_ > page_.height()) {
+      device_.newPage();
+      y_ = 0;
+      header();
+    }
+    QRect band(0, y_, page_.width(), rowHeight_);
+    if (r.marked) p_.fillRect(band, QColor(255, 214, 214));
+    QFont f = font_;
+    f.setBold(isTotal);
+    p_.setFont(f);
+    const QFontMetrics fm(font_, &device_);
+    p_.drawText(QRect(0, y_, labelWidth_, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(toQ(r.label), Qt::ElideRight, labelWidth_ - line_ / 2));
+    for (std::size_t c = 0; c < t.columns.size() && c < r.cells.size(); ++c)
+      p_.drawText(QRect(labelWidth_ + static_cast<int>(c) * cellWidth_, y_, cellWidth_ - line_ / 2, rowHeight_),
+                  Qt::AlignRight | Qt::AlignVCenter, cellText(r.cells[c], t.columns[c].percent));
+    y_ += rowHeight_;
+    p_.setFont(font_);
+  }
+
+  QPainter& p_;
+  QPagedPaintDevice& device_;
+  const ui::Chart& chart_;
+  const QRect page_;
+  QFont font_;
+  int line_ = 0;
+  int cellWidth_ = 0;
+  int labelWidth_ = 0;
+  int rowHeight_ = 0;
+  int y_ = 0;
+};
+
 }  // namespace
 
 bool ChartPrintout::paint(QPagedPaintDevice& device) const {
   QPainter p;
   if (!p.begin(&device)) return false;
-  const QRect page(0, 0, device.width(), device.height());
-  QFont font = p.font();
-  font.setPointSizeF(9);
-  p.setFont(font);
-  QFontMetrics fm(p.font(), &device);
-  const int line = fm.height();
-  int y = 0;
-
-  QFont bold = font;
-  bold.setBold(true);
-  bold.setPointSizeF(12);
-  p.setFont(bold);
-  y += QFontMetrics(bold, &device).height();
-  p.drawText(0, y, toQ(chart_.title));
-  p.setFont(font);
-  for (const auto& h : chart_.heading) {
-    y += line;
-    p.drawText(0, y, toQ(h));
-  }
-  y += line / 2;
-
-  // The chart keeps its on-screen proportions, at most half the page high.
-  QRectF source = view_->viewport()->rect();
-  double height = std::min(page.height() / 2.0, page.width() * source.height() / std::max(1.0, source.width()));
-  QRectF target(0, y, page.width(), height);
-  view_->render(&p, target, source.toRect(), Qt::KeepAspectRatio);
-  y += static_cast<int>(height) + line;
-
-  // The table: the label column takes what the amount columns leave.
-  const auto& t = chart_.table;
-  const int cols = static_cast<int>(t.columns.size());
-  const int cellWidth = fm.horizontalAdvance(QStringLiteral("0 000 000 000,00 ")) + line / 2;
-  const int labelWidth = std::max(page.width() - cellWidth * cols, page.width() / 4);
-  const int rowHeight = line * 3 / 2;
-  auto header = [&] {
-    QFont headFont = font;
-    headFont.setBold(true);
-    p.setFont(headFont);
-    int hHeight = rowHeight * 2;
-    p.drawText(QRect(0, y, labelWidth, hHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-               toQ(t.labelHeader));
-    for (int c = 0; c < cols; ++c)
-      p.drawText(QRect(labelWidth + c * cellWidth, y, cellWidth - line / 2, hHeight),
-                 Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, toQ(t.columns[static_cast<std::size_t>(c)].header));
-    y += hHeight;
-    p.drawLine(0, y, page.width(), y);
-    p.setFont(font);
-  };
-  auto row = [&](const ui::ChartRow& r, bool isTotal) {
-    if (y + rowHeight > page.height()) {
-      device.newPage();
-      y = 0;
-      header();
-    }
-    QRect band(0, y, page.width(), rowHeight);
-    if (r.marked) p.fillRect(band, QColor(255, 214, 214));
-    QFont f = font;
-    f.setBold(isTotal);
-    p.setFont(f);
-    p.drawText(QRect(0, y, labelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(toQ(r.label), Qt::ElideRight, labelWidth - line / 2));
-    for (int c = 0; c < cols && c < static_cast<int>(r.cells.size()); ++c)
-      p.drawText(QRect(labelWidth + c * cellWidth, y, cellWidth - line / 2, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                 cellText(r.cells[static_cast<std::size_t>(c)], t.columns[static_cast<std::size_t>(c)].percent));
-    y += rowHeight;
-    p.setFont(font);
-  };
-  if (y + rowHeight * 4 > page.height()) {
-    device.newPage();
-    y = 0;
-  }
-  header();
-  for (const auto& r : t.rows) row(r, false);
-  if (t.total) {
-    p.drawLine(0, y, page.width(), y);
-    row(*t.total, true);
-  }
+  Painting painting(p, device, chart_);
+  painting.title();
+  painting.chart(view_);
+  painting.table();
   return p.end();
 }
 

@@ -75,7 +75,30 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   setWindowTitle(toQ(chart_.title));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QVBoxLayout(this);
+  makeHeading(layout);
+  layout->addLayout(makeModes());
+  makeChartView();
+  layout->addWidget(view_, 3);
+  makeFigures();
+  layout->addWidget(figures_);
+  const bool anyMarked = fillTable();
+  layout->addWidget(table_, 2);
+  if (anyMarked && !chart_.table.markNote.empty()) {
+    auto* note = new QLabel(toQ(chart_.table.markNote));
+    note->setStyleSheet(QStringLiteral("QLabel { color: #800000; }"));
+    layout->addWidget(note);
+  }
+  layout->addLayout(makeButtons());
 
+  rebuildChart();
+  setCurrentMonth(0);
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  // Nearly the whole width: on the smallest screens the articles' names need it.
+  resize(std::max(800, screen.width() * 97 / 100), std::max(600, screen.height() * 9 / 10));
+  view_->setFocus();
+}
+
+void ChartWindow::makeHeading(QVBoxLayout* layout) {
   auto* head = new QLabel(toQ(chart_.title));
   QFont hf = head->font();
   hf.setBold(true);
@@ -86,7 +109,9 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
     QStringList lines = toQ(chart_.heading);
     layout->addWidget(new QLabel(lines.join(QStringLiteral("   ·   "))));
   }
+}
 
+QHBoxLayout* ChartWindow::makeModes() {
   auto* modes = new QHBoxLayout;
   auto* group = new QButtonGroup(this);
   group->addButton(byMonth_);
@@ -101,28 +126,33 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   auto* arrows = new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком"));
   arrows->setWordWrap(true);  // never widens the window past a small screen
   modes->addWidget(arrows, 1);
-  layout->addLayout(modes);
   connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setMode(Mode::ByMonth);
   });
   connect(cumulative_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setMode(Mode::Cumulative);
   });
+  return modes;
+}
 
+void ChartWindow::makeChartView() {
   view_->setObjectName(QStringLiteral("chart"));
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFocusPolicy(Qt::StrongFocus);
   view_->setMinimumHeight(300);
   view_->installEventFilter(this);
-  layout->addWidget(view_, 3);
+}
+
+void ChartWindow::makeFigures() {
   figures_->setObjectName(QStringLiteral("figures"));
   figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The cumulative figures' line is longer: wrapped, it never widens the window past
   // the screen.
   figures_->setWordWrap(true);
-  layout->addWidget(figures_);
+}
 
-  // The table: label, the columns, then the total row in bold.
+// The table: label, the columns, then the total row in bold. True when a row is marked.
+bool ChartWindow::fillTable() {
   const auto& t = chart_.table;
   table_->setObjectName(QStringLiteral("table"));
   table_->setColumnCount(static_cast<int>(t.columns.size()) + 1);
@@ -144,40 +174,40 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   table_->setRowCount(static_cast<int>(rows.size()));
   bool anyMarked = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ui::ChartRow& r = *rows[i];
-    bool total = t.total && i + 1 == rows.size();
-    auto put = [&](int col, const QString& text, Qt::Alignment align) {
-      auto* item = new QTableWidgetItem(text);
-      item->setTextAlignment(align | Qt::AlignVCenter);
-      if (r.marked) {
-        item->setBackground(kMarkedRow);
-        item->setForeground(QColor(0x80, 0, 0));
-      }
-      if (total) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-      }
-      table_->setItem(static_cast<int>(i), col, item);
-    };
-    put(0, toQ(r.label), Qt::AlignLeft);
-    for (std::size_t c = 0; c < t.columns.size() && c < r.cells.size(); ++c) {
-      const auto& v = r.cells[c];
-      put(static_cast<int>(c) + 1, !v ? QString() : t.columns[c].percent ? percentText(*v) : groupedAmount(*v),
-          Qt::AlignRight);
-    }
-    anyMarked = anyMarked || r.marked;
+    fillTableRow(static_cast<int>(i), *rows[i], t.total && i + 1 == rows.size());
+    anyMarked = anyMarked || rows[i]->marked;
   }
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  layout->addWidget(table_, 2);
-  if (anyMarked && !t.markNote.empty()) {
-    auto* note = new QLabel(toQ(t.markNote));
-    note->setStyleSheet(QStringLiteral("QLabel { color: #800000; }"));
-    layout->addWidget(note);
-  }
+  return anyMarked;
+}
 
-  // Mnemonics, and shortcuts that work whatever the keyboard layout.
+void ChartWindow::fillTableRow(int row, const ui::ChartRow& r, bool total) {
+  const auto& t = chart_.table;
+  auto put = [&](int col, const QString& text, Qt::Alignment align) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    if (r.marked) {
+      item->setBackground(kMarkedRow);
+      item->setForeground(QColor(0x80, 0, 0));
+    }
+    if (total) {
+      QFont f = item->font();
+      f.setBold(true);
+      item->setFont(f);
+    }
+    table_->setItem(row, col, item);
+  };
+  put(0, toQ(r.label), Qt::AlignLeft);
+  for (std::size_t c = 0; c < t.columns.size() && c < r.cells.size(); ++c) {
+    const auto& v = r.cells[c];
+    put(static_cast<int>(c) + 1, !v ? QString() : t.columns[c].percent ? percentText(*v) : groupedAmount(*v),
+        Qt::AlignRight);
+  }
+}
+
+// Mnemonics, and shortcuts that work whatever the keyboard layout.
+QHBoxLayout* ChartWindow::makeButtons() {
   auto* buttons = new QHBoxLayout;
   auto button = [&](const char* text, QKeySequence key, auto action) {
     auto* b = new QPushButton(tr8(text));
@@ -216,14 +246,7 @@ ChartWindow::ChartWindow(const ui::Chart& chart, QWidget* parent)
   buttons->addStretch(1);
   // Not the default button: Enter on the chart must not close the window by surprise.
   button("&Закрыть", QKeySequence(), [this] { accept(); });
-  layout->addLayout(buttons);
-
-  rebuildChart();
-  setCurrentMonth(0);
-  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  // Nearly the whole width: on the smallest screens the articles' names need it.
-  resize(std::max(800, screen.width() * 97 / 100), std::max(600, screen.height() * 9 / 10));
-  view_->setFocus();
+  return buttons;
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -266,73 +289,88 @@ void ChartWindow::rebuildChart() {
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setTitle(mode_ == Mode::ByMonth ? tr8("Суммы по месяцам, руб.") : tr8("Суммы нарастающим итогом с января, руб."));
+  auto* axisX = makeMonthAxis();
+  auto* axisY = makeAmountAxis();
+  chart->addAxis(axisX, Qt::AlignBottom);
+  chart->addAxis(axisY, Qt::AlignLeft);
+  if (mode_ == Mode::ByMonth) addBars(chart, axisX, axisY);
+  else addLines(chart, axisX, axisY);
+  QChart* old = view_->chart();
+  view_->setChart(chart);
+  delete old;
+}
 
+QBarCategoryAxis* ChartWindow::makeMonthAxis() const {
   QStringList months;
   for (const auto& m : chart_.months) months << toQ(m);
-  auto tip = [this](std::size_t s, int m) {
-    return toQ(chart_.months[static_cast<std::size_t>(m)]) + QStringLiteral("\n") + toQ(chart_.series[s].name) +
-           QStringLiteral(": ") + groupedAmount(value(s, static_cast<std::size_t>(m))) + tr8(" руб.");
-  };
+  auto* axis = new QBarCategoryAxis;
+  axis->append(months);
+  return axis;
+}
 
+// Round steps from below the lowest value to above the highest (zero always shown).
+QCategoryAxis* ChartWindow::makeAmountAxis() const {
   double low = 0, high = 0;
   for (std::size_t s = 0; s < chart_.series.size(); ++s)
     for (std::size_t m = 0; m < 12; ++m) {
       low = std::min(low, roubles(value(s, m)));
       high = std::max(high, roubles(value(s, m)));
     }
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(months);
-  auto* axisY = new QCategoryAxis;
-  axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   double step = niceStep(high - low);
   double from = std::floor(low / step) * step;
   double to = std::max(from + step, std::ceil(high / step) * step);
-  for (double v = from; v <= to + step / 2; v += step) axisY->append(groupedRoubles(v), v);
-  axisY->setRange(from, to);
-  axisY->setStartValue(from);
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(axisY, Qt::AlignLeft);
+  for (double v = from; v <= to + step / 2; v += step) axis->append(groupedRoubles(v), v);
+  axis->setRange(from, to);
+  axis->setStartValue(from);
+  return axis;
+}
 
-  if (mode_ == Mode::ByMonth) {
-    auto* bars = new QBarSeries;
-    for (std::size_t s = 0; s < chart_.series.size(); ++s) {
-      auto* set = new QBarSet(toQ(chart_.series[s].name));
-      set->setColor(seriesColour(s));
-      set->setBorderColor(seriesColour(s).darker(120));
-      for (std::size_t m = 0; m < 12; ++m) *set << roubles(value(s, m));
-      connect(set, &QBarSet::hovered, this, [this, s, tip](bool on, int index) {
-        if (!on) return QToolTip::hideText();
-        setCurrentMonth(index);
-        QToolTip::showText(QCursor::pos(), tip(s, index), view_);
-      });
-      bars->append(set);
-    }
-    chart->addSeries(bars);
-    bars->attachAxis(axisX);
-    bars->attachAxis(axisY);
-  } else {
-    for (std::size_t s = 0; s < chart_.series.size(); ++s) {
-      auto* line = new QLineSeries;
-      line->setName(toQ(chart_.series[s].name));
-      QPen pen(seriesColour(s));
-      pen.setWidth(3);
-      line->setPen(pen);
-      line->setPointsVisible(true);
-      for (int m = 0; m < 12; ++m) line->append(m, roubles(value(s, static_cast<std::size_t>(m))));
-      connect(line, &QLineSeries::hovered, this, [this, s, tip](const QPointF& point, bool on) {
-        if (!on) return QToolTip::hideText();
-        int m = std::clamp(static_cast<int>(std::lround(point.x())), 0, 11);
-        setCurrentMonth(m);
-        QToolTip::showText(QCursor::pos(), tip(s, m), view_);
-      });
-      chart->addSeries(line);
-      line->attachAxis(axisX);
-      line->attachAxis(axisY);
-    }
+// The month, the series and its amount, as a hovered bar or point shows them.
+QString ChartWindow::tip(std::size_t s, int m) const {
+  return toQ(chart_.months[static_cast<std::size_t>(m)]) + QStringLiteral("\n") + toQ(chart_.series[s].name) +
+         QStringLiteral(": ") + groupedAmount(value(s, static_cast<std::size_t>(m))) + tr8(" руб.");
+}
+
+void ChartWindow::addBars(QChart* chart, QAbstractAxis* axisX, QAbstractAxis* axisY) {
+  auto* bars = new QBarSeries;
+  for (std::size_t s = 0; s < chart_.series.size(); ++s) {
+    auto* set = new QBarSet(toQ(chart_.series[s].name));
+    set->setColor(seriesColour(s));
+    set->setBorderColor(seriesColour(s).darker(120));
+    for (std::size_t m = 0; m < 12; ++m) *set << roubles(value(s, m));
+    connect(set, &QBarSet::hovered, this, [this, s](bool on, int index) {
+      if (!on) return QToolTip::hideText();
+      setCurrentMonth(index);
+      QToolTip::showText(QCursor::pos(), tip(s, index), view_);
+    });
+    bars->append(set);
   }
-  QChart* old = view_->chart();
-  view_->setChart(chart);
-  delete old;
+  chart->addSeries(bars);
+  bars->attachAxis(axisX);
+  bars->attachAxis(axisY);
+}
+
+void ChartWindow::addLines(QChart* chart, QAbstractAxis* axisX, QAbstractAxis* axisY) {
+  for (std::size_t s = 0; s < chart_.series.size(); ++s) {
+    auto* line = new QLineSeries;
+    line->setName(toQ(chart_.series[s].name));
+    QPen pen(seriesColour(s));
+    pen.setWidth(3);
+    line->setPen(pen);
+    line->setPointsVisible(true);
+    for (int m = 0; m < 12; ++m) line->append(m, roubles(value(s, static_cast<std::size_t>(m))));
+    connect(line, &QLineSeries::hovered, this, [this, s](const QPointF& point, bool on) {
+      if (!on) return QToolTip::hideText();
+      int m = std::clamp(static_cast<int>(std::lround(point.x())), 0, 11);
+      setCurrentMonth(m);
+      QToolTip::showText(QCursor::pos(), tip(s, m), view_);
+    });
+    chart->addSeries(line);
+    line->attachAxis(axisX);
+    line->attachAxis(axisY);
+  }
 }
 
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {

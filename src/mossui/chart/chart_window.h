@@ -9,12 +9,17 @@
 
 #include "ui/chart.h"
 
+class QAbstractAxis;
+class QBarCategoryAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace zatrax::mossui {
 
@@ -54,7 +59,21 @@ class ChartWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's parts, made once by the constructor.
+  void makeHeading(QVBoxLayout* layout);
+  QHBoxLayout* makeModes();
+  void makeChartView();
+  void makeFigures();
+  bool fillTable();
+  void fillTableRow(int row, const ui::ChartRow& r, bool total);
+  QHBoxLayout* makeButtons();
+  // The chart of the current mode, made again on every switch.
   void rebuildChart();
+  QBarCategoryAxis* makeMonthAxis() const;
+  QCategoryAxis* makeAmountAxis() const;
+  void addBars(QChart* chart, QAbstractAxis* axisX, QAbstractAxis* axisY);
+  void addLines(QChart* chart, QAbstractAxis* axisX, QAbstractAxis* axisY);
+  QString tip(std::size_t series, int month) const;
   QString askFile(const QString& title, const QString& extension, const QString& filter);
   void tell(bool ok, const QString& what, const QString& file);
 

@@ -43,6 +43,24 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(makeBar());
+  auto* split = makePanes();
+  layout->addWidget(split, 1);
+  layout->addWidget(new QLabel(tr8("F6 — оглавление / текст   Ctrl+F — поиск   F3 — найти дальше   Esc — закрыть справку")));
+  buildContents();
+  wirePanes();
+  wireKeys();
+
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::max(640, screen.width() * 17 / 20), std::max(480, screen.height() * 17 / 20));
+  const int pane = std::clamp(widestTitle(), 220, width() * 2 / 5);
+  split->setSizes({pane, width() - pane});
+  browser_->setFocus();
+  if (openSection(section)) pending_ = section;
+}
+
+// The search line, its status and the buttons, wired.
+QHBoxLayout* HelpWindow::makeBar() {
   auto* bar = new QHBoxLayout;
   auto* findLabel = new QLabel(tr8("&Найти:"));
   findLabel->setBuddy(search_);
@@ -63,30 +81,33 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
   bar->addStretch();
   bar->addWidget(open);
   bar->addWidget(close);
-  layout->addLayout(bar);
+  connect(next, &QPushButton::clicked, this, [this] { findNext(); });
+  connect(open, &QPushButton::clicked, this, &HelpWindow::openInBrowser);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+  connect(search_, &QLineEdit::textEdited, this, [this] { status_->clear(); });
+  return bar;
+}
 
+// The contents beside the text.
+QSplitter* HelpWindow::makePanes() {
   contents_->setObjectName(QStringLiteral("helpContents"));
   contents_->setHeaderHidden(true);
   contents_->setColumnCount(1);
   // A long title wraps instead of being cut; the pane is widened to the titles first.
   new WrappedTitles(contents_);
   browser_->setOpenLinks(false);
-  browser_->setHtml(document.html());
+  browser_->setHtml(document_.html());
   auto* split = new QSplitter;
   split->addWidget(contents_);
   split->addWidget(browser_);
   split->setStretchFactor(1, 1);
-  layout->addWidget(split, 1);
-  auto* keys = new QLabel(tr8("F6 — оглавление / текст   Ctrl+F — поиск   F3 — найти дальше   Esc — закрыть справку"));
-  layout->addWidget(keys);
+  return split;
+}
 
-  buildContents();
-
-  connect(next, &QPushButton::clicked, this, [this] { findNext(); });
-  connect(open, &QPushButton::clicked, this, &HelpWindow::openInBrowser);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(); });
-  connect(search_, &QLineEdit::textEdited, this, [this] { status_->clear(); });
+// The contents follow the text and the text the contents; a link inside the guide
+// opens its section, any other the desktop's browser.
+void HelpWindow::wirePanes() {
   connect(contents_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!item || syncing_) return;
     syncing_ = true;
@@ -101,7 +122,9 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
     else
       QDesktopServices::openUrl(url);
   });
+}
 
+void HelpWindow::wireKeys() {
   auto shortcut = [this](QKeySequence key, auto slot) {
     auto* a = new QAction(this);
     a->setShortcut(key);
@@ -118,13 +141,6 @@ HelpWindow::HelpWindow(const HelpDocument& document, const QString& section, QWi
   shortcut(QKeySequence(Qt::Key_F6), [this] {
     if (contents_->hasFocus()) browser_->setFocus(); else contents_->setFocus();
   });
-
-  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  resize(std::max(640, screen.width() * 17 / 20), std::max(480, screen.height() * 17 / 20));
-  const int pane = std::clamp(widestTitle(), 220, width() * 2 / 5);
-  split->setSizes({pane, width() - pane});
-  browser_->setFocus();
-  if (openSection(section)) pending_ = section;
 }
 
 // The text is laid out only when the window is shown; the section asked for is scrolled

@@ -4,8 +4,10 @@
 // the desktop's own viewer, and Esc to close.
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -35,6 +37,12 @@ class HelpWindow : public QDialog {
   QLabel* searchStatus() const { return status_; }
 
  private:
+  // The window's parts, made once by the constructor, and their wiring.
+  QHBoxLayout* makeBar();
+  QSplitter* makePanes();
+  void wirePanes();
+  void wireKeys();
+
   void buildContents();
   int widestTitle() const;
   void syncContents();

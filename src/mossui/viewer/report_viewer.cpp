@@ -45,18 +45,32 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   setWindowTitle(title.isEmpty() ? tr8("Просмотр отчета") : title);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QVBoxLayout(this);
-  if (!title.isEmpty()) {
-    auto* head = new QLabel(title);
-    QFont hf = head->font();
-    hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 1);
-    head->setFont(hf);
-    layout->addWidget(head);
-  }
+  if (!title.isEmpty()) layout->addWidget(makeHeading(title));
   auto* bar = new QToolBar;
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   layout->addWidget(bar);
+  makeText(text, mode);
+  layout->addWidget(edit_, 1);
+  layout->addWidget(status_);
+  fillToolbar(bar);
+  connect(edit_, &QPlainTextEdit::textChanged, this, &ReportViewer::updateStatus);
 
+  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::max(640, screen.width() * 9 / 10), std::max(480, screen.height() * 9 / 10));
+  updateStatus();
+  edit_->setFocus();
+}
+
+QLabel* ReportViewer::makeHeading(const QString& title) {
+  auto* head = new QLabel(title);
+  QFont hf = head->font();
+  hf.setBold(true);
+  hf.setPointSize(hf.pointSize() + 1);
+  head->setFont(hf);
+  return head;
+}
+
+void ReportViewer::makeText(const QString& text, Mode mode) {
   edit_->setObjectName(QStringLiteral("reportText"));
   edit_->setFont(monoFont(11));
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -65,9 +79,10 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   edit_->setReadOnly(mode == Mode::View);
   edit_->setTextInteractionFlags(mode == Mode::View ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
                                                     : Qt::TextEditorInteraction);
-  layout->addWidget(edit_, 1);
-  layout->addWidget(status_);
+}
 
+// Each action with its key, also in its tooltip; the search line among them.
+void ReportViewer::fillToolbar(QToolBar* bar) {
   auto add = [&](const char* label, QKeySequence key, auto slot) {
     QAction* a = bar->addAction(tr8(label));
     a->setShortcut(key);
@@ -103,12 +118,6 @@ ReportViewer::ReportViewer(const QString& text, const QString& title, Mode mode,
   connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(); });
   bar->addSeparator();
   add("Закрыть", QKeySequence(Qt::Key_Escape), [this] { accept(); });
-  connect(edit_, &QPlainTextEdit::textChanged, this, &ReportViewer::updateStatus);
-
-  QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  resize(std::max(640, screen.width() * 9 / 10), std::max(480, screen.height() * 9 / 10));
-  updateStatus();
-  edit_->setFocus();
 }
 
 // A page break is shown as a rule, never as its mark; text() turns the rule back into

@@ -17,6 +17,7 @@ class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 class QLabel;
+class QToolBar;
 
 namespace zatrax::mossui {
 
@@ -71,6 +72,11 @@ class ReportViewer : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The window's parts, made once by the constructor.
+  static QLabel* makeHeading(const QString& title);
+  void makeText(const QString& text, Mode mode);
+  void fillToolbar(QToolBar* bar);
+
   QString breakLines() const;
   int widestLine() const;
   double fittingPoints() const;
