@@ -71,7 +71,7 @@ ui::Lines refusedNew(const fs::path& folder, const StartPlace& start) {
 // The folder of the answer as a working program folder; empty lines when it is one.
 ui::Lines take(const ui::FolderAnswer& a, const fs::path& folder, const StartPlace& start) {
   if (auto home = refusedHome(folder, start); !home.empty()) return home;
-  if (a.choice != ui::FolderChoice::New || isProgramFolder(folder)) return folderProblem(folder);
+  if (a.choice != ui::FolderChoice::New || holdsDbFolder(folder)) return folderProblem(folder);
   if (auto refused = refusedNew(folder, start); !refused.empty()) return refused;
   auto failed = newfolder::layOutProgramFolder(*start.installed, folder);
   if (!failed.empty()) failed.insert(failed.begin(), ru("Новая папка программы не создана:"));
@@ -80,7 +80,7 @@ ui::Lines take(const ui::FolderAnswer& a, const fs::path& folder, const StartPla
 
 }  // namespace
 
-bool isProgramFolder(const fs::path& folder) {
+bool holdsDbFolder(const fs::path& folder) {
   return !folder.empty() && isFolder(platform::resolveFile(folder / "DB"));
 }
 
@@ -93,7 +93,7 @@ ui::Lines folderProblem(const fs::path& folder) {
             ru("Проверьте подключение сетевого диска.")};
   if (!fs::is_directory(status))
     return {ru("Папка программы не найдена:"), path, ru("Если она на сетевом диске, проверьте его подключение.")};
-  if (!isProgramFolder(folder))
+  if (!holdsDbFolder(folder))
     return {ru("Папка не является папкой программы (в ней нет папки DB):"), path};
   const fs::path db = platform::resolveFile(folder / "DB");
   if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0 || ::access(db.c_str(), R_OK | W_OK | X_OK) != 0)
@@ -104,7 +104,7 @@ ui::Lines folderProblem(const fs::path& folder) {
 std::optional<fs::path> chooseProgramFolder(ui::Library& ui, const ui::Clock& clock, const StartPlace& start,
                                             const FolderMemory& memory) {
   const fs::path here = absoluteFrom(start.current, start.argument);
-  if (isProgramFolder(here) && refusedHome(here, start).empty()) return here;
+  if (holdsDbFolder(here) && refusedHome(here, start).empty()) return here;
 
   ui::FolderQuestion question;
   question.last = memory.last().value_or(fs::path());

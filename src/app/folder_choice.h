@@ -10,8 +10,9 @@
 
 namespace zatrax::app {
 
-/// True for a folder that holds DB, whatever its letter case.
-bool isProgramFolder(const std::filesystem::path& folder);
+/// True for a folder that holds DB, whatever its letter case. That alone does not make it
+/// a program folder: the home folder never is one (chooseProgramFolder refuses it).
+bool holdsDbFolder(const std::filesystem::path& folder);
 
 /// Why `folder` cannot be worked in as a program folder (Russian, CP866 lines); empty
 /// when it can: it exists, holds DB, and both may be read and written.

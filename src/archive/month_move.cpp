@@ -30,7 +30,7 @@ journal::Entry movedEntry(const std::string& source, const std::string& target, 
                           const MovedMonth& moved) {
   const bool fromArchive = upperAscii(source).front() == 'A';
   journal::Entry e;
-  e.action = fromArchive ? '<' : '>';
+  e.action = journal::letter(fromArchive ? journal::Action::FromArchive : journal::Action::IntoArchive);
   e.table = upperAscii(fromArchive ? target : source);
   char period[16];
   std::snprintf(period, sizeof period, "%02d.%04d", month, year);

@@ -13,6 +13,7 @@ struct BackupCopy {
   /// "Архивная копия от " + the date of the last ten characters; for a roll-back copy
   /// "Копия перед восстановлением (HH:MM:SS) от " + the date.
   platform::Text line;
+  bool archiveItself = false;  ///< `path` is the archive (a copy saved elsewhere), not its folder
 };
 
 /// Every entry of `pathZip` (the PATHZIP text, ending with a separator) whose name holds a

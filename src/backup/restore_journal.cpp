@@ -21,14 +21,14 @@ journal::Entry stampedEntry(ui::Context& ctx, journal::Entry e) {
 
 journal::Entry setAsideEntry(ui::Context& ctx) {
   journal::Entry n;
-  n.action = static_cast<char>(journal::Action::NewJournal);
+  n.action = journal::letter(journal::Action::NewJournal);
   n.note = ru("Прежний журнал отложен в файл ") + toCp866(journal::setAside(ctx.pathDb(), ctx.clock.today()));
   return stampedEntry(ctx, std::move(n));
 }
 
 journal::Entry restoreEntry(ui::Context& ctx, const std::vector<std::string>& restored, const Text& copyName) {
   journal::Entry r;
-  r.action = static_cast<char>(journal::Action::Restored);
+  r.action = journal::letter(journal::Action::Restored);
   r.note = ru("Копия от ") + copyName + ru(", заменены: ");
   bool first = true;
   for (const auto& name : restored) {

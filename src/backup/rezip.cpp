@@ -49,12 +49,11 @@ std::optional<BackupCopy> otherCopy(ui::Context& ctx) {
     ctx.ui.ERRORBOX({ru("Файл не найден:"), toCp866(chosen->string())});
     return std::nullopt;
   }
-  return BackupCopy{chosen->string(), ru("Архивная копия от ") + shownDate(fileCopyDate(*chosen))};
+  return BackupCopy{chosen->string(), ru("Архивная копия от ") + shownDate(fileCopyDate(*chosen)), true};
 }
 
-}  // namespace
-
-void REZIP(ui::Context& ctx) {
+// The copy the user picks from the list (or "Другая копия..."); nothing when none.
+std::optional<BackupCopy> chooseCopy(ui::Context& ctx) {
   auto copies = listCopies(ctx.settings.text("PATHZIP"));
   if (copies.empty()) ctx.ui.ERRORBOX({ru("Ни одной архивной копии данных не было создано!")});
   ui::Lines menu;
@@ -62,78 +61,98 @@ void REZIP(ui::Context& ctx) {
   // A copy saved elsewhere can be chosen even when ZIP holds none.
   menu.push_back(ru("Другая копия..."));
   int chosen = ctx.ui.SMENU(menu, ru("Имеющиеся архивные копии"), 0);
-  if (chosen < 1 || chosen > static_cast<int>(menu.size())) return;
-  std::optional<BackupCopy> other;
-  if (chosen == static_cast<int>(menu.size())) {
-    other = otherCopy(ctx);
-    if (!other) return;
-  }
-  const BackupCopy& copy = other ? *other : copies[static_cast<std::size_t>(chosen - 1)];
-  const Text& line = copy.line;
-  const fs::path zip = other ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
-  // Held before the first question: a refusal comes at once and leaves nothing behind.
-  CopyRestore restore(ctx, zip);
-  if (!restore.ready()) return;
+  if (chosen < 1 || chosen > static_cast<int>(menu.size())) return std::nullopt;
+  if (chosen == static_cast<int>(menu.size())) return otherCopy(ctx);
+  return copies[static_cast<std::size_t>(chosen - 1)];
+}
 
-  const Text title = ru("Восстановление данных: ") + line;
-  const std::vector<Text> buttons = {ru("Не восстанавливать данные"), ru("Восстановить данные")};
-  auto confirmed = [&](const Text& t, const ui::Lines& lines) {
-    ctx.ui.WARNING();
-    return ctx.ui.ALERTBOX(t, lines, buttons) == 2;
-  };
+fs::path archiveOf(const BackupCopy& copy) {
+  return copy.archiveItself ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
+}
 
-  if (daysSince(ctx.clock.today(), dateAtEnd(line)) > kDaysWithoutCode) {
-    if (!confirmed(title, {ru("Внимание! Опасная ситуация!"), Text(), ru("Рекомендуется обратиться к разработчику!"),
-                           Text(), ru("Скорее всего данные слишком \"стары\" и могут оказаться"),
-                           ru("несовместимы с программой!")}))
-      return;
-    auto typed = ctx.ui.MGET(ru("Пароль для восстановления данных:"), Text("0"), Text("999999"));
-    if (!typed) return;
-    if (!codeMatches(*typed, restoreCode(ctx))) {
-      ctx.ui.ERRORBOX({ru("Обратитесь к разработчику!")});
-      return;
-    }
-    if (!confirmed(title, {ru("Внимание! Опасная ситуация!"), Text(), ru("Рекомендуется обратиться к разработчику!"),
-                           Text(), ru("Восстановление слишком \"старых\" данных может привести"),
-                           ru("к тому, что программа перестанет работать!"), Text(),
-                           ru("Восстановление данных может применяться только"),
-                           ru("в чрезвычайных обстоятельствах, когда другим"),
-                           ru("методом решить проблему не удается!")}))
-      return;
+class Warnings {
+ public:
+  Warnings(ui::Context& ctx, const Text& line) : ctx_(ctx), title_(ru("Восстановление данных: ") + line) {}
+  bool confirmed(const Text& title, const ui::Lines& lines) {
+    ctx_.ui.WARNING();
+    return ctx_.ui.ALERTBOX(title, lines, {ru("Не восстанавливать данные"), ru("Восстановить данные")}) == 2;
   }
+  bool confirmed(const ui::Lines& lines) { return confirmed(title_, lines); }
+
+ private:
+  ui::Context& ctx_;
+  Text title_;
+};
+
+// A copy more than 20 days old: two warnings and the support service's code between them.
+bool oldCopyAllowed(ui::Context& ctx, Warnings& w, const Text& line) {
+  if (daysSince(ctx.clock.today(), dateAtEnd(line)) <= kDaysWithoutCode) return true;
+  if (!w.confirmed({ru("Внимание! Опасная ситуация!"), Text(), ru("Рекомендуется обратиться к разработчику!"), Text(),
+                    ru("Скорее всего данные слишком \"стары\" и могут оказаться"), ru("несовместимы с программой!")}))
+    return false;
+  auto typed = ctx.ui.MGET(ru("Пароль для восстановления данных:"), Text("0"), Text("999999"));
+  if (!typed) return false;
+  if (!codeMatches(*typed, restoreCode(ctx))) {
+    ctx.ui.ERRORBOX({ru("Обратитесь к разработчику!")});
+    return false;
+  }
+  return w.confirmed({ru("Внимание! Опасная ситуация!"), Text(), ru("Рекомендуется обратиться к разработчику!"), Text(),
+                      ru("Восстановление слишком \"старых\" данных может привести"),
+                      ru("к тому, что программа перестанет работать!"), Text(),
+                      ru("Восстановление данных может применяться только"),
+                      ru("в чрезвычайных обстоятельствах, когда другим"), ru("методом решить проблему не удается!")});
+}
+
+bool replacingConfirmed(Warnings& w, const Text& line) {
   const ui::Lines warning = {ru("Все данные в программе будут уничтожены и заменены на"),
                              ru("данные, которые хранятся в архивной копии от ") + right(line, 10) + ".", Text(),
                              ru("Будьте внимательны!")};
-  if (!confirmed(title, warning)) return;
-  if (!confirmed(ru("Последнее предупреждение"), warning)) return;
+  return w.confirmed(warning) && w.confirmed(ru("Последнее предупреждение"), warning);
+}
 
-  if (!restore.unpack(zip)) return;
-
+// The way back goes into a folder of its own, so it replaces no copy, the chosen one
+// least of all. Without it there is no way back, and nothing is replaced
+// (makeRollBackCopy has already said "Ошибка создания архива!").
+std::optional<fs::path> wayBack(ui::Context& ctx) {
   ctx.ui.MADEINFORM({ru("Сейчас будет сделана архивная копия программы"), ru("на жестком диске на сегодняшний день для"),
                      ru("возможности отката!"), ru("Если восстановленные данные вас не устроят -"),
                      ru("можно будет восстановить прежние данные"), ru("с сегодняшней копии!")});
-
-  // The way back goes into a folder of its own, so it replaces no copy, the chosen one
-  // least of all. Without it there is no way back, and nothing is replaced
-  // (makeRollBackCopy has already said "Ошибка создания архива!").
   auto rollBack = makeRollBackCopy(ctx);
-  if (!rollBack) {
+  if (!rollBack)
     ctx.ui.ERRORBOX({ru("Восстановление невозможно: не удалось сделать архивную копию"),
                      ru("сегодняшних данных для возможности отката."),
                      ru("Освободите место на диске или проверьте папку ZIP и повторите."),
                      ru("Данные программы не изменены.")});
-    return;
-  }
-  if (!restore.replace(right(line, 10))) return;
-  // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
-  recordBackupDate(ctx);
+  return rollBack;
+}
+
+void tellRestored(ui::Context& ctx, const fs::path& zip, const Text& line, const fs::path& rollBack) {
   std::string time;
-  isRollBackFolder(rollBack->parent_path().filename().string(), &time);
+  isRollBackFolder(rollBack.parent_path().filename().string(), &time);
   ctx.ui.MADEINFORM({ru("Данные программы восстановлены из архивной копии от ") + right(line, 10) + ru(":"),
                      toCp866(zip.string()), Text(), ru("Копия прежних данных (для отката) сохранена в"),
-                     toCp866(rollBack->string()),
+                     toCp866(rollBack.string()),
                      ru("В списке восстановления она называется \"Копия перед восстановлением (") + time +
                          ru(") от ") + ui::formatDate(ctx.clock.today()) + "\"."});
+}
+
+}  // namespace
+
+void REZIP(ui::Context& ctx) {
+  const auto copy = chooseCopy(ctx);
+  if (!copy) return;
+  const fs::path zip = archiveOf(*copy);
+  // Held before the first question: a refusal comes at once and leaves nothing behind.
+  CopyRestore restore(ctx, zip);
+  if (!restore.ready()) return;
+  Warnings warnings(ctx, copy->line);
+  if (!oldCopyAllowed(ctx, warnings, copy->line) || !replacingConfirmed(warnings, copy->line)) return;
+  if (!restore.unpack(zip)) return;
+  auto rollBack = wayBack(ctx);
+  if (!rollBack || !restore.replace(right(copy->line, 10))) return;
+  // The restored DATEZIP.DB is the copy's own; the copy just made is the last one.
+  recordBackupDate(ctx);
+  tellRestored(ctx, zip, copy->line, *rollBack);
 }
 
 }  // namespace zatrax::backup

@@ -166,16 +166,10 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   db.closeAll();
 }
 
-void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
-  const Mode& m = mode == 2 ? kLimit : kFact;
-  EntryLists lists = loadEntryLists(ctx);
-  if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
-      lists.aorg.empty() || lists.amo.empty()) {
-    ctx.ui.ERRORBOX({ru("Введите справочники!")});
-    return;
-  }
-  ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
+namespace {
 
+// The browse's columns: the codes (КБК only when the book has codes), then the amounts.
+std::vector<ui::BrowseColumn> entryColumns(ui::Context& ctx, EntryLists& lists, int mode) {
   std::vector<ui::BrowseColumn> columns = codeColumns(ctx, lists);
   if (!lists.arazdel.empty()) columns.insert(columns.begin() + 5, codeColumn(ctx, lists, "КБК", "RAZDEL", 15));
   appendMissingEntries(lists);
@@ -187,11 +181,15 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   } else {
     columns.push_back(amountColumn("Сумма", "SUMMA", 12));
   }
+  return columns;
+}
 
+// The run's table held and checked, or nothing (the user told why).
+Table* openEntryTable(ui::Context& ctx, const Mode& m, const std::vector<ui::BrowseColumn>& columns) {
   if (!ui::USEEXCLUS(ctx, ctx.pathDb() / m.table)) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
-    return;
+    return nullptr;
   }
   Table& t = ctx.db.current();
   // A damaged table gets no blank rows: they could not be told from data afterwards.
@@ -199,16 +197,22 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
     ctx.ui.ERRORBOX({*fault, ru("Ввод данных невозможен. Таблица не изменена.")});
-    return;
+    return nullptr;
   }
-  ui::journaled(ctx, t);
+  return &t;
+}
+
+// The blank rows to type into, the cursor on the last record (or the one asked for).
+void appendBlankRows(Table& t, std::uint32_t startRecord) {
   t.goBottom();
   std::uint32_t last = t.recCount() == 0 ? 1 : t.recCount();
   if (startRecord >= 1 && startRecord <= t.recCount()) last = startRecord;
   for (int i = 0; i < kBlankRows; ++i) t.appendBlank();
-  ctx.ui.PROCESS_OFF();
   t.goTo(last);
+}
 
+ui::BrowseSpec entrySpec(ui::Context& ctx, const Mode& m, int mode, const EntryLists& lists,
+                         std::vector<ui::BrowseColumn> columns) {
   ui::BrowseSpec spec;
   spec.title = ru(m.title);
   spec.columns = std::move(columns);
@@ -222,7 +226,10 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     spec.commands.push_back({ru("Внесение заключительной записи"), "AaddEndRec",
                              [&ctx](ui::Browse& b) { AADDENDREC(ctx, b); }});
   spec.deleteRow = [&ctx](ui::Browse& b) { return DELRECNOFROMFACT(ctx, b); };
+  return spec;
+}
 
+void browseUntilDone(ui::Context& ctx, Table& t, const ui::BrowseSpec& spec) {
   try {
     // Rows about to be deleted with something typed into them: the user decides.
     do ctx.ui.MBROW(t, spec);
@@ -231,7 +238,9 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     // Whatever broke inside the browse, the blank rows must not stay in the table.
     ui::tellRefusal(ctx, e);
   }
+}
 
+void closeRun(ui::Context& ctx, const Mode& m) {
   ctx.ui.PROCESS(ru("Закрытие БД..."));
   try {
     closeEntryTable(ctx.db, m.alias, ctx.pathDb() / m.sorted);
@@ -255,6 +264,28 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   }
   ctx.ui.PROCESS_OFF();
   ctx.db.closeAll();
+}
+
+}  // namespace
+
+void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
+  const Mode& m = mode == 2 ? kLimit : kFact;
+  EntryLists lists = loadEntryLists(ctx);
+  if (lists.akod.empty() || lists.apodkod.empty() || lists.astat.empty() || lists.abill.empty() ||
+      lists.aorg.empty() || lists.amo.empty()) {
+    ctx.ui.ERRORBOX({ru("Введите справочники!")});
+    return;
+  }
+  ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
+  std::vector<ui::BrowseColumn> columns = entryColumns(ctx, lists, mode);
+  Table* t = openEntryTable(ctx, m, columns);
+  if (!t) return;
+  ui::journaled(ctx, *t);
+  appendBlankRows(*t, startRecord);
+  ctx.ui.PROCESS_OFF();
+  const ui::BrowseSpec spec = entrySpec(ctx, m, mode, lists, std::move(columns));
+  browseUntilDone(ctx, *t, spec);
+  closeRun(ctx, m);
 }
 
 }  // namespace zatrax::entry

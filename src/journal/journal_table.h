@@ -27,6 +27,11 @@ enum class Action : char {
   NewJournal = 'N',  ///< the first entry of a journal begun after a damaged one was set aside
 };
 
+/// The letter an action is stored as in ACTION.
+constexpr char letter(Action a) { return static_cast<char>(a); }
+/// Whether a stored letter is that action.
+constexpr bool is(char stored, Action a) { return stored == letter(a); }
+
 /// One entry; texts in CP866 as stored (trailing blanks trimmed when read).
 struct Entry {
   std::chrono::year_month_day date{};

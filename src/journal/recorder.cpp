@@ -22,10 +22,10 @@ char classify(std::string_view before, std::string_view after) {
   const bool wasDeleted = before[0] == '*', isDeleted = after[0] == '*';
   const std::string_view was = before.substr(1), is = after.substr(1);
   if (wasDeleted && isDeleted) return 0;
-  if (!wasDeleted && isDeleted) return blank(was) ? 0 : '-';
+  if (!wasDeleted && isDeleted) return blank(was) ? 0 : letter(Action::Deleted);
   // A recalled record, or the first value typed into a blank row, is one added.
-  if (wasDeleted || blank(was)) return blank(is) ? 0 : '+';
-  return was == is ? 0 : '=';
+  if (wasDeleted || blank(was)) return blank(is) ? 0 : letter(Action::Added);
+  return was == is ? 0 : letter(Action::Changed);
 }
 
 Recorder::Recorder(fs::path pathDb, Who who, std::function<Moment()> now)
@@ -49,8 +49,8 @@ void Recorder::changing(const Table& table, std::string_view before, std::string
   Entry e;
   e.action = action;
   e.table = upperAscii(table.path().filename().string());
-  if (action != '+') e.before = std::string(before.substr(1));
-  if (action != '-') e.after = std::string(after.substr(1));
+  if (!is(action, Action::Added)) e.before = std::string(before.substr(1));
+  if (!is(action, Action::Deleted)) e.after = std::string(after.substr(1));
   // Blank tails are the padding of the image fields; trimmed, a long record still fits.
   while (!e.before.empty() && e.before.back() == ' ') e.before.pop_back();
   while (!e.after.empty() && e.after.back() == ' ') e.after.pop_back();

@@ -12,7 +12,7 @@ using namespace zatrax::platform;
 namespace zatrax::journalview {
 
 std::optional<std::uint32_t> returnedEntry(const journal::Entry& v) {
-  if (v.action != static_cast<char>(journal::Action::Returned)) return std::nullopt;
+  if (v.action != journal::letter(journal::Action::Returned)) return std::nullopt;
   const Text prefix = ru("Возвращена запись журнала ");
   if (v.note.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   std::uint32_t n = 0;
@@ -49,7 +49,7 @@ std::optional<journal::Entry> EntryHistory::returnInEffect() const {
 
 std::optional<journal::Entry> EntryHistory::laterChange() const {
   for (const auto& l : later_) {
-    if (l.action == static_cast<char>(journal::Action::Restored)) return l;
+    if (l.action == journal::letter(journal::Action::Restored)) return l;
     if (upperAscii(l.table) != upperAscii(entry_.table)) continue;
     const bool changedWhatItLeft = !entry_.after.empty() && l.before == entry_.after;
     const bool broughtBack = entry_.after.empty() && !entry_.before.empty() && l.after == entry_.before;

@@ -126,7 +126,7 @@ std::optional<ui::Lines> refusalUnderHold(ui::Context& ctx, Table& t, const jour
 
 journal::Entry returnOf(const journal::Entry& e) {
   journal::Entry v;
-  v.action = static_cast<char>(journal::Action::Returned);
+  v.action = journal::letter(journal::Action::Returned);
   v.table = e.table;
   v.before = e.after;
   v.after = e.before;
@@ -156,12 +156,15 @@ void putBack(Table& t, const journal::Entry& e) {
 }  // namespace
 
 bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
+  using journal::Action;
+  using journal::is;
   const char a = e.action;
-  if (a == '>' || a == '<' || a == 'R' || a == static_cast<char>(journal::Action::NewJournal)) {
+  const bool moved = is(a, Action::IntoArchive) || is(a, Action::FromArchive);
+  if (moved || is(a, Action::Restored) || is(a, Action::NewJournal)) {
     ctx.ui.ERRORBOX({actionWords(a) + ru(": такое действие не возвращается отсюда."),
-                     a == 'R'   ? ru("Прежние данные - в копии перед восстановлением (меню \"Утилиты\").")
-                     : a == '>' || a == '<' ? ru("Перенесите месяц обратно тем же меню \"Архив\".")
-                                            : ru("Прежний журнал сохранён в папке данных."),
+                     is(a, Action::Restored) ? ru("Прежние данные - в копии перед восстановлением (меню \"Утилиты\").")
+                     : moved                 ? ru("Перенесите месяц обратно тем же меню \"Архив\".")
+                                             : ru("Прежний журнал сохранён в папке данных."),
                      nothingChanged()});
     return false;
   }
@@ -192,14 +195,16 @@ bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
   return true;
 }
 
-std::optional<bool> changeReached(const fs::path& pathDb, const journal::Entry& e) {
-  if ((e.action != '=' && e.action != '-') || e.before.empty()) return std::nullopt;
+std::optional<bool> changeSeenInTable(const fs::path& pathDb, const journal::Entry& e) {
+  using journal::Action;
+  const bool changed = journal::is(e.action, Action::Changed);
+  if ((!changed && !journal::is(e.action, Action::Deleted)) || e.before.empty()) return std::nullopt;
   try {
     auto t = Table::open(resolveFile(pathDb / e.table), OpenMode::Shared);
     const std::size_t width = t->recordLength() - 1;
     if (e.before.size() > width || e.after.size() > width) return std::nullopt;
     const bool before = findImage(*t, padded(e.before, width)).has_value();
-    const bool after = e.action == '=' && findImage(*t, padded(e.after, width)).has_value();
+    const bool after = changed && findImage(*t, padded(e.after, width)).has_value();
     return !(before && !after);
   } catch (const DbfError&) {
     return std::nullopt;

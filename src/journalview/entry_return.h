@@ -15,10 +15,11 @@ namespace zatrax::journalview {
 /// True when returned.
 bool returnEntry(ui::Context& ctx, const journal::Entry& e);
 
-/// False when the change of a "=" or "-" entry never reached its table (the program
-/// stopped between the entry and the change): the table holds the record as it was
-/// before and not as the entry left it. Nothing when that cannot be told (another kind of
-/// entry, the table held elsewhere or gone).
-std::optional<bool> changeReached(const std::filesystem::path& pathDb, const journal::Entry& e);
+/// False when the table shows nothing of a "=" or "-" entry's change: it holds the record
+/// as it was before and not as the entry left it. That is a change that never reached the
+/// table (the program stopped between the entry and the change), or one returned or
+/// undone since: the journal's later entries tell which (EntryHistory). Nothing when it
+/// cannot be told (another kind of entry, the table held elsewhere or gone).
+std::optional<bool> changeSeenInTable(const std::filesystem::path& pathDb, const journal::Entry& e);
 
 }  // namespace zatrax::journalview

@@ -24,17 +24,18 @@ bool isExpenseTable(const Layout& l) {
 }  // namespace
 
 Text actionWords(char action) {
-  switch (action) {
-    case '+': return ru("Добавлена");
-    case '=': return ru("Изменена");
-    case '-': return ru("Удалена");
-    case '>': return ru("В архив");
-    case '<': return ru("Из архива");
-    case 'R': return ru("Восстановл.");
-    case 'V': return ru("Возврат");
-    case 'N': return ru("Новый журнал");
-    default: return Text(1, action);
+  using journal::Action;
+  switch (static_cast<Action>(action)) {
+    case Action::Added: return ru("Добавлена");
+    case Action::Changed: return ru("Изменена");
+    case Action::Deleted: return ru("Удалена");
+    case Action::IntoArchive: return ru("В архив");
+    case Action::FromArchive: return ru("Из архива");
+    case Action::Restored: return ru("Восстановл.");
+    case Action::Returned: return ru("Возврат");
+    case Action::NewJournal: return ru("Новый журнал");
   }
+  return Text(1, action);
 }
 
 Text tableWords(const std::string& table) {
@@ -80,8 +81,12 @@ Text fieldValue(const std::string& image, const FieldDef& f) {
 }
 
 Text keyText(const journal::Entry& e, const Layout& layout) {
-  const std::string& image = e.action == '-' || e.after.empty() ? e.before : e.after;
-  if (e.action == '>' || e.action == '<' || e.action == 'R' || layout.empty() || image.empty()) return e.note;
+  using journal::Action;
+  using journal::is;
+  const std::string& image = is(e.action, Action::Deleted) || e.after.empty() ? e.before : e.after;
+  const bool ofTheWholeTable =
+      is(e.action, Action::IntoArchive) || is(e.action, Action::FromArchive) || is(e.action, Action::Restored);
+  if (ofTheWholeTable || layout.empty() || image.empty()) return e.note;
   Text key;
   auto add = [&](const Text& t) { key += (key.empty() ? "" : " ") + t; };
   if (isExpenseTable(layout)) {

@@ -101,10 +101,10 @@ void saveShown(ui::Context& ctx, JournalRows& rows) {
 std::optional<Text> whatBecameOf(ui::Context& ctx, const journal::Entry& e) try {
   const EntryHistory history(ctx.pathDb(), e);
   if (auto v = history.returnInEffect()) return ru("Возвращено: ") + entryName(*v) + ".";
-  const auto reached = changeReached(ctx.pathDb(), e);
+  const auto reached = changeSeenInTable(ctx.pathDb(), e);
   if (!reached || *reached) return std::nullopt;
   if (auto later = history.laterChange())
-    return (later->action == 'R' ? ru("Данные позже восстановлены из копии: ") : ru("Изменено позже: ")) +
+    return (journal::is(later->action, journal::Action::Restored) ? ru("Данные позже восстановлены из копии: ") : ru("Изменено позже: ")) +
            entryName(*later) + ".";
   return ru("Не выполнено: таблица держит запись в прежнем виде.");
 } catch (const DbfError&) {

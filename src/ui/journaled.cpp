@@ -36,7 +36,7 @@ bool offerNewJournal(Context& ctx, const Lines& why) {
     aside = journal::setAside(ctx.pathDb(), ctx.clock.today());
     if (!ctx.journal) startJournal(ctx);
     journal::Entry first;
-    first.action = static_cast<char>(journal::Action::NewJournal);
+    first.action = journal::letter(journal::Action::NewJournal);
     first.note = ru("Прежний журнал отложен в файл ") + platform::toCp866(aside);
     ctx.journal->record(first);
   } catch (const platform::DbfError& e) {
