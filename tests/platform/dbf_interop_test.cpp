@@ -252,6 +252,14 @@ std::string soffice() {
   return "";
 }
 
+// Runs a LibreOffice conversion until `made` exists, three tries at most: its first start
+// on a machine, beside other starts, may end before the conversion while it sets itself up.
+ToolResult convertWithLibreOffice(const std::string& command, const fs::path& made) {
+  ToolResult r;
+  for (int attempt = 0; attempt < 3 && !fs::exists(made); ++attempt) r = runTool(command);
+  return r;
+}
+
 // The dBase filter names the character set by LibreOffice's encoding number, not by
 // its name: 30 is IBM 866 (a name is ignored and the file comes out in another set).
 constexpr const char* kDbaseCp866 = "dBase:30";
@@ -260,9 +268,10 @@ TEST_F(DbfInteropTest, WeReadATableWrittenByLibreOffice) {
   std::string lo = soffice();
   if (lo.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   writeCsv("lo.csv", "-");
-  ToolResult r = runTool("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo +
-                         " --headless --infilter=CSV:44,34,76,1 --convert-to dbf:" + kDbaseCp866 + " --outdir " +
-                         quoted(dir) + " lo.csv");
+  ToolResult r = convertWithLibreOffice("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo +
+                                             " --headless --infilter=CSV:44,34,76,1 --convert-to dbf:" + kDbaseCp866 +
+                                             " --outdir " + quoted(dir) + " lo.csv",
+                                         file("lo.dbf"));
   ASSERT_TRUE(fs::exists(file("lo.dbf"))) << r.output;
   auto t = Table::open(file("lo.dbf"), OpenMode::Shared);
   ASSERT_EQ(t->recCount(), std::size(kSamples));
@@ -281,9 +290,11 @@ TEST_F(DbfInteropTest, LibreOfficeReadsOurTableAsIbm866) {
   fs::path ours = writeOurs();
   fs::copy_file(ours, file("ours.dbf"));  // LibreOffice knows the dBase filter by the extension
   fs::create_directories(file("csv"));
-  ToolResult r = runTool("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo + " --headless --infilter=" +
-                         kDbaseCp866 + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
-                         quoted(file("csv")) + " ours.dbf");
+  ToolResult r = convertWithLibreOffice("cd " + quoted(dir) + " && HOME=" + quoted(dir) + " " + lo +
+                                             " --headless --infilter=" + kDbaseCp866 +
+                                             " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
+                                             quoted(file("csv")) + " ours.dbf",
+                                         file("csv") / "ours.csv");
   std::ifstream in(file("csv") / "ours.csv", std::ios::binary);
   ASSERT_TRUE(in) << r.output;
   std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

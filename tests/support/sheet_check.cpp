@@ -171,8 +171,9 @@ std::optional<std::string> libreOfficeCsv(const std::filesystem::path& file, con
   std::string cmd = "soffice -env:UserInstallation=file://" + (scratch / "profile").string() +
                     " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
                     quoted((scratch / "out").string()) + " " + quoted(file.string()) + " >/dev/null 2>&1";
-  run(cmd, status);
   std::filesystem::path csv = scratch / "out" / file.filename().replace_extension(".csv");
+  // Its first start on a machine, beside other starts, may end before converting.
+  for (int attempt = 0; attempt < 3 && !std::filesystem::exists(csv); ++attempt) run(cmd, status);
   std::ifstream in(csv, std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "LibreOffice made no CSV of " << file;
