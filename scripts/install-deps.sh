@@ -7,23 +7,25 @@
 set -euo pipefail
 
 # The compiler and build tools, Qt with its plugins and translations, the libraries,
-# python3 and Python-Markdown for the help file, and the fonts the windows and reports are drawn in.
+# libpq for the server store, python3 and Python-Markdown for the help file, and the fonts the windows and reports are drawn in.
 RUN_PKGS=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libqt6printsupport6 libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev qt6-charts-dev libqt6opengl6-dev
-  libzip-dev nlohmann-json3-dev libxlsxwriter-dev
+  libzip-dev nlohmann-json3-dev libxlsxwriter-dev libpq-dev
   python3 python3-markdown
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
 )
 # GoogleTest and Benchmark, the fuzzer's clang, a real X server and its tools, the
-# peers that read what the program writes (DBF readers, unzip, spreadsheets, PDF).
+# peers that read what the program writes (DBF readers, unzip, spreadsheets, PDF), and a
+# PostgreSQL server for the server store's throw-away test cluster.
 TEST_PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-tools-dev-tools xvfb xdotool x11-utils imagemagick poppler-utils
   zip unzip gdal-bin python3-dbfread python3-dbf python3-openpyxl
   libreoffice-calc-nogui libreoffice-base-drivers
+  postgresql
 )
 # The package's icons and manual pages, and the checks of the package the tests make.
 PACKAGE_PKGS=(

@@ -1,0 +1,245 @@
+#include "server/pg_connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+
+using namespace zatrax::platform;
+
+namespace zatrax::server {
+namespace {
+
+// The server's own words, one line, in the program's code page.
+Text reasonOf(const char* message) {
+  std::string m = message ? message : "";
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  for (char& ch : m)
+    if (ch == '\n' || ch == '\t') ch = ' ';
+  return toCp866(m);
+}
+
+Text nameOf(pg_conn* c) {
+  const char* host = PQhost(c);
+  const char* port = PQport(c);
+  const char* db = PQdb(c);
+  std::string n = host && *host ? host : "localhost";
+  if (port && *port) n += std::string(":") + port;
+  if (db && *db) n += std::string("/") + db;
+  return toCp866(n);
+}
+
+bool startsWith(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+// libpq says why a connection was refused only in words; the server's refusal of a login
+// is the one that the user can mend by typing again.
+bool loginRefused(const char* message) {
+  const std::string m = message ? message : "";
+  return m.find("password authentication failed") != std::string::npos ||
+         m.find("authentication failed") != std::string::npos || m.find("no password supplied") != std::string::npos ||
+         m.find("role \"") != std::string::npos;
+}
+
+}  // namespace
+
+PgResult::~PgResult() {
+  if (r_) PQclear(r_);
+}
+int PgResult::rows() const { return PQntuples(r_); }
+int PgResult::columns() const { return PQnfields(r_); }
+bool PgResult::isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
+std::string_view PgResult::value(int row, int column) const {
+  return std::string_view(PQgetvalue(r_, row, column), static_cast<std::size_t>(PQgetlength(r_, row, column)));
+}
+
+PgConnection::PgConnection(const std::string& conninfo, const std::optional<Login>& login) {
+  std::vector<const char*> keys = {"dbname", "client_encoding", "application_name"};
+  std::vector<const char*> values = {conninfo.c_str(), "UTF8", "zatrax"};
+  if (login) {
+    keys.push_back("user");
+    values.push_back(login->user.c_str());
+    keys.push_back("password");
+    values.push_back(login->password.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  c_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  if (!c_) throw ServerError(ServerError::Kind::Unreachable, {ru("Нет памяти для связи с сервером базы данных.")});
+  name_ = nameOf(c_);
+  if (PQstatus(c_) == CONNECTION_OK) return;
+  const char* message = PQerrorMessage(c_);
+  const Text reason = reasonOf(message);
+  const Text who = toCp866(PQuser(c_) ? PQuser(c_) : "");
+  const bool needsPassword = PQconnectionNeedsPassword(c_) != 0;
+  const bool refused = loginRefused(message);
+  PQfinish(c_);
+  c_ = nullptr;
+  if (needsPassword && !login)
+    throw ServerError(ServerError::Kind::PasswordNeeded,
+                      {ru("Сервер ") + name_ + ru(" просит пароль пользователя ") + who + "."});
+  if (refused || needsPassword)
+    throw ServerError(ServerError::Kind::Login, {ru("Сервер ") + name_ + ru(" отказал во входе пользователю ") + who +
+                                                     ":",
+                                                 reason, ru("Проверьте имя пользователя и пароль.")});
+  throw ServerError(ServerError::Kind::Unreachable,
+                    {ru("Сервер базы данных ") + name_ + ru(" недоступен:"), reason,
+                     ru("Проверьте, что сервер работает и сеть подключена, и повторите.")});
+}
+
+PgConnection::~PgConnection() {
+  if (c_) PQfinish(c_);
+}
+
+std::string PgConnection::user() const { return PQuser(c_) ? PQuser(c_) : ""; }
+
+void PgConnection::fail(pg_result* r, std::string_view what) {
+  const char* field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string stateText = field ? field : "";
+  const char* state = stateText.c_str();
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  Text reason = reasonOf(primary ? primary : PQerrorMessage(c_));
+  if (r) PQclear(r);
+  if (!what.empty()) reason = Text(what) + ": " + reason;
+  if (PQstatus(c_) == CONNECTION_BAD || startsWith(state, "08") || startsWith(state, "57P"))
+    throw ServerError(ServerError::Kind::Lost,
+                      {ru("Связь с сервером ") + name_ + ru(" потеряна:"), reason,
+                       ru("Изменение не сохранено. Проверьте сеть и повторите.")});
+  if (startsWith(state, "42501"))
+    throw ServerError(ServerError::Kind::Right, {ru("Нет прав на это действие на сервере ") + name_ + ":", reason,
+                                                 ru("Обратитесь к администратору базы данных.")});
+  throw ServerError(ServerError::Kind::Data,
+                    {ru("Сервер ") + name_ + ru(" не принял изменение:"), reason, ru("Изменение не сохранено.")});
+}
+
+PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  pg_result* r = PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                              nullptr, 0);
+  const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(r);
+  return PgResult(r);
+}
+
+CopyIn::CopyIn(PgConnection& c, const std::string& sql) : c_(c) {
+  pg_result* r = PQexec(c_.c_, sql.c_str());
+  if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
+    open_ = false;
+    c_.fail(r);
+  }
+  PQclear(r);
+}
+
+CopyIn::~CopyIn() {
+  if (!open_) return;
+  PQputCopyEnd(c_.c_, "abandoned");
+  while (pg_result* rest = PQgetResult(c_.c_)) PQclear(rest);
+}
+
+void CopyIn::send() {
+  if (buffer_.empty()) return;
+  if (PQputCopyData(c_.c_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+    open_ = false;
+    c_.fail(nullptr);
+  }
+  buffer_.clear();
+}
+
+void CopyIn::write(std::string_view lines) {
+  buffer_ += lines;
+  if (buffer_.size() >= (1u << 20)) send();
+}
+
+void CopyIn::finish() {
+  send();
+  open_ = false;
+  if (PQputCopyEnd(c_.c_, nullptr) != 1) c_.fail(nullptr);
+  pg_result* r = PQgetResult(c_.c_);
+  const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+  while (pg_result* rest = PQgetResult(c_.c_)) PQclear(rest);
+  if (!ok) c_.fail(r);
+  PQclear(r);
+}
+
+void PgConnection::copyOut(const std::string& sql, const std::function<void(std::string_view)>& line) {
+  pg_result* r = PQexec(c_, sql.c_str());
+  if (!r || PQresultStatus(r) != PGRES_COPY_OUT) fail(r);
+  PQclear(r);
+  char* buf = nullptr;
+  int n;
+  try {
+    while ((n = PQgetCopyData(c_, &buf, 0)) > 0) {
+      std::string_view l(buf, static_cast<std::size_t>(n));
+      if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
+      line(l);
+      PQfreemem(buf);
+      buf = nullptr;
+    }
+  } catch (...) {
+    if (buf) PQfreemem(buf);
+    // The rest of the copy is read and dropped, so that the session can go on.
+    while (PQgetCopyData(c_, &buf, 0) > 0) PQfreemem(buf);
+    while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+    throw;
+  }
+  r = PQgetResult(c_);
+  if (n == -2 || !r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+    while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+    fail(r);
+  }
+  PQclear(r);
+  while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+}
+
+PgTransaction::PgTransaction(PgConnection& c, const char* begin) : c_(c) { c_.exec(begin); }
+
+PgTransaction::~PgTransaction() {
+  if (!open_) return;
+  try {
+    c_.exec("ROLLBACK");
+  } catch (const ServerError&) {
+    // A lost connection has rolled the transaction back itself.
+  }
+}
+
+void PgTransaction::commit() {
+  open_ = false;
+  c_.exec("COMMIT");
+}
+
+std::string withoutCredentials(const std::string& conninfo) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  if (!options) {
+    const Text reason = reasonOf(error);
+    if (error) PQfreemem(error);
+    throw ServerError(ServerError::Kind::Config,
+                      {ru("Строка подключения к серверу не разобрана:"), reason,
+                       ru("Пример: host=server port=5432 dbname=zatrax")});
+  }
+  std::string out;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    const std::string key = o->keyword;
+    if (key == "password" || key == "user") continue;
+    std::string v;
+    for (const char* p = o->val; *p; ++p) {
+      if (*p == '\\' || *p == '\'') v += '\\';
+      v += *p;
+    }
+    out += (out.empty() ? "" : " ") + key + "='" + v + "'";
+  }
+  PQconninfoFree(options);
+  return out;
+}
+
+std::string quotedName(std::string_view name) {
+  std::string q = "\"";
+  for (char ch : name) {
+    if (ch == '"') q += '"';
+    q += ch;
+  }
+  return q + "\"";
+}
+
+}  // namespace zatrax::server

@@ -1,0 +1,86 @@
+#include "server/schema.h"
+
+#include <string>
+#include <vector>
+
+#include "server/server_tables.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::server {
+namespace {
+
+// upgrades[i] takes a database of version i + 1 to version i + 2.
+const std::vector<std::string>& upgrades() {
+  static const std::vector<std::string> steps;
+  return steps;
+}
+
+std::string createTable(const ServerTable& t) {
+  std::string sql = "CREATE TABLE " + qualifiedName(t) +
+                    " (row_id bigserial PRIMARY KEY, row_version bigint NOT NULL DEFAULT 1";
+  for (const auto& f : t.layout) sql += ", " + columnName(f) + " " + columnType(f);
+  return sql + ")";
+}
+
+int versionIn(PgConnection& c) {
+  PgResult r = c.exec("SELECT max(version) FROM zatrax.schema_version");
+  return r.rows() == 0 || r.isNull(0, 0) ? 0 : std::stoi(std::string(r.value(0, 0)));
+}
+
+}  // namespace
+
+int schemaVersion(PgConnection& c) {
+  PgResult r = c.exec("SELECT to_regclass('zatrax.schema_version') IS NOT NULL");
+  if (r.value(0, 0) != "t") return 0;
+  return versionIn(c);
+}
+
+void createTables(PgConnection& c) {
+  c.exec("CREATE SCHEMA IF NOT EXISTS zatrax");
+  c.exec("CREATE TABLE zatrax.schema_version (version integer NOT NULL)");
+  c.exec("INSERT INTO zatrax.schema_version VALUES (" + std::to_string(kSchemaVersion) + ")");
+  for (const auto& t : serverTables()) {
+    c.exec(createTable(t));
+    // Every selection of the expense tables is by period.
+    if (!t.key.empty() && t.key.front() == "YEAR")
+      c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");
+  }
+}
+
+void initDatabase(PgConnection& c) {
+  PgTransaction tx(c);
+  // One administrator at a time: a second init waits here, then finds the tables.
+  c.exec("SELECT pg_advisory_xact_lock(hashtext('zatrax schema'))");
+  if (const int v = schemaVersion(c); v != 0)
+    throw ServerError(ServerError::Kind::Refused,
+                      {ru("На сервере ") + c.name() + ru(" уже есть таблицы программы (версия ") + std::to_string(v) +
+                           ru(")."),
+                       ru("Ничего не изменено.")});
+  createTables(c);
+  tx.commit();
+}
+
+int requireCurrentSchema(PgConnection& c) {
+  int v = schemaVersion(c);
+  if (v == kSchemaVersion) return v;
+  if (v == 0)
+    throw ServerError(ServerError::Kind::Schema,
+                      {ru("На сервере ") + c.name() + ru(" нет таблиц программы."),
+                       ru("Администратор создает их командой zatrax-server init или move-in.")});
+  if (v > kSchemaVersion)
+    throw ServerError(ServerError::Kind::Schema,
+                      {ru("Таблицы на сервере ") + c.name() + ru(" сделаны более новой версией программы"),
+                       ru("(версия таблиц ") + std::to_string(v) + ru(", эта программа знает версию ") +
+                           std::to_string(kSchemaVersion) + ru(")."),
+                       ru("Установите новую версию программы.")});
+  PgTransaction tx(c);
+  c.exec("LOCK TABLE zatrax.schema_version IN EXCLUSIVE MODE");
+  v = versionIn(c);  // another copy may have upgraded it meanwhile
+  for (; v < kSchemaVersion; ++v) c.exec(upgrades().at(static_cast<std::size_t>(v - 1)));
+  c.exec("UPDATE zatrax.schema_version SET version = " + std::to_string(kSchemaVersion));
+  tx.commit();
+  return kSchemaVersion;
+}
+
+}  // namespace zatrax::server
