@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     lib.setSettings(&ctx.settings);
     app::run(ctx);
     ctx.db.closeAll();
+  } catch (const app::StartStopped&) {
+    return 1;  // the user has been told why in a box
   } catch (const std::exception& e) {
     fatal(mossui::toQ(e.what()));
     return 1;

@@ -9,6 +9,8 @@
 #include "platform/file_use.h"
 #include "platform/rewrite_temp.h"
 #include "presence/roster.h"
+#include "server/server_config.h"
+#include "server/server_error.h"
 #include "store/catalogue.h"
 #include "ui/journaled.h"
 
@@ -193,8 +195,29 @@ void announce(ui::Context& ctx) {
   presence::removeDeadAnnouncements(ctx.pathDb());
 }
 
+// The folder's tables are only the copy left at the move onto the server: working on
+// them would split the books in two. Until this program works on the server itself,
+// such a folder is not opened.
+void refuseServerFolder(ui::Context& ctx) {
+  if (!server::worksOnServer(ctx.pathDb())) return;
+  ui::Lines lines = {ru("Папка программы работает с сервером базы данных:")};
+  try {
+    lines.push_back(platform::toCp866(server::readServerConfig(ctx.pathDb())));
+  } catch (const server::ServerError& e) {
+    lines = e.lines();
+  }
+  for (const char* l : {"", "Таблицы папки DB - копия данных на момент переноса на сервер;",
+                        "работать с ними нельзя, чтобы учет не разделился надвое.",
+                        "Эта версия программы работает только с таблицами в папке.",
+                        "Вернуть данные с сервера в папку: zatrax-server move-out"})
+    lines.push_back(ru(l));
+  ctx.ui.ERRORBOX(lines);
+  throw StartStopped(ru("Работа остановлена: папка программы работает с сервером базы данных."));
+}
+
 void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
+  refuseServerFolder(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
   tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
   // A newer package brings its news as copying a new version into the folder did.

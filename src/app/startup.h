@@ -1,11 +1,17 @@
 #pragma once
 // Start-up and quit: APPSYS, DBESYS, MAIN and the quit action.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ui/context.h"
 
 namespace zatrax::app {
+
+/// The start ended after the user was told why in a box: nothing more is to be shown.
+struct StartStopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 /// The version record: four texts; also fills the four version settings.
 ui::Lines VERSIA(ui::Context& ctx);
@@ -23,6 +29,8 @@ void DBESYS(ui::Context& ctx);
 void environment(ui::Context& ctx);
 /// MAIN up to the notice: paths, missing tables, the installed news when newer, PBEGIN, contact data, IDZIP/IDHELP,
 /// STRUCT, the quit action in BLOCKQUIT, TEMP emptied.
+/// A folder that works on a database server (DB holds SERVER.CFG) stops the start with
+/// StartStopped before anything is written, telling the user why.
 void startRoutine(ui::Context& ctx);
 
 /// Everything before the first window: settings, paths, folders, missing tables,

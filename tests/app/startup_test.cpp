@@ -214,3 +214,31 @@ TEST_F(StartupTest, QuitActionEmptiesTemp) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the move onto a server the folder's tables are a stale copy: the start stops,
+// saying why, before it writes anything into the folder.
+TEST_F(StartupTest, AFolderOnADatabaseServerIsNotOpenedOnItsStaleTables) {
+  fill("FACT.DB", {{{"YEAR", "2024"}, {"SUMMA", "5.00"}}});
+  std::ofstream(db("SERVER.CFG")) << "host=office-db dbname=zatrax\n";
+  fs::remove(db("KOD.DB"));
+  std::ofstream(ctx->pathTmp() / "left.txt") << "x";
+  const std::string fact = test::readFile(db("FACT.DB"));
+  lib.clearTranscript();
+  EXPECT_THROW(app::prepare(*ctx), app::StartStopped);
+  auto boxes = calls("ERRORBOX");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["lines"].at(0), "Папка программы работает с сервером базы данных:");
+  EXPECT_EQ(boxes[0]["lines"].at(1), "host=office-db dbname=zatrax");
+  EXPECT_EQ(test::readFile(db("FACT.DB")), fact);
+  EXPECT_FALSE(fs::exists(db("KOD.DB"))) << "no table is made in such a folder";
+  EXPECT_TRUE(fs::exists(ctx->pathTmp() / "left.txt"));
+
+  std::ofstream(db("SERVER.CFG")) << "host=office-db password=secret\n";
+  lib.clearTranscript();
+  EXPECT_THROW(app::prepare(*ctx), app::StartStopped);
+  EXPECT_NE(calls("ERRORBOX").at(0).dump().find("записан пароль"), std::string::npos) << calls("ERRORBOX").at(0);
+}
+
+}  // namespace
