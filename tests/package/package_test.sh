@@ -29,9 +29,10 @@ lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/zatrax usr/bin/zatrax-script usr/bin/zatrax-sample usr/share/zatrax/DB/WILLDELT.DB \
+for f in usr/bin/zatrax usr/bin/zatrax-script usr/bin/zatrax-sample usr/bin/zatrax-server usr/share/zatrax/DB/WILLDELT.DB \
   usr/share/icons/hicolor/scalable/apps/zatrax.svg usr/share/icons/hicolor/48x48/apps/zatrax.png \
-  usr/share/man/man1/zatrax.1.gz usr/share/man/man1/zatrax-script.1.gz usr/share/man/man1/zatrax-sample.1.gz; do
+  usr/share/man/man1/zatrax.1.gz usr/share/man/man1/zatrax-script.1.gz usr/share/man/man1/zatrax-sample.1.gz \
+  usr/share/man/man1/zatrax-server.1.gz; do
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 desktop-file-validate "$root/usr/share/applications/ru.zatrax.zatrax.desktop" || fail "desktop-file-validate"
