@@ -14,14 +14,8 @@ namespace fs = std::filesystem;
 namespace zatrax::server {
 namespace {
 
-const Text& nothingChanged() {
-  static const Text t = ru("Перенос не выполнен: на сервере ничего не изменено.");
-  return t;
-}
-
 [[noreturn]] void refuse(ServerError::Kind kind, std::vector<Text> lines) {
-  lines.push_back(nothingChanged());
-  throw ServerError(kind, std::move(lines));
+  server::refuse(kind, std::move(lines), ru("Перенос не выполнен: на сервере ничего не изменено."));
 }
 
 fs::path dataFolderOf(const fs::path& folder) {

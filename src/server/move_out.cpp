@@ -14,14 +14,8 @@ namespace fs = std::filesystem;
 namespace zatrax::server {
 namespace {
 
-const Text& nothingChanged() {
-  static const Text t = ru("Выгрузка не выполнена: таблицы папки не изменены.");
-  return t;
-}
-
 [[noreturn]] void refuse(ServerError::Kind kind, std::vector<Text> lines) {
-  lines.push_back(nothingChanged());
-  throw ServerError(kind, std::move(lines));
+  server::refuse(kind, std::move(lines), ru("Выгрузка не выполнена: таблицы папки не изменены."));
 }
 
 // The data folder to write into: made when the folder has none; refused when it holds

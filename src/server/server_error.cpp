@@ -14,4 +14,9 @@ std::string joined(const std::vector<platform::Text>& lines) {
 ServerError::ServerError(Kind kind, std::vector<platform::Text> lines)
     : std::runtime_error(joined(lines)), kind_(kind), lines_(std::move(lines)) {}
 
+void refuse(ServerError::Kind kind, std::vector<platform::Text> lines, const platform::Text& unchanged) {
+  lines.push_back(unchanged);
+  throw ServerError(kind, std::move(lines));
+}
+
 }  // namespace zatrax::server

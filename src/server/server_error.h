@@ -31,4 +31,7 @@ class ServerError : public std::runtime_error {
   std::vector<platform::Text> lines_;
 };
 
+/// Throws ServerError(kind) with `lines` and, last, what the failure left as it was.
+[[noreturn]] void refuse(ServerError::Kind kind, std::vector<platform::Text> lines, const platform::Text& unchanged);
+
 }  // namespace zatrax::server

@@ -13,12 +13,6 @@ using namespace zatrax::server;
 
 namespace {
 
-std::string joined(const ServerError& e) {
-  std::string s;
-  for (const auto& l : e.lines()) s += platform::fromCp866(l) + "\n";
-  return s;
-}
-
 template <class Fn>
 ServerError failureOf(Fn&& fn) {
   try {
@@ -50,16 +44,16 @@ class ConnectionTest : public ::testing::Test {
 TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsNamedWithWhatToDo) {
   const ServerError e = failureOf([] { PgConnection("host=127.0.0.1 port=1 dbname=books connect_timeout=5"); });
   EXPECT_EQ(e.kind(), ServerError::Kind::Unreachable);
-  EXPECT_NE(joined(e).find("Сервер базы данных 127.0.0.1:1/books недоступен"), std::string::npos) << joined(e);
-  EXPECT_NE(joined(e).find("Проверьте, что сервер работает"), std::string::npos) << joined(e);
+  EXPECT_NE(test::linesOf(e).find("Сервер базы данных 127.0.0.1:1/books недоступен"), std::string::npos) << test::linesOf(e);
+  EXPECT_NE(test::linesOf(e).find("Проверьте, что сервер работает"), std::string::npos) << test::linesOf(e);
 }
 
 TEST_F(ConnectionTest, APasswordIsAskedForAndAWrongOneRefused) {
   EXPECT_EQ(failureOf([&] { PgConnection c(overNetwork()); }).kind(), ServerError::Kind::PasswordNeeded);
   const ServerError wrong = failureOf([&] { PgConnection c(overNetwork(), Login{role, "wrong"}); });
   EXPECT_EQ(wrong.kind(), ServerError::Kind::Login);
-  EXPECT_NE(joined(wrong).find("отказал во входе пользователю " + role), std::string::npos) << joined(wrong);
-  EXPECT_EQ(joined(wrong).find("wrong"), std::string::npos) << "the password is never shown";
+  EXPECT_NE(test::linesOf(wrong).find("отказал во входе пользователю " + role), std::string::npos) << test::linesOf(wrong);
+  EXPECT_EQ(test::linesOf(wrong).find("wrong"), std::string::npos) << "the password is never shown";
   PgConnection c(overNetwork(), Login{role, "right"});
   EXPECT_EQ(c.user(), role);
 }
@@ -70,21 +64,21 @@ TEST_F(ConnectionTest, AMissingRightIsSaidAsSuch) {
   PgConnection c(overNetwork(), Login{role, "right"});
   const ServerError e = failureOf([&] { serverFigures(c); });
   EXPECT_EQ(e.kind(), ServerError::Kind::Right);
-  EXPECT_NE(joined(e).find("Нет прав"), std::string::npos) << joined(e);
-  EXPECT_NE(joined(e).find("администратору"), std::string::npos) << joined(e);
+  EXPECT_NE(test::linesOf(e).find("Нет прав"), std::string::npos) << test::linesOf(e);
+  EXPECT_NE(test::linesOf(e).find("администратору"), std::string::npos) << test::linesOf(e);
 }
 
 TEST_F(ConnectionTest, ADatabaseOfANewerProgramIsRefusedAndAnEmptyOneNamed) {
   PgConnection c(server.conninfo());
   const ServerError none = failureOf([&] { requireCurrentSchema(c); });
   EXPECT_EQ(none.kind(), ServerError::Kind::Schema);
-  EXPECT_NE(joined(none).find("нет таблиц программы"), std::string::npos) << joined(none);
+  EXPECT_NE(test::linesOf(none).find("нет таблиц программы"), std::string::npos) << test::linesOf(none);
   initDatabase(c);
   EXPECT_EQ(requireCurrentSchema(c), kSchemaVersion);
   c.exec("UPDATE zatrax.schema_version SET version = " + std::to_string(kSchemaVersion + 1));
   const ServerError newer = failureOf([&] { requireCurrentSchema(c); });
   EXPECT_EQ(newer.kind(), ServerError::Kind::Schema);
-  EXPECT_NE(joined(newer).find("более новой версией программы"), std::string::npos) << joined(newer);
+  EXPECT_NE(test::linesOf(newer).find("более новой версией программы"), std::string::npos) << test::linesOf(newer);
 }
 
 TEST_F(ConnectionTest, AConnectionLostInTheMiddleOfWorkIsSaidAndNothingIsKept) {
@@ -99,7 +93,7 @@ TEST_F(ConnectionTest, AConnectionLostInTheMiddleOfWorkIsSaidAndNothingIsKept) {
     tx.commit();
   });
   EXPECT_EQ(e.kind(), ServerError::Kind::Lost);
-  EXPECT_NE(joined(e).find("Связь с сервером"), std::string::npos) << joined(e);
+  EXPECT_NE(test::linesOf(e).find("Связь с сервером"), std::string::npos) << test::linesOf(e);
   PgConnection again(server.conninfo());
   EXPECT_EQ(serverFigures(again, *serverTableOf("UCH.DB")).count, 0u);
 }

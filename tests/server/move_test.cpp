@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string joined(const ServerError& e) {
-  std::string s;
-  for (const auto& l : e.lines()) s += platform::fromCp866(l) + "\n";
-  return s;
-}
-
 Row fact(const char* year, const char* month, const char* org, const char* mo, const char* kod, const char* summa) {
   return {{"YEAR", year}, {"MONTH", month}, {"BILL", "1"}, {"ORG", org}, {"MO", mo}, {"RAZDEL", "07020000000000225"},
           {"KOD", kod}, {"PODKOD", "001"}, {"STATN", "12"}, {"SUMMA", summa}};
@@ -103,7 +97,7 @@ TEST_F(MoveTest, ADatabaseWithTablesOrAFolderOnTheServerIsRefused) {
     FAIL() << "moved into a database with tables";
   } catch (const ServerError& e) {
     EXPECT_EQ(e.kind(), ServerError::Kind::Refused);
-    EXPECT_NE(joined(e).find("уже есть таблицы программы"), std::string::npos) << joined(e);
+    EXPECT_NE(test::linesOf(e).find("уже есть таблицы программы"), std::string::npos) << test::linesOf(e);
   }
   EXPECT_FALSE(worksOnServer(ctx->pathDb()));
   EXPECT_EQ(serverFigures(*c, *serverTableOf("FACT.DB")).count, 0u);
@@ -125,8 +119,8 @@ TEST_F(MoveTest, ADamagedOrHeldTableLeavesTheServerEmpty) {
       moveIn(*c, dir, "host=srv");
       FAIL() << "moved a table someone has open";
     } catch (const ServerError& e) {
-      EXPECT_NE(joined(e).find("KOD.DB"), std::string::npos) << joined(e);
-      EXPECT_NE(joined(e).find("ничего не изменено"), std::string::npos) << joined(e);
+      EXPECT_NE(test::linesOf(e).find("KOD.DB"), std::string::npos) << test::linesOf(e);
+      EXPECT_NE(test::linesOf(e).find("ничего не изменено"), std::string::npos) << test::linesOf(e);
     }
   }
   EXPECT_EQ(schemaVersion(*c), 0);
@@ -137,7 +131,7 @@ TEST_F(MoveTest, ADamagedOrHeldTableLeavesTheServerEmpty) {
     FAIL() << "moved a damaged table";
   } catch (const ServerError& e) {
     EXPECT_EQ(e.kind(), ServerError::Kind::Data);
-    EXPECT_NE(joined(e).find("LIMIT.DB"), std::string::npos) << joined(e);
+    EXPECT_NE(test::linesOf(e).find("LIMIT.DB"), std::string::npos) << test::linesOf(e);
   }
   EXPECT_EQ(schemaVersion(*c), 0);
   EXPECT_FALSE(worksOnServer(ctx->pathDb()));
@@ -156,7 +150,7 @@ TEST_F(MoveTest, MovingOutIntoAFolderWithDataIsRefusedAndChangesNothing) {
     FAIL() << "replaced another folder's data";
   } catch (const ServerError& e) {
     EXPECT_EQ(e.kind(), ServerError::Kind::Refused);
-    EXPECT_NE(joined(e).find("уже есть данные (LIMIT.DB: 1"), std::string::npos) << joined(e);
+    EXPECT_NE(test::linesOf(e).find("уже есть данные (LIMIT.DB: 1"), std::string::npos) << test::linesOf(e);
   }
   EXPECT_EQ(test::readFile(other.path / "DB" / "LIMIT.DB"), before);
   EXPECT_FALSE(fs::exists(other.path / "DB" / "FACT.DB"));
@@ -190,8 +184,8 @@ TEST_F(MoveTest, AServerValueTheDbfFieldCannotHoldStopsTheMoveBeforeAnyTable) {
     FAIL() << "wrote a value that does not fit";
   } catch (const ServerError& e) {
     EXPECT_EQ(e.kind(), ServerError::Kind::Data);
-    EXPECT_NE(joined(e).find("SUMMA"), std::string::npos) << joined(e);
-    EXPECT_NE(joined(e).find("9999999999.99"), std::string::npos) << joined(e);
+    EXPECT_NE(test::linesOf(e).find("SUMMA"), std::string::npos) << test::linesOf(e);
+    EXPECT_NE(test::linesOf(e).find("9999999999.99"), std::string::npos) << test::linesOf(e);
   }
   EXPECT_EQ(test::readFile(db("FACT.DB")), before);
   EXPECT_TRUE(worksOnServer(ctx->pathDb()));

@@ -6,6 +6,7 @@
 #include "server/pg_connection.h"
 #include "server/server_config.h"
 #include "server/server_error.h"
+#include "support/server_database.h"
 #include "support/temp_folder.h"
 
 using namespace zatrax;
@@ -13,12 +14,6 @@ using namespace zatrax::server;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string joined(const ServerError& e) {
-  std::string s;
-  for (const auto& l : e.lines()) s += platform::fromCp866(l) + "\n";
-  return s;
-}
 
 struct ConfigCase {
   const char* name;
@@ -44,8 +39,8 @@ TEST_P(ServerConfigTest, ReadsTheFirstLineOrSaysWhatIsWrong) {
     FAIL() << "read";
   } catch (const ServerError& e) {
     EXPECT_EQ(e.kind(), ServerError::Kind::Config);
-    EXPECT_NE(joined(e).find(c.refusal), std::string::npos) << joined(e);
-    EXPECT_NE(joined(e).find("SERVER.CFG"), std::string::npos) << "the file is named";
+    EXPECT_NE(test::linesOf(e).find(c.refusal), std::string::npos) << test::linesOf(e);
+    EXPECT_NE(test::linesOf(e).find("SERVER.CFG"), std::string::npos) << "the file is named";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/cp866.h"
 #include "server/pg_connection.h"
 
 namespace zatrax::test {
@@ -21,6 +22,12 @@ std::string word(const std::string& conninfo, const std::string& key) {
 }
 
 }  // namespace
+
+std::string linesOf(const server::ServerError& e) {
+  std::string s;
+  for (const auto& l : e.lines()) s += platform::fromCp866(l) + "\n";
+  return s;
+}
 
 TestDatabase::TestDatabase() {
   const char* dir = std::getenv("ZATRAX_TEST_PG");

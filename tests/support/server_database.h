@@ -3,7 +3,12 @@
 // tests/server/pg_test_server.sh), dropped with everything in it when the test ends.
 #include <string>
 
+#include "server/server_error.h"
+
 namespace zatrax::test {
+
+/// A server failure's lines in UTF-8, one a line, for matching and failure output.
+std::string linesOf(const server::ServerError& e);
 
 class TestDatabase {
  public:
