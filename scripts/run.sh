@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZATRAX_WITH_QT=ON -DZATRAX_WITH_TESTS=OFF \
   -DZATRAX_WITH_BENCH=OFF -DZATRAX_WITH_PACKAGE=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what it starts: the program and the sample folder's tool (with the help file).
+cmake --build build -j"$(nproc)" --target zatrax zatrax-sample
 if [ ! -d sample/DB ]; then
   ./build/tools/zatrax-sample sample
 fi
