@@ -16,12 +16,13 @@ RUN_PKGS=(
   python3 python3-markdown
   fonts-dejavu-core fonts-liberation fonts-freefont-ttf
 )
-# GoogleTest and Benchmark, the fuzzer's clang, a real X server and its tools, the
-# peers that read what the program writes (DBF readers, unzip, spreadsheets, PDF), and a
-# PostgreSQL server for the server store's throw-away test cluster.
+# GoogleTest and Benchmark, the fuzzer's clang, the Windows cross compiler of the
+# portability check, a real X server and its tools, the peers that read what the
+# program writes (DBF readers, unzip, spreadsheets, PDF), and a PostgreSQL server for
+# the server store's throw-away test cluster.
 TEST_PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix
   qt6-tools-dev-tools xvfb xdotool x11-utils imagemagick poppler-utils
   zip unzip gdal-bin python3-dbfread python3-dbf python3-openpyxl
   libreoffice-calc-nogui libreoffice-base-drivers

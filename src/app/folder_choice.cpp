@@ -1,13 +1,11 @@
 #include "app/folder_choice.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include "newfolder/installed_files.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/folder_rights.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::isFolder;
@@ -96,7 +94,8 @@ ui::Lines folderProblem(const fs::path& folder) {
   if (!holdsDbFolder(folder))
     return {ru("Папка не является папкой программы (в ней нет папки DB):"), path};
   const fs::path db = platform::resolveFile(folder / "DB");
-  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0 || ::access(db.c_str(), R_OK | W_OK | X_OK) != 0)
+  constexpr auto kWork = platform::Access::Read | platform::Access::Write | platform::Access::Enter;
+  if (!platform::userMay(folder, kWork) || !platform::userMay(db, kWork))
     return {ru("Нет прав на чтение и запись в папке программы:"), path};
   return {};
 }

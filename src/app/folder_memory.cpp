@@ -1,14 +1,11 @@
 #include "app/folder_memory.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #include "platform/disk_tools.h"
+#include "platform/user_account.h"
 
 namespace fs = std::filesystem;
 
@@ -19,18 +16,9 @@ constexpr std::string_view kKey = "folder=";
 
 }  // namespace
 
-fs::path homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
+fs::path homeFolder() { return platform::homeFolder(); }
 
-FolderMemory FolderMemory::forUser() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-  fs::path config = xdg && *xdg && fs::path(xdg).is_absolute() ? fs::path(xdg) : homeFolder() / ".config";
-  return FolderMemory(config / "zatrax" / "zatrax.conf");
-}
+FolderMemory FolderMemory::forUser() { return FolderMemory(platform::settingsFolder() / "zatrax" / "zatrax.conf"); }
 
 std::optional<fs::path> FolderMemory::last() const {
   std::ifstream in(file_);

@@ -1,8 +1,5 @@
 #include "backup/day_copy.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +9,8 @@
 #include "backup/day_folder.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/folder_rights.h"
+#include "platform/user_account.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -91,16 +90,11 @@ fs::path todayFolder(const ui::Context& ctx) { return ctx.pathZip() / dayFolderN
 // Where a further copy is offered: a removable medium when one is mounted, else the
 // home folder; the day's folder only when neither is there.
 fs::path removableOrHome(const fs::path& fallback) {
-  std::string user;
-  fs::path home;
-  if (const passwd* pw = ::getpwuid(::getuid())) {
-    user = pw->pw_name;
-    home = pw->pw_dir;
-  }
-  for (const fs::path& base : userMediaFolders(user))
+  const UserAccount account = currentAccount();
+  for (const fs::path& base : userMediaFolders(account.login))
     for (const fs::path& medium : mountPointsIn(base))
-      if (isFolder(medium) && ::access(medium.c_str(), W_OK) == 0) return medium;
-  if (!home.empty() && isFolder(home)) return home;
+      if (isFolder(medium) && userMay(medium, Access::Write)) return medium;
+  if (!account.home.empty() && isFolder(account.home)) return account.home;
   return fallback;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/file_use.h"
+#include "platform/local_time.h"
 #include "platform/zip_archive.h"
 #include "ui/holders.h"
 #include "ui/who_is_working.h"
@@ -37,8 +38,7 @@ void refuseEntry(ui::Context& ctx, std::string_view stored) {
 }
 
 std::string modifiedText(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = localTime(t);
   char buf[80];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);

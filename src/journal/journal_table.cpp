@@ -1,16 +1,13 @@
 #include "journal/journal_table.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 
 #include "platform/cp866.h"
 #include "platform/dbf_table.h"
+#include "platform/file_link.h"
 #include "platform/file_names.h"
 
 namespace fs = std::filesystem;
@@ -136,20 +133,20 @@ bool ensureJournal(const fs::path& pathDb) {
 std::string setAside(const fs::path& pathDb, std::chrono::year_month_day day) {
   const fs::path journal = resolveFile(pathDb / kJournalFile);
   const std::string stem = "IZMEN_" + dateBytes(day);
+  std::error_code error;
   for (int n = 1; n < 1000; ++n) {
     const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".DB";
     if (fileExists(pathDb / name)) continue;
     // Linked first: a name another workstation took meanwhile is never replaced.
-    if (::link(journal.c_str(), (pathDb / name).c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      break;
-    }
+    const LinkResult linked = linkIfAbsent(journal, pathDb / name, error);
+    if (linked == LinkResult::NameTaken) continue;
+    if (linked == LinkResult::Failed) break;
     std::error_code ec;
     fs::remove(journal, ec);
     return name;
   }
   throw DbfError(DbfError::Kind::Io,
-                 ru("Не удалось переименовать журнал изменений ") + kJournalFile + ": " + toCp866(std::strerror(errno)),
+                 ru("Не удалось переименовать журнал изменений ") + kJournalFile + ": " + toCp866(error.message()),
                  journal);
 }
 

@@ -1,10 +1,5 @@
 #include "newfolder/install_places.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -14,6 +9,8 @@
 
 #include "platform/cp866.h"
 #include "platform/disk_tools.h"
+#include "platform/folder_rights.h"
+#include "platform/user_account.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -54,27 +51,17 @@ std::vector<fs::path> usualPlaces(const fs::path& programDir) {
   fs::path program = fs::weakly_canonical(programDir, ec);
   if (ec) program = programDir;
   addFolder(out, program.parent_path());
-  std::string user;
-  if (const passwd* pw = ::getpwuid(::getuid())) {
-    addFolder(out, pw->pw_dir);
-    user = pw->pw_name;
-  }
-  for (const fs::path& media : userMediaFolders(user)) addSubfolders(out, media);
-  addSubfolders(out, "/media");
-  addSubfolders(out, "/mnt");
+  const UserAccount account = currentAccount();
+  addFolder(out, account.home);
+  for (const fs::path& media : userMediaFolders(account.login)) addSubfolders(out, media);
+  for (const fs::path& disks : mountFolders()) addSubfolders(out, disks);
   return out;
 }
 
 PlaceProbe systemProbe() {
   PlaceProbe p;
-  p.writable = [](const fs::path& place) {
-    struct stat st {};
-    return ::stat(place.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(place.c_str(), W_OK | X_OK) == 0;
-  };
-  p.readOnly = [](const fs::path& place) {
-    struct statvfs vfs {};
-    return ::statvfs(place.c_str(), &vfs) != 0 || (vfs.f_flag & ST_RDONLY) != 0;
-  };
+  p.writable = [](const fs::path& place) { return isFolder(place) && userMay(place, Access::Write | Access::Enter); };
+  p.readOnly = [](const fs::path& place) { return onReadOnlyFileSystem(place); };
   return p;
 }
 

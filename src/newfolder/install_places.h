@@ -18,9 +18,10 @@ std::vector<std::filesystem::path> usualPlaces(const std::filesystem::path& prog
 /// How a place is asked whether a new program folder can go there. Nothing is created:
 /// the folders under /media and /mnt belong to other disks and other people.
 struct PlaceProbe {
-  /// True for an existing folder the user may create files in (access with W_OK).
+  /// True for an existing folder the user may create files in (platform::userMay).
   std::function<bool(const std::filesystem::path&)> writable;
-  /// True when the folder's file system is mounted read-only (statvfs, ST_RDONLY).
+  /// True when the folder's file system is mounted read-only
+  /// (platform::onReadOnlyFileSystem).
   std::function<bool(const std::filesystem::path&)> readOnly;
   /// The longest wait for the answers of all places; a slow or dead network mount that
   /// has not answered by then is left out.

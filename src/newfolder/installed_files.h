@@ -6,22 +6,23 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/running_program.h"
 
 namespace zatrax::newfolder {
 
 /// The folder of installed files for `executable`: <its folder>/../share/zatrax (an
 /// installed tree wherever it was unpacked, or a build folder), else /usr/share/zatrax;
 /// the first that holds DB. nullopt when neither does.
-std::optional<std::filesystem::path> installedFiles(const std::filesystem::path& executable = "/proc/self/exe");
+std::optional<std::filesystem::path> installedFiles(const std::filesystem::path& executable = platform::runningProgram());
 
 /// The program's own installed files only: <its folder>/../share/zatrax when it holds
 /// DB. A program not installed never takes another installation's change news.
-std::optional<std::filesystem::path> ownInstalledFiles(const std::filesystem::path& executable = "/proc/self/exe");
+std::optional<std::filesystem::path> ownInstalledFiles(const std::filesystem::path& executable = platform::runningProgram());
 
 /// True when `executable` runs installed: it lies in PREFIX/bin and PREFIX/share/zatrax
 /// holds the installed files (/usr/bin and /usr/share/zatrax, or an unpacked package).
 /// Such a program serves every program folder from there; a build's program does not.
-bool runsInstalled(const std::filesystem::path& executable = "/proc/self/exe");
+bool runsInstalled(const std::filesystem::path& executable = platform::runningProgram());
 
 /// Lays out `target` as a new program folder from `source` (installed files): the
 /// folder itself (its parent must exist; an existing empty folder is taken), then TEMP,

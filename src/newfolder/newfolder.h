@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/running_program.h"
 #include "ui/context.h"
 
 namespace zatrax::newfolder {
@@ -11,7 +12,7 @@ namespace zatrax::newfolder {
 struct NewDirOptions {
   /// The running program's executable: copied into the new folder under its real name,
   /// and its presence there means that the program was installed there before.
-  std::filesystem::path executable = "/proc/self/exe";
+  std::filesystem::path executable = platform::runningProgram();
   /// The base folders offered as install places when usable; empty for the usual ones
   /// (the parent of the program folder, the home folder, mounted media).
   std::vector<std::filesystem::path> candidates;

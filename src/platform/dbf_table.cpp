@@ -15,6 +15,7 @@
 
 #include "platform/date_text.h"
 #include "platform/dbf_io.h"
+#include "platform/file_link.h"
 #include "platform/file_names.h"
 #include "platform/late_release.h"
 #include "platform/progress.h"
@@ -106,12 +107,12 @@ bool Table::createIfAbsent(const fs::path& path, const Layout& layout) {
   for (int i = 0; i < 6; ++i) suffix += digits[rd() % (sizeof digits - 1)];
   const fs::path aside = path.parent_path() / (".~" + name + "~" + suffix);
   create(aside, layout);
-  const bool linked = ::link(aside.c_str(), path.c_str()) == 0;
-  const int err = errno;
+  std::error_code error;
+  const LinkResult linked = linkIfAbsent(aside, path, error);
   std::error_code ec;
   fs::remove(aside, ec);
-  if (linked || err == EEXIST) return linked;
-  errno = err;
+  if (linked != LinkResult::Failed) return linked == LinkResult::Linked;
+  errno = error.value();
   ioError(path, "создания");
 }
 

@@ -140,6 +140,8 @@ std::vector<fs::path> userMediaFolders(const std::string& user) {
   return {fs::path("/media") / user, fs::path("/run/media") / user};
 }
 
+std::vector<fs::path> mountFolders() { return {"/media", "/mnt"}; }
+
 std::vector<fs::path> mountPointsIn(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> found;

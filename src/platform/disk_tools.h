@@ -36,6 +36,9 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 /// /run/media/USER. Empty for an empty name.
 std::vector<std::filesystem::path> userMediaFolders(const std::string& user);
 
+/// The folders where other disks are mounted for every user: /media, then /mnt.
+std::vector<std::filesystem::path> mountFolders();
+
 /// The entries of `folder` that are folders or links (mount points), sorted; empty when
 /// it cannot be read. Only the listing is read, so a mount that does not answer does
 /// not hold it up.

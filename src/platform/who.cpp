@@ -1,10 +1,11 @@
 #include "platform/who.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+
+#include "platform/user_account.h"
 
 namespace zatrax::platform {
 namespace {
@@ -16,11 +17,9 @@ std::string trimmed(std::string s) {
 }
 
 std::string accountName() {
-  if (const passwd* pw = ::getpwuid(::getuid())) {
-    std::string gecos = pw->pw_gecos ? pw->pw_gecos : "";
-    if (std::string full = trimmed(gecos.substr(0, gecos.find(','))); !full.empty()) return full;
-    if (pw->pw_name && *pw->pw_name) return pw->pw_name;
-  }
+  const UserAccount account = currentAccount();
+  if (!account.fullName.empty()) return account.fullName;
+  if (!account.login.empty()) return account.login;
   if (const char* u = std::getenv("USER"); u && *u) return u;
   return "?";
 }

@@ -3,8 +3,11 @@
 // or new folder takes and which never pass for data. A copy writes its file under a
 // staging name, takes the lock that says it is alive, and only then gives it the name
 // readers look for, so that no reader ever sees a live file without its lock.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/open_file.h"
 
 namespace zatrax::presence {
 
@@ -15,9 +18,9 @@ bool isStagingName(std::string_view name);
 std::string announcementName(std::string_view random);
 std::string stagingName(std::string_view random);
 
-/// The byte whose write lock its owner holds while it runs; the rest of the file is
+/// The byte whose exclusive lock its owner holds while it runs; the rest of the file is
 /// locked for the moment an update is written, so that readers never see half of one.
-constexpr long kAliveByte = 0;
-constexpr long kContentStart = 1;
+constexpr std::uint64_t kAliveByte = 0;
+constexpr platform::ByteRange kContentBytes{1, 0};
 
 }  // namespace zatrax::presence

@@ -1,17 +1,10 @@
 #include "presence/announcer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <random>
 
 #include "platform/file_names.h"
 #include "presence/announcement_file.h"
-#include "presence/file_locks.h"
 
 namespace fs = std::filesystem;
 
@@ -29,17 +22,6 @@ std::string randomHex() {
   return s;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-}
-
 }  // namespace
 
 Announcer::Announcer(const fs::path& dataFolder, const platform::Who& who, std::function<std::string()> now)
@@ -49,22 +31,22 @@ Announcer::Announcer(const fs::path& dataFolder, const platform::Who& who, std::
   said_.started = now_();
   std::string random;
   fs::path staging;
-  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+  std::error_code error;
+  for (int attempt = 0; attempt < 8 && !open_; ++attempt) {
     random = randomHex();
     staging = folder_ / stagingName(random);
-    fd_ = ::open(staging.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
+    open_ = platform::OpenFile::createNew(staging, error);
+    if (!open_ && error != std::errc::file_exists) break;
   }
-  if (fd_ < 0) {
-    failure_ = std::string("не удалось создать файл в папке данных: ") + std::strerror(errno);
+  if (!open_) {
+    failure_ = "не удалось создать файл в папке данных: " + error.message();
     return;
   }
-  ::fchmod(fd_, 0666);  // every workstation's user may remove it once it is dead
-  if (!lockBytes(fd_, F_WRLCK, kAliveByte, 1, false)) {
-    failure_ = std::string("папка данных не поддерживает блокировку файлов: ") + std::strerror(errno);
-    ::unlink(staging.c_str());
-    ::close(fd_);
-    fd_ = -1;
+  std::error_code ignored;
+  if (!open_->lock(platform::LockKind::Exclusive, {kAliveByte, 1}, platform::LockWait::No, error)) {
+    failure_ = "папка данных не поддерживает блокировку файлов: " + error.message();
+    fs::remove(staging, ignored);
+    open_.reset();
     return;
   }
   {
@@ -72,11 +54,10 @@ Announcer::Announcer(const fs::path& dataFolder, const platform::Who& who, std::
     write();
   }
   file_ = folder_ / announcementName(random);
-  if (::rename(staging.c_str(), file_.c_str()) != 0) {
-    failure_ = std::string("не удалось записать файл в папку данных: ") + std::strerror(errno);
-    ::unlink(staging.c_str());
-    ::close(fd_);
-    fd_ = -1;
+  if (fs::rename(staging, file_, error); error) {
+    failure_ = "не удалось записать файл в папку данных: " + error.message();
+    fs::remove(staging, ignored);
+    open_.reset();
     file_.clear();
     return;
   }
@@ -91,10 +72,11 @@ Announcer::~Announcer() {
   }
   stopped_.notify_all();
   if (retry_.joinable()) retry_.join();
-  if (fd_ < 0) return;
+  if (!open_) return;
   // Removed while still locked: no reader finds it without its lock.
-  ::unlink(file_.c_str());
-  ::close(fd_);
+  std::error_code ignored;
+  fs::remove(file_, ignored);
+  open_.reset();
 }
 
 void Announcer::setRoutine(const std::string& routine) {
@@ -116,7 +98,7 @@ std::string Announcer::nameInFolder(const fs::path& table) const {
 }
 
 void Announcer::opened(const fs::path& table, platform::OpenMode mode) noexcept {
-  if (fd_ < 0) return;
+  if (!open_) return;
   try {
     std::string name = nameInFolder(table);
     if (name.empty()) return;
@@ -131,7 +113,7 @@ void Announcer::opened(const fs::path& table, platform::OpenMode mode) noexcept 
 }
 
 void Announcer::closed(const fs::path& table, platform::OpenMode mode) noexcept {
-  if (fd_ < 0) return;
+  if (!open_) return;
   try {
     std::string name = nameInFolder(table);
     std::lock_guard lock(mutex_);
@@ -156,9 +138,10 @@ bool Announcer::tryWrite() {
   // Readers take a shared lock on the same bytes: they see the whole update or none of it.
   // A reader on another workstation may stall while holding it; every table opening of
   // this copy passes here, so it never waits for one.
-  if (!lockBytes(fd_, F_WRLCK, kContentStart, 0, false)) return false;
-  writeAll(fd_, toJson(said_));
-  lockBytes(fd_, F_UNLCK, kContentStart, 0, false);
+  if (!open_->lock(platform::LockKind::Exclusive, kContentBytes, platform::LockWait::No)) return false;
+  const std::string text = toJson(said_);
+  if (open_->writeAt(0, text)) open_->resize(text.size());
+  open_->unlock(kContentBytes);
   stale_ = false;
   return true;
 }

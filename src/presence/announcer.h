@@ -8,9 +8,11 @@
 #include <map>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/open_file.h"
 #include "platform/table_use.h"
 #include "platform/who.h"
 #include "presence/announcement.h"
@@ -54,7 +56,7 @@ class Announcer : public platform::TableUseObserver {
   std::filesystem::path folder_;
   std::function<std::string()> now_;
   std::filesystem::path file_;
-  int fd_ = -1;
+  std::optional<platform::OpenFile> open_;  // empty: no announcement
   std::string failure_;
   std::mutex mutex_;
   Announcement said_;

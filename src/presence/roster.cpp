@@ -1,14 +1,11 @@
 #include "presence/roster.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "platform/file_names.h"
+#include "platform/open_file.h"
 #include "presence/announcement_file.h"
-#include "presence/file_locks.h"
 
 namespace fs = std::filesystem;
 
@@ -23,26 +20,16 @@ std::string sortKey(const std::string& when) {
 
 std::optional<Announcement> readLive(const fs::path& file, bool& dead) {
   dead = false;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;  // gone meanwhile: its copy ended
-  std::optional<Announcement> out;
-  if (!heldByOther(fd, kAliveByte)) {
+  auto open = platform::OpenFile::openForReading(file);
+  if (!open) return std::nullopt;  // gone meanwhile: its copy ended
+  if (!open->heldByOther(kAliveByte)) {
     dead = true;
-  } else if (lockBytes(fd, F_RDLCK, kContentStart, 0, true)) {
-    std::string text;
-    char buf[4096];
-    for (off_t at = 0;;) {
-      ssize_t n = ::pread(fd, buf, sizeof buf, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || text.size() > (1u << 20)) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      at += n;
-    }
-    lockBytes(fd, F_UNLCK, kContentStart, 0, false);
-    out = fromJson(text);
+    return std::nullopt;
   }
-  ::close(fd);
-  return out;
+  if (!open->lock(platform::LockKind::Shared, kContentBytes, platform::LockWait::Yes)) return std::nullopt;
+  const std::string text = open->readAll(std::size_t{1} << 20);
+  open->unlock(kContentBytes);
+  return fromJson(text);
 }
 
 bool olderThanAMinute(const fs::path& file) {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace zatrax::ui {
 
 DateTime SystemClock::now() const {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = platform::localTime(std::time(nullptr));
   DateTime d;
   d.date = std::chrono::year_month_day{std::chrono::year(tm.tm_year + 1900),
                                        std::chrono::month(static_cast<unsigned>(tm.tm_mon + 1)),
