@@ -6,6 +6,7 @@
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/folder_rights.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::isFolder;
@@ -17,7 +18,7 @@ using zatrax::platform::toCp866;
 namespace zatrax::app {
 namespace {
 
-Text shown(const fs::path& p) { return toCp866(p.string()); }
+Text shown(const fs::path& p) { return toCp866(platform::pathAsUtf8(p)); }
 
 bool emptyOrMissing(const fs::path& p) {
   std::error_code ec;

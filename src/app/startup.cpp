@@ -7,6 +7,7 @@
 #include "backup/backup.h"
 #include "platform/file_names.h"
 #include "platform/file_use.h"
+#include "platform/path_text.h"
 #include "platform/rewrite_temp.h"
 #include "presence/roster.h"
 #include "server/server_config.h"
@@ -24,7 +25,7 @@ namespace zatrax::app {
 namespace {
 
 Text folderPath(const ui::Context& ctx, const char* sub) {
-  return (ctx.programDir / sub).string() + std::string(1, fs::path::preferred_separator);
+  return platform::pathAsUtf8(ctx.programDir / sub) + std::string(1, fs::path::preferred_separator);
 }
 
 Value texts(std::initializer_list<const char*> items) {
@@ -104,7 +105,7 @@ void createSettings(ui::Context& ctx) {
 void setPaths(ui::Context& ctx) {
   auto& s = ctx.settings;
   // The data folder is found whatever its letter case ("Db", "db"), as every table is.
-  Text db = resolveFile(ctx.programDir / "DB").string() + std::string(1, fs::path::preferred_separator);
+  Text db = platform::pathAsUtf8(resolveFile(ctx.programDir / "DB")) + std::string(1, fs::path::preferred_separator);
   s.set("PATHDB", Value::of(db));
   s.set("PATHNEWS", Value::of(db));
   s.set("PATHHELP", Value::of(db));

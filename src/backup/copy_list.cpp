@@ -4,12 +4,13 @@
 
 #include "backup/day_folder.h"
 #include "platform/disk_tools.h"
+#include "platform/path_text.h"
 
 namespace zatrax::backup {
 
 std::vector<BackupCopy> listCopies(const std::string& pathZip) {
   std::vector<std::string> paths;
-  for (const auto& name : platform::listFolder(pathZip))
+  for (const auto& name : platform::listFolder(platform::pathFromUtf8(pathZip)))
     if (name.find('-') != std::string::npos) paths.push_back(pathZip + name);
   std::sort(paths.begin(), paths.end());
   std::vector<BackupCopy> out;

@@ -10,6 +10,7 @@
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/folder_rights.h"
+#include "platform/path_text.h"
 #include "platform/user_account.h"
 
 namespace fs = std::filesystem;
@@ -48,10 +49,10 @@ void offerFurtherCopy(ui::Context& ctx, const fs::path& zip) {
   if (fs::is_directory(target, ec)) target /= kArchiveName;
   if (fs::equivalent(zip, target, ec)) return;
   if (!copyFileSafely(zip, target)) {
-    ctx.ui.ERRORBOX({ru("Не удалось сохранить копию архива в файл"), toCp866(target.string())});
+    ctx.ui.ERRORBOX({ru("Не удалось сохранить копию архива в файл"), toCp866(pathAsUtf8(target))});
     return;
   }
-  ctx.ui.MADEINFORM({ru("Копия архива сохранена в файл"), toCp866(target.string())});
+  ctx.ui.MADEINFORM({ru("Копия архива сохранена в файл"), toCp866(pathAsUtf8(target))});
 }
 
 // The copy itself into `folder`, with its windows; the archive's path when made.

@@ -14,6 +14,7 @@
 #include "platform/file_names.h"
 #include "platform/file_use.h"
 #include "platform/local_time.h"
+#include "platform/path_text.h"
 #include "platform/zip_archive.h"
 #include "ui/holders.h"
 #include "ui/who_is_working.h"
@@ -152,7 +153,7 @@ bool CopyRestore::unpack(const fs::path& shown) {
   const fs::path& work = state_->work->path;
   std::error_code ec;
   try {
-    if (!fs::create_directory(work, ec)) throw ZipError("cannot create " + work.string());
+    if (!fs::create_directory(work, ec)) throw ZipError("cannot create " + pathAsUtf8(work));
     for (const auto& f : state_->files) reader.extract(f.index, work / f.file);
   } catch (const ZipError&) {
     ctx_.ui.ERRORBOX({ru("Ошибка извлечения данных из архивной копии!"), unchanged()});

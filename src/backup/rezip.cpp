@@ -10,6 +10,7 @@
 #include "backup/restore_files.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "ui/clock.h"
 
 namespace fs = std::filesystem;
@@ -46,10 +47,10 @@ std::optional<BackupCopy> otherCopy(ui::Context& ctx) {
   if (!chosen || chosen->empty()) return std::nullopt;
   std::error_code ec;
   if (!fs::is_regular_file(*chosen, ec)) {
-    ctx.ui.ERRORBOX({ru("Файл не найден:"), toCp866(chosen->string())});
+    ctx.ui.ERRORBOX({ru("Файл не найден:"), toCp866(pathAsUtf8(*chosen))});
     return std::nullopt;
   }
-  return BackupCopy{chosen->string(), ru("Архивная копия от ") + shownDate(fileCopyDate(*chosen)), true};
+  return BackupCopy{pathAsUtf8(*chosen), ru("Архивная копия от ") + shownDate(fileCopyDate(*chosen)), true};
 }
 
 // The copy the user picks from the list (or "Другая копия..."); nothing when none.
@@ -67,7 +68,7 @@ std::optional<BackupCopy> chooseCopy(ui::Context& ctx) {
 }
 
 fs::path archiveOf(const BackupCopy& copy) {
-  return copy.archiveItself ? fs::path(copy.path) : resolveFile(fs::path(copy.path) / "ZATRAX.ZIP");
+  return copy.archiveItself ? pathFromUtf8(copy.path) : resolveFile(pathFromUtf8(copy.path) / "ZATRAX.ZIP");
 }
 
 class Warnings {
@@ -130,8 +131,8 @@ void tellRestored(ui::Context& ctx, const fs::path& zip, const Text& line, const
   std::string time;
   isRollBackFolder(rollBack.parent_path().filename().string(), &time);
   ctx.ui.MADEINFORM({ru("Данные программы восстановлены из архивной копии от ") + right(line, 10) + ru(":"),
-                     toCp866(zip.string()), Text(), ru("Копия прежних данных (для отката) сохранена в"),
-                     toCp866(rollBack.string()),
+                     toCp866(pathAsUtf8(zip)), Text(), ru("Копия прежних данных (для отката) сохранена в"),
+                     toCp866(pathAsUtf8(rollBack)),
                      ru("В списке восстановления она называется \"Копия перед восстановлением (") + time +
                          ru(") от ") + ui::formatDate(ctx.clock.today()) + "\"."});
 }

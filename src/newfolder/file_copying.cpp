@@ -4,6 +4,7 @@
 
 #include "newfolder/copy_rules.h"
 #include "platform/disk_tools.h"
+#include "platform/path_text.h"
 #include "platform/rewrite_temp.h"
 
 namespace fs = std::filesystem;
@@ -12,11 +13,11 @@ using namespace zatrax::platform;
 namespace zatrax::newfolder {
 
 bool copyChecked(ui::Context& ctx, const fs::path& from, const fs::path& to) {
-  ctx.ui.PROCESS(ru("Копирование ") + toCp866(from.filename().string()) + ru(" в ") + toCp866(to.string()));
+  ctx.ui.PROCESS(ru("Копирование ") + toCp866(from.filename().string()) + ru(" в ") + toCp866(pathAsUtf8(to)));
   std::error_code ec;
   const bool copied = copyFileSafely(from, to) && fs::is_regular_file(to, ec);
   ctx.ui.PROCESS_OFF();
-  if (!copied) ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ") + toCp866(to.string())});
+  if (!copied) ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ") + toCp866(pathAsUtf8(to))});
   return copied;
 }
 

@@ -3,6 +3,7 @@
 #include "helpfile/help_file.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -18,10 +19,10 @@ bool writeHelpFile(const fs::path& target) { return writeFileSafely(target, help
 bool layHelpFile(ui::Context& ctx, const fs::path& db) {
   // The copy of the data folder may have brought an older guide under another spelling.
   const fs::path target = helpFilePlace(db);
-  ctx.ui.PROCESS(ru("Копирование ZATRAX.MHT в ") + toCp866(target.string()));
+  ctx.ui.PROCESS(ru("Копирование ZATRAX.MHT в ") + toCp866(pathAsUtf8(target)));
   bool written = writeHelpFile(target);
   ctx.ui.PROCESS_OFF();
-  if (!written) ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ") + toCp866(target.string())});
+  if (!written) ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ") + toCp866(pathAsUtf8(target))});
   return written;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "platform/disk_tools.h"
 #include "platform/folder_rights.h"
+#include "platform/path_text.h"
 #include "platform/user_account.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +103,7 @@ std::vector<fs::path> usablePlaces(const std::vector<fs::path>& candidates, cons
 
 ui::Text placesSubtitle(const std::vector<fs::path>& places) {
   ui::Text s = ru("ВОЗМОЖНЫЕ МЕСТА: ");
-  for (std::size_t i = 0; i < places.size(); ++i) s += (i ? " " : "") + toCp866(places[i].string()) + ",";
+  for (std::size_t i = 0; i < places.size(); ++i) s += (i ? " " : "") + toCp866(pathAsUtf8(places[i])) + ",";
   return s;
 }
 

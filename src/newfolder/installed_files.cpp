@@ -10,6 +10,7 @@
 #include "platform/dbf_table.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "platform/rewrite_temp.h"
 #include "store/catalogue.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 using Problem = std::vector<Text>;
 
-Problem cannotMake(const fs::path& what) { return {ru("ОШИБКА СОЗДАНИЯ ") + toCp866(what.string())}; }
+Problem cannotMake(const fs::path& what) { return {ru("ОШИБКА СОЗДАНИЯ ") + toCp866(pathAsUtf8(what))}; }
 
 // Files only, hidden ones left out as NEW_DIR leaves them out.
 std::vector<fs::path> filesOf(const fs::path& folder) {
@@ -90,7 +91,7 @@ bool runsInstalled(const fs::path& executable) {
 
 std::vector<Text> layOutProgramFolder(const fs::path& source, const fs::path& target) {
   for (const fs::path& folder : programFolders(target, ZipFolder::With))
-    if (!makeOneLevel(folder)) return {ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())};
+    if (!makeOneLevel(folder)) return {ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(pathAsUtf8(folder))};
   if (auto p = copyFiles(source / "DB", target / "DB", true); !p.empty()) return p;
   if (auto p = copyFiles(source / "RESOURCE", target / "RESOURCE", false); !p.empty()) return p;
   if (auto p = emptyTables(target / "DB"); !p.empty()) return p;

@@ -67,7 +67,7 @@ std::optional<fs::path> askTarget(ui::Context& ctx, const NewDirOptions& options
   const Text blanks(60, ' ');
   const Text yy = std::to_string(year % 100 + 100).substr(1);
   auto answer = ctx.ui.XGET(title, placesSubtitle(places),
-                            {{ru("МЕСТО УСТАНОВКИ:"), toCp866(program.parent_path().string()) + blanks, Text()},
+                            {{ru("МЕСТО УСТАНОВКИ:"), toCp866(pathAsUtf8(program.parent_path())) + blanks, Text()},
                              {ru("ПАПКА УСТАНОВКИ:"), "ZATRAX" + yy + blanks, Text()},
                              {ru("ПЛАНИРУЕМЫЙ ГОД РАБОТЫ:"), std::to_string(year), "9999"}});
   if (!answer) return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<fs::path> askTarget(ui::Context& ctx, const NewDirOptions& options
 }
 
 bool confirmed(ui::Context& ctx, const fs::path& target) {
-  ctx.ui.WIND_T({ru("Установка программы в каталог:"), toCp866(target.string())});
+  ctx.ui.WIND_T({ru("Установка программы в каталог:"), toCp866(pathAsUtf8(target))});
   return ctx.ui.SMENU({ru("Провести установку программы"), ru("Выйти из программы установки")}, Text(), 0) == 1;
 }
 
@@ -99,7 +99,7 @@ bool copyInto(ui::Context& ctx, const fs::path& target, const fs::path& executab
   };
   return copyFolderFiles(ctx, ctx.programDir, target, programFile) &&
          copyFolderFiles(ctx, ctx.pathDb(), target / "DB", dataFile) && layHelpFile(ctx, target / "DB") &&
-         copyFolderFiles(ctx, fs::path(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
+         copyFolderFiles(ctx, pathFromUtf8(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
                          [](const fs::path&) { return true; }) &&
          emptyExpenseTables(ctx, target / "DB");
 }
@@ -118,7 +118,7 @@ void NEW_DIR(ui::Context& ctx, const NewDirOptions& options) {
   if (installedBefore(ctx, *target, executable)) return tellInstalledBefore(ctx);
   if (!copyInto(ctx, *target, executable)) return;
   ctx.ui.WIND_T({ru("КОПИРОВАНИЕ ФАЙЛОВ ПРОГРАММЫ ПРОШЛО УСПЕШНО!"), Text(),
-                 ru("НОВАЯ ПАПКА - ") + toCp866(target->string()) + "."});
+                 ru("НОВАЯ ПАПКА - ") + toCp866(pathAsUtf8(*target)) + "."});
 }
 
 }  // namespace zatrax::newfolder

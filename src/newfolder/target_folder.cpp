@@ -5,6 +5,7 @@
 #include "newfolder/folder_layout.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -25,12 +26,12 @@ bool holdsExpenseTables(const fs::path& db) {
 bool makeFolders(ui::Context& ctx, const fs::path& target) {
   const auto name = target.filename();
   for (const fs::path& folder : programFolders(target, ZipFolder::Without)) {
-    ctx.ui.PROCESS(ru("СОЗДАНИЕ ПАПОК...") + toCp866(folder.string()));
+    ctx.ui.PROCESS(ru("СОЗДАНИЕ ПАПОК...") + toCp866(pathAsUtf8(folder)));
     // The base folder must exist, as a drive had to.
     const bool made = makeOneLevel(folder);
     if (name.empty() || name == "." || name == ".." || !made) {
       ctx.ui.PROCESS_OFF();
-      ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(folder.string())});
+      ctx.ui.ERRORBOX({ru("ОШИБКА СОЗДАНИЯ ПАПКИ ") + toCp866(pathAsUtf8(folder))});
       return false;
     }
   }

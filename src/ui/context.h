@@ -6,6 +6,7 @@
 #include <string>
 
 #include "journal/recorder.h"
+#include "platform/path_text.h"
 #include "platform/work_areas.h"
 #include "presence/announcer.h"
 #include "ui/clock.h"
@@ -55,9 +56,9 @@ class Context {
   std::filesystem::path installedFiles;
 
   /// The folders of the PATH settings (each ends with a separator).
-  std::filesystem::path pathDb() const { return settings.text("PATHDB"); }
-  std::filesystem::path pathTmp() const { return settings.text("PATHTMP"); }
-  std::filesystem::path pathZip() const { return settings.text("PATHZIP"); }
+  std::filesystem::path pathDb() const { return platform::pathFromUtf8(settings.text("PATHDB")); }
+  std::filesystem::path pathTmp() const { return platform::pathFromUtf8(settings.text("PATHTMP")); }
+  std::filesystem::path pathZip() const { return platform::pathFromUtf8(settings.text("PATHZIP")); }
 };
 
 }  // namespace zatrax::ui

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "platform/web_archive.h"
 #include "sheet/xlsx_writer.h"
 #include "ui/browse_rows.h"
@@ -528,7 +529,7 @@ void ScriptedLibrary::viewer(const std::string& name, const std::filesystem::pat
     if (!target.is_string()) throw ScriptError("XLSX: ожидался путь к файлу, а в сценарии " + target.dump());
     if (!sheet) throw ScriptError("шаг {\"XLSX\"}: у отчета " + name + " нет таблицы");
     call["xlsx"] = target;
-    failure = sheet::saveXlsx(*sheet, std::filesystem::path(target.get<std::string>()));
+    failure = sheet::saveXlsx(*sheet, pathFromUtf8(target.get<std::string>()));
   }
   record(call);
   if (failure) ERRORBOX({*failure});
@@ -582,7 +583,7 @@ void ScriptedLibrary::CHARTVIEW(const Chart& chart) {
   record(call);
   if (press.is_object() && press.contains("spreadsheet")) {
     if (!chart.writeSpreadsheet) throw ScriptError("CHARTVIEW: у окна нет кнопки таблицы");
-    chart.writeSpreadsheet(std::filesystem::path(press.at("spreadsheet").get<std::string>()));
+    chart.writeSpreadsheet(pathFromUtf8(press.at("spreadsheet").get<std::string>()));
   }
 }
 
@@ -599,18 +600,18 @@ bool ScriptedLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const
 
 std::optional<std::filesystem::path> ScriptedLibrary::GETFILENAME(const std::filesystem::path& path,
                                                                   const Text& title, FileDialog mode) {
-  json call = {{"call", "GETFILENAME"}, {"path", path.string()}, {"title", utf8(title)}};
+  json call = {{"call", "GETFILENAME"}, {"path", pathAsUtf8(path)}, {"title", utf8(title)}};
   if (mode == FileDialog::Open) call["mode"] = "open";
   json a = answer("GETFILENAME", call);
   call["answer"] = a;
   record(call);
   if (a.is_null()) return std::nullopt;
-  return std::filesystem::path(a.get<std::string>());
+  return pathFromUtf8(a.get<std::string>());
 }
 
 // {"CHOOSEFOLDER": {"last": true}}, {"existing": "path"} or {"new": "path"}; null leaves.
 std::optional<FolderAnswer> ScriptedLibrary::CHOOSEFOLDER(const FolderQuestion& question) {
-  json call = {{"call", "CHOOSEFOLDER"}, {"last", question.last.string()}, {"proposed", question.proposed.string()}};
+  json call = {{"call", "CHOOSEFOLDER"}, {"last", pathAsUtf8(question.last)}, {"proposed", pathAsUtf8(question.proposed)}};
   json a = answer("CHOOSEFOLDER", call);
   call["answer"] = a;
   record(call);
@@ -618,8 +619,8 @@ std::optional<FolderAnswer> ScriptedLibrary::CHOOSEFOLDER(const FolderQuestion& 
   if (a.is_object() && a.size() == 1) {
     if (a.contains("last")) return FolderAnswer{FolderChoice::Last, question.last};
     if (a.contains("existing") && a["existing"].is_string())
-      return FolderAnswer{FolderChoice::Existing, a["existing"].get<std::string>()};
-    if (a.contains("new") && a["new"].is_string()) return FolderAnswer{FolderChoice::New, a["new"].get<std::string>()};
+      return FolderAnswer{FolderChoice::Existing, pathFromUtf8(a["existing"].get<std::string>())};
+    if (a.contains("new") && a["new"].is_string()) return FolderAnswer{FolderChoice::New, pathFromUtf8(a["new"].get<std::string>())};
   }
   throw ScriptError("CHOOSEFOLDER: ожидалось {\"last\": true}, {\"existing\": \"папка\"} или {\"new\": \"папка\"}, а в сценарии " +
                     a.dump());
