@@ -12,7 +12,7 @@ using namespace zatrax::platform;
 namespace {
 
 TEST(PathTextTest, UtfEightAndForeignBytesCrossBothWaysUnchanged) {
-  for (const std::string text : {std::string("/home/бухгалтер/ZATRAX"), std::string("/mnt/\x8f\xe0\xae\xa3 dir")}) {
+  for (const std::string& text : {std::string("/home/бухгалтер/ZATRAX"), std::string("/mnt/\x8f\xe0\xae\xa3 dir")}) {
     const fs::path path = pathFromUtf8(text);
     EXPECT_EQ(path.native(), text);
     EXPECT_EQ(pathAsUtf8(path), text);
