@@ -1,8 +1,9 @@
 #pragma once
 // Open-file-description locks on byte ranges: a lock belongs to one open file, not to
 // the process, so two opens in one program lock each other out like two programs, and
-// a lock says across machines which open file holds it. The tables and the
-// announcements of running copies both lock this way.
+// a lock says across machines which open file holds it. The tables lock this way, and
+// so do the announcements of running copies, through platform/open_file.h. The POSIX
+// pieces of the platform call it with fcntl's lock types.
 #include <sys/types.h>
 
 namespace zatrax::platform {

@@ -92,13 +92,13 @@ bool holdCreatedFile(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-bool holdNewWorkFile(const fs::path& file) {
+WorkFileHold holdNewWorkFile(const fs::path& file) {
   for (;;) {
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EEXIST ? WorkFileHold::NameTaken : WorkFileHold::Failed;
     if (holdCreatedFile(fd)) {
       keep(keyOf(file), fd);
-      return true;
+      return WorkFileHold::Held;
     }
     ::close(fd);  // removed by a start emptying TEMP before the hold: make it again
   }

@@ -44,9 +44,14 @@ bool removeUnlessHeld(const std::filesystem::path& file);
 /// caller then makes another. A file system without locks holds nothing and says true.
 bool holdCreatedFile(int fd);
 
+enum class WorkFileHold {
+  Held,       ///< made and held
+  NameTaken,  ///< something is already under the name
+  Failed,     ///< the folder takes no new file
+};
 /// Creates the work file `file` (empty; it must not exist yet) and holds it until
-/// releaseWorkFile. False when the name is taken.
-bool holdNewWorkFile(const std::filesystem::path& file);
+/// releaseWorkFile.
+WorkFileHold holdNewWorkFile(const std::filesystem::path& file);
 /// Drops the hold of a work file (after its deletion).
 void releaseWorkFile(const std::filesystem::path& file);
 /// Drops every work file hold of this process (at quit, before TEMP is emptied).

@@ -1,7 +1,6 @@
 #include "ui/tables.h"
 
 #include <array>
-#include <cerrno>
 #include <random>
 #include <system_error>
 
@@ -64,7 +63,7 @@ std::string RFILE(Context& ctx, bool textFile) {
     if (fileExists(file)) continue;
     // Held from now until removeFile, so that another copy emptying the shared TEMP at
     // its start never takes a work file between its writing and its showing.
-    if (holdNewWorkFile(file) || errno != EEXIST) return name;
+    if (holdNewWorkFile(file) != platform::WorkFileHold::NameTaken) return name;
   }
 }
 
