@@ -3,6 +3,7 @@
 #include "platform/dbf_table.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "server/copy_text.h"
 #include "server/moves.h"
 #include "server/schema.h"
@@ -22,10 +23,10 @@ fs::path dataFolderOf(const fs::path& folder) {
   const fs::path db = resolveFile(folder / "DB");
   if (!isFolder(db))
     refuse(ServerError::Kind::Refused,
-           {ru("Папка не является папкой программы (в ней нет папки DB):"), toCp866(folder.string())});
+           {ru("Папка не является папкой программы (в ней нет папки DB):"), toCp866(pathAsUtf8(folder))});
   if (worksOnServer(db))
     refuse(ServerError::Kind::Refused, {ru("Папка уже работает на сервере (в папке DB есть SERVER.CFG):"),
-                                        toCp866(folder.string())});
+                                        toCp866(pathAsUtf8(folder))});
   return db;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dbf_table.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "server/copy_text.h"
 #include "server/moves.h"
 #include "server/schema.h"
@@ -25,7 +26,7 @@ fs::path targetFolderOf(const fs::path& folder) {
   if (!isFolder(db)) {
     std::error_code ec;
     if (!fs::create_directories(db, ec) && !isFolder(db))
-      refuse(ServerError::Kind::Refused, {ru("Папка не создана:"), toCp866(db.string())});
+      refuse(ServerError::Kind::Refused, {ru("Папка не создана:"), toCp866(pathAsUtf8(db))});
     return db;
   }
   if (worksOnServer(db)) return db;
@@ -37,7 +38,7 @@ fs::path targetFolderOf(const fs::path& folder) {
     if (live > 0)
       refuse(ServerError::Kind::Refused,
              {ru("В папке уже есть данные (") + Text(file) + ": " + groupedCount(live) + ru(" зап.):"),
-              toCp866(folder.string()),
+              toCp866(pathAsUtf8(folder)),
               ru("Выгрузка делается в папку без таблиц, в новую папку программы или в папку,"),
               ru("которая работает на этом сервере.")});
   }
@@ -88,7 +89,7 @@ std::vector<TableFigures> moveOut(PgConnection& c, const fs::path& folder) {
   const fs::path staging = uniquePath(db, ".zatrax-move-out-", "");
   std::vector<TableFigures> figures;
   try {
-    if (!makeFolder(staging)) refuse(ServerError::Kind::Refused, {ru("Папка не создана:"), toCp866(staging.string())});
+    if (!makeFolder(staging)) refuse(ServerError::Kind::Refused, {ru("Папка не создана:"), toCp866(pathAsUtf8(staging))});
     {
       // One snapshot of every table, however others go on working.
       PgTransaction tx(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -109,7 +110,7 @@ std::vector<TableFigures> moveOut(PgConnection& c, const fs::path& folder) {
     for (const auto& st : serverTables()) {
       if (!renameOver(staging / st.file, resolveFile(db / st.file)))
         throw ServerError(ServerError::Kind::Data,
-                          {ru("Таблица ") + st.file + ru(" не записана в папку:"), toCp866(db.string()),
+                          {ru("Таблица ") + st.file + ru(" не записана в папку:"), toCp866(pathAsUtf8(db)),
                            ru("Выгрузка прервана: часть таблиц папки уже заменена. Повторите выгрузку.")});
     }
     std::error_code ec;

@@ -9,6 +9,7 @@
 
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
+#include "platform/path_text.h"
 #include "server/server_error.h"
 
 using namespace zatrax::platform;
@@ -19,7 +20,7 @@ namespace {
 
 [[noreturn]] void badConfig(const fs::path& file, const Text& why, const Text& whatToDo) {
   throw ServerError(ServerError::Kind::Config,
-                    {ru("Файл настройки сервера SERVER.CFG не подходит:"), toCp866(file.string()), why, whatToDo});
+                    {ru("Файл настройки сервера SERVER.CFG не подходит:"), toCp866(pathAsUtf8(file)), why, whatToDo});
 }
 
 bool holdsPassword(const std::string& conninfo) {
@@ -87,7 +88,7 @@ void writeServerConfig(const fs::path& pathDb, const std::string& conninfo) {
   const fs::path file = resolveFile(pathDb / kServerConfigFile);
   if (!writeFileSafely(file, conninfo + "\n", ".SERVER-", ".CFG"))
     throw ServerError(ServerError::Kind::Config,
-                      {ru("Файл настройки сервера не записан:"), toCp866(file.string()),
+                      {ru("Файл настройки сервера не записан:"), toCp866(pathAsUtf8(file)),
                        ru("Запишите в него вручную строку:"), toCp866(conninfo)});
 }
 

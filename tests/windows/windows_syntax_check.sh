@@ -2,7 +2,7 @@
 # The program's logic reaches the operating system only through src/platform: every
 # translation unit but the Qt windows and the platform's POSIX pieces must compile for
 # Windows. Checked with Debian's mingw-w64 cross compiler, syntax only (no Windows
-# build of Qt, libzip or libxlsxwriter here). Fails when a unit does not pass, naming
+# build of Qt, libzip, libxlsxwriter or libpq here). Fails when a unit does not pass, naming
 # every one that does not.
 #   windows_syntax_check.sh SOURCE_DIR JSON_INCLUDE_DIR
 set -euo pipefail
@@ -20,6 +20,8 @@ LEFT_OUT=(
   src/main.cpp                  # the Qt program's start, like src/mossui
   src/sheet/xlsx_writer.cpp     # libxlsxwriter's header
   src/platform/zip_archive.cpp  # libzip's header
+  src/server/pg_connection.cpp  # libpq's header
+  src/server/server_config.cpp  # libpq's header
   # The platform's POSIX implementation.
   src/platform/byte_locks.cpp
   src/platform/dbf_io.cpp
@@ -36,6 +38,7 @@ LEFT_OUT=(
   src/platform/open_file.cpp
   src/platform/record_chunks.cpp
   src/platform/rewrite_temp.cpp
+  src/platform/terminal_input.cpp
   src/platform/user_account.cpp
   src/platform/who.cpp
 )
