@@ -15,7 +15,8 @@ class DbfError : public std::runtime_error {
   DbfError(Kind kind, const Text& message, std::filesystem::path table = {})
       : std::runtime_error(message), kind_(kind), table_(std::move(table)) {}
   Kind kind() const { return kind_; }
-  /// The table concerned, where known (always for Locked): who holds it can be asked.
+  /// The table concerned, where known: always for Locked (who holds it can be asked), and
+  /// for a table the engine found missing, damaged or failing (the journal is told apart).
   const std::filesystem::path& table() const { return table_; }
 
  private:

@@ -111,7 +111,7 @@ Text tableName(const fs::path& p) { return Text(p.filename().string()); }
 
 void damaged(const fs::path& p, std::string_view why) {
   throw DbfError(DbfError::Kind::Damaged,
-                 ru("Таблица ") + tableName(p) + ru(" повреждена: ") + ru(why) + "!");
+                 ru("Таблица ") + tableName(p) + ru(" повреждена: ") + ru(why) + "!", p);
 }
 
 namespace {
@@ -135,7 +135,7 @@ std::string reason(int err) {
 void ioError(const fs::path& p, std::string_view what) {
   int err = errno;
   throw DbfError(DbfError::Kind::Io,
-                 ru("Ошибка ") + ru(what) + ru(" таблицы ") + tableName(p) + ": " + ru(reason(err)) + "!");
+                 ru("Ошибка ") + ru(what) + ru(" таблицы ") + tableName(p) + ": " + ru(reason(err)) + "!", p);
 }
 
 void lockedError(const fs::path& p) {
@@ -147,7 +147,8 @@ void lockFailed(const fs::path& p, int err) {
   if (err == EAGAIN || err == EACCES) lockedError(p);
   if (locksRefused(err))
     throw DbfError(DbfError::Kind::Io, ru("Таблица ") + tableName(p) +
-                                           ru(" не может быть открыта: папка не поддерживает блокировку файлов!"));
+                                           ru(" не может быть открыта: папка не поддерживает блокировку файлов!"),
+                   p);
   errno = err;
   ioError(p, "блокировки");
 }

@@ -120,7 +120,7 @@ Layout Table::readLayout(const fs::path& path) {
   fs::path p = resolveFile(path);
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(p) + "!");
+    if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(p) + "!", p);
     ioError(p, "открытия");
   }
   try {
@@ -141,13 +141,13 @@ void Table::load(const fs::path& path, OpenMode mode) {
     writable_ = fd_ >= 0;
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-      if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(path) + "!");
+      if (errno == ENOENT) throw DbfError(DbfError::Kind::Missing, ru("Нет таблицы ") + tableName(path) + "!", path);
       ioError(path, "открытия");
     }
     if (mode == OpenMode::Exclusive && !writable_) {
       ::close(fd_);
       fd_ = -1;
-      throw DbfError(DbfError::Kind::Io, ru("Нет права записи в таблицу ") + tableName(path) + "!");
+      throw DbfError(DbfError::Kind::Io, ru("Нет права записи в таблицу ") + tableName(path) + "!", path);
     }
     if (!lockRange(fd_, mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1)) {
       int err = errno;
@@ -209,7 +209,8 @@ int Table::fieldOrThrow(std::string_view name) const {
   int f = field(name);
   if (f < 0)
     throw DbfError(DbfError::Kind::Damaged, ru("В таблице ") + tableName(path_) + ru(" нет поля ") +
-                                                upperAscii(std::string(name)) + "!");
+                                                upperAscii(std::string(name)) + "!",
+                   path_);
   return f;
 }
 
@@ -289,7 +290,8 @@ void Table::appendRecords(const std::vector<std::string>& records, bool durable)
 
 void Table::requireWritable() const {
   if (!writable_)
-    throw DbfError(DbfError::Kind::Io, ru("Таблица ") + tableName(path_) + ru(" открыта только для чтения!"));
+    throw DbfError(DbfError::Kind::Io, ru("Таблица ") + tableName(path_) + ru(" открыта только для чтения!"),
+                   path_);
 }
 
 void Table::requireExclusive(const char* what) const {

@@ -1,5 +1,7 @@
 // Restoring a copy: the list, the fences, the automatic copy, and archives that must not
 // touch the data.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -658,6 +660,36 @@ TEST_F(RestoreJournalTest, ADamagedJournalIsSetAsideAndTheRestoreGoesOn) {
   EXPECT_EQ(readFile(db("IZMEN_20100201.DB")), "not a table");
   EXPECT_EQ(notes(), (std::vector<std::string>{"before the copy", "Прежний журнал отложен в файл IZMEN_20100201.DB", "R"}));
 }
+
+// A copy made before the journal was begun holds no IZMEN.DB: the present journal is
+// then only written to, and one that cannot take the restore's entry is set aside too.
+class RestoreWithoutCopiedJournalTest : public RestoreJournalTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreWithoutCopiedJournalTest, SetsTheBrokenJournalAsideAndGoesOn) {
+  const bool unwritable = GetParam();
+  // Root writes through a file's modes; only a user's run can show the unwritable case.
+  if (unwritable && ::geteuid() == 0) GTEST_SKIP() << "root writes to a read-only file";
+  factHolds(dataA);
+  fs::remove(db(journal::kJournalFile));
+  copyOn(2010, 1, 20);
+  ASSERT_FALSE(unzipNames(archive("20-01-2010")).empty());
+  for (const auto& n : unzipNames(archive("20-01-2010"))) ASSERT_FALSE(journal::isJournalFile(n)) << n;
+  factHolds(dataB);
+  today(2010, 2, 1);
+  note("kept aside");
+  const std::string old = readFile(db(journal::kJournalFile));
+  if (unwritable) fs::permissions(db(journal::kJournalFile), fs::perms::owner_read | fs::perms::group_read);
+  else { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  answer(allTheWay(1, std::nullopt));
+  run("REZIP");
+  ASSERT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").front().dump();
+  EXPECT_EQ(read("FACT.DB").size(), dataA.size());
+  EXPECT_EQ(readFile(db("IZMEN_20100201.DB")), unwritable ? old : "not a table");
+  EXPECT_EQ(notes(), (std::vector<std::string>{"Прежний журнал отложен в файл IZMEN_20100201.DB", "R"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, RestoreWithoutCopiedJournalTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "unwritable" : "damaged"); });
 
 // A journal of another history than the copy's: every entry the copy lacks is kept, those
 // of the same second as its last one among them.
