@@ -87,12 +87,13 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   if (moved.records > 0) {
     // The move happens when the source loses the month: the journal has it before that,
     // one entry for the table, none per record, and only once the target holds the
-    // records. An append that failed left nothing and is in no entry; a journal that
-    // cannot take the entry takes the appended records back out of the target.
+    // records on disk. Whatever fails before the source loses them (the append, its
+    // flush, the journal) takes the appended records back out of the target: the month
+    // is never in both, and no entry tells of a move not made.
     const std::uint32_t held = to.recCount();
-    to.appendFrom(extract.path, [](const RecordView&) { return true; });
-    syncToDisk(to.path());
     try {
+      to.appendFrom(extract.path, [](const RecordView&) { return true; });
+      syncToDisk(to.path());
       if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
     } catch (...) {
       to.truncateTo(held);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <random>
@@ -115,7 +116,13 @@ fs::path uniquePath(const fs::path& folder, std::string_view prefix, std::string
   }
 }
 
-bool syncFile(const fs::path& file) { return syncPath(file, O_RDONLY); }
+namespace {
+std::atomic<bool> syncsFail{false};
+}  // namespace
+
+void failSyncsForTesting(bool fail) { syncsFail.store(fail); }
+
+bool syncFile(const fs::path& file) { return !syncsFail.load() && syncPath(file, O_RDONLY); }
 
 bool syncFolder(const fs::path& folder) { return syncPath(folder, O_RDONLY | O_DIRECTORY); }
 

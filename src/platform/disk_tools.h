@@ -59,6 +59,9 @@ std::filesystem::path uniquePath(const std::filesystem::path& folder, std::strin
 
 /// Flushes a file's data to the disk; false when that failed.
 bool syncFile(const std::filesystem::path& file);
+/// Makes every syncFile() fail as a disk that cannot flush does (false gives it back).
+/// For tests of what a failed flush must undo.
+void failSyncsForTesting(bool fail);
 
 /// Flushes a folder's list of names (after a rename into it); false when that failed.
 bool syncFolder(const std::filesystem::path& folder);

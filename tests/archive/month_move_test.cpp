@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_support.h"
+#include "journal/journal_table.h"
 #include "platform/dbf_table.h"
+#include "platform/disk_tools.h"
 
 using namespace zatrax::platform;
 using json = nlohmann::ordered_json;
@@ -74,6 +76,32 @@ TEST_P(MonthMoveTest, MonthGoesIntoArchiveAndComesBackUnchanged) {
     EXPECT_EQ(process[i + 1]["text"], false);
   }
   EXPECT_TRUE(tempFiles().empty());
+}
+
+// A flush of the archive that fails once the records are appended: the move is not
+// made at all, neither doubled nor journaled, and made whole once the disk is back.
+TEST_P(MonthMoveTest, FailedFlushOfTheTargetUndoesTheAppend) {
+  const Tables& t = GetParam();
+  const auto working = bytes(t.working), archived = bytes(t.archive);
+  const auto month = recordsOf(db(t.working), working, 2023, 5);
+  answer(moveSteps(2023, 5, t.vibor));
+  failSyncsForTesting(true);
+  run("D_IN_ARCHIV");
+  failSyncsForTesting(false);
+  EXPECT_FALSE(calls("ERRORBOX").empty());
+  EXPECT_EQ(bytes(t.working), working);
+  EXPECT_EQ(bytes(t.archive), archived);
+  const auto moves = [&] {
+    std::string out;
+    for (const auto& e : journal::readAll(db(journal::kJournalFile))) out += e.action;
+    return out;
+  };
+  EXPECT_EQ(moves(), "");
+
+  answer(moveSteps(2023, 5, t.vibor));
+  run("D_IN_ARCHIV");
+  EXPECT_EQ(bytes(t.archive), joined(archived, month));
+  EXPECT_EQ(moves(), ">");
 }
 
 // A month partly present on the other side: the moved records are added beside those
