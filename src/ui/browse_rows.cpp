@@ -269,9 +269,18 @@ void BrowseRows::followFills(std::uint32_t now) {
     filled_.erase(it);
 }
 
+BrowseRows::~BrowseRows() { fillWatch_.leave(table_); }
+
 void BrowseRows::fillNewRow() {
-  if (!filter_ || table_.eof() || !filter_->fillFixed(table_, spec_)) return;
-  filled_[table_.recNo()] = std::string(table_.record().data(), table_.recordLength());
+  if (!filter_ || table_.eof()) return;
+  fillWatch_.stand(table_);
+  struct Filling {
+    FillWatch& w;
+    ~Filling() { w.filling(false); }
+  } filling{fillWatch_};
+  fillWatch_.filling(true);
+  const bool filled = filter_->fillFixed(table_, spec_);
+  if (filled) filled_[table_.recNo()] = std::string(table_.record().data(), table_.recordLength());
 }
 
 void BrowseRows::dropUntouchedFills() {
@@ -286,6 +295,7 @@ void BrowseRows::dropUntouchedFills() {
     // A row that cannot be deleted stays as it is: nothing of the user's is lost.
   }
   filled_.clear();
+  fillWatch_.leave(table_);
   if (keep != 0 && keep <= table_.recCount()) table_.goTo(keep);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dbf_table.h"
+#include "ui/fill_watch.h"
 #include "ui/library.h"
 #include "ui/row_filter.h"
 
@@ -46,6 +47,9 @@ struct Selection {
 class BrowseRows {
  public:
   BrowseRows(platform::Table& table, const BrowseSpec& spec);
+  ~BrowseRows();
+  BrowseRows(const BrowseRows&) = delete;
+  BrowseRows& operator=(const BrowseRows&) = delete;
 
   bool filtered() const { return filter_.has_value(); }
   /// The filter shown (nullptr without one).
@@ -110,6 +114,7 @@ class BrowseRows {
   std::vector<std::int64_t> totals_;
   bool totalsStale_ = false;
   std::map<std::uint32_t, std::string> filled_;  // rows added under the filter, as filled
+  FillWatch fillWatch_{filled_};                  // keeps the filter's values out of the journal
   std::uint32_t countBefore_ = 0;
   std::uint32_t currentBefore_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entry_fixture.h"
+#include "journal/journal_table.h"
 
 using namespace zatrax::test;
 
@@ -125,6 +126,24 @@ TEST_F(EntryFilterTest, ARowAddedUnderAFilterAndLeftIsNoRecord) {
   run("VVOD", 1);
   EXPECT_TRUE(calls("ALERTBOX").empty()) << "asked about rows the user never typed into";
   EXPECT_EQ(read("FACT.DB").size(), 5u) << "a record of amount 0 was kept";
+}
+
+// The filter's values in a new row are no change of the user's: a row left as filled is
+// in no journal entry, one typed into is one addition of what it holds.
+TEST_F(EntryFilterTest, ARowAddedUnderAFilterIsJournaledOnlyOnceTypedInto) {
+  answer({filter(json::parse(
+              R"([{"field": "YEAR", "from": "2024", "to": "2024"}, {"field": "MONTH", "from": "3", "to": "3"},)"
+              R"( {"field": "ORG", "value": "1"}])")),
+          step("append"), step("append"), set("SUMMA", "5"), close()});
+  const auto before = zatrax::journal::readAll(db(zatrax::journal::kJournalFile)).size();
+  run("VVOD", 1);
+  const auto entries = zatrax::journal::readAll(db(zatrax::journal::kJournalFile));
+  ASSERT_EQ(entries.size(), before + 1) << "entries for the filled rows";
+  const auto& added = entries.back();
+  EXPECT_EQ(added.action, '+');
+  EXPECT_EQ(added.before, "");
+  EXPECT_EQ(added.after.substr(0, 11), "2024 3    1") << added.after;
+  EXPECT_NE(added.after.find("5.00"), std::string::npos) << added.after;
 }
 
 // In a book a filter's value passes the column's check as a typed one would: the number
