@@ -271,6 +271,36 @@ TEST_F(InstalledNewsTest, StartWithANewerPackageShowsItsNewsOnce) {
   EXPECT_EQ(read("WILLDELT.DB").back().at("READDELT"), "+");
 }
 
+// Another workstation holding the folder's news table all through a start: the start
+// goes on without the new news, leaving the table as it is, and a later one shows them.
+TEST_F(InstalledNewsTest, AStartWhileTheNewsAreHeldGoesOnWithoutThem) {
+  fill("WILLDELT.DB", {older(), older2()});
+  fill("DATEZIP.DB", {{{"DATEZIP", "20240315"}}});
+  const std::string before = test::readFile(db("WILLDELT.DB"));
+  auto start = [this] {
+    lib.clearTranscript();
+    ctx = std::make_unique<ui::Context>(lib, clock, dir);
+    ctx->installedFiles = installed;
+    app::run(*ctx);
+    ctx->db.closeAll();
+  };
+  {
+    test::PeerProcess holder({"hold", db("WILLDELT.DB").string(), "exclusive"});
+    ASSERT_EQ(holder.readLine(), "ready");
+    start();
+    holder.closeInput();
+    EXPECT_EQ(holder.wait(), 0);
+  }
+  EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").at(0).dump();
+  EXPECT_TRUE(calls("ALERTBOX").empty()) << calls("ALERTBOX").at(0).dump();
+  EXPECT_EQ(test::readFile(db("WILLDELT.DB")), before);
+
+  answer({{"ALERTBOX", 1}});
+  start();
+  ASSERT_EQ(calls("ALERTBOX").size(), 1u);
+  EXPECT_EQ(calls("ALERTBOX")[0]["title"], "Установлена новая версия программы!");
+}
+
 TEST_F(NewsTest, NoNewsSaysSo) {
   run("NEWSPROGRAMM");
   ASSERT_EQ(calls("WIND_").size(), 1u);

@@ -1,5 +1,6 @@
 // The statement settings dialog on the first record of VEDOMOST.DB.
 #include "book_test.h"
+#include "journal/journal_table.h"
 
 namespace zatrax::test {
 namespace {
@@ -30,6 +31,7 @@ struct VedomCase {
   std::vector<Row> before;
   bool confirm;
   std::vector<Row> after;
+  std::string journaled;  // the journal's actions: a saved form is one change
 };
 
 class StatementSettingsTest : public BookTest, public ::testing::WithParamInterface<VedomCase> {};
@@ -53,17 +55,20 @@ TEST_P(StatementSettingsTest, OnlyTheFirstRecordIsUsed) {
     EXPECT_EQ(forms[0]["fields"][i]["value"], shown.at(kFields[i])) << kFields[i];
   }
   EXPECT_EQ(read("VEDOMOST.DB"), c.after);
+  std::string actions;
+  for (const auto& e : journal::readAll(db(journal::kJournalFile))) actions += e.action;
+  EXPECT_EQ(actions, c.journaled);
 }
 
 Row edited() { return settings("новое"); }
 
 const VedomCase kCases[] = {
-    {"empty_table_cancel_keeps_one_empty_record", {}, false, {emptyRecord()}},
-    {"empty_table_confirm_fills_the_new_record", {}, true, {edited()}},
+    {"empty_table_cancel_keeps_one_empty_record", {}, false, {emptyRecord()}, ""},
+    {"empty_table_confirm_fills_the_new_record", {}, true, {edited()}, "+"},
     {"several_records_confirm_edits_only_the_first", {settings("1"), settings("2"), settings("3")}, true,
-     {edited(), settings("2"), settings("3")}},
+     {edited(), settings("2"), settings("3")}, "="},
     {"several_records_cancel_keeps_only_the_first_unchanged", {settings("1"), settings("2"), settings("3")}, false,
-     {settings("1")}},
+     {settings("1")}, "--"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Books, StatementSettingsTest, ::testing::ValuesIn(kCases),

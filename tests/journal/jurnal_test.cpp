@@ -240,6 +240,42 @@ TEST_F(JurnalTest, AnEntryWhoseChangeNeverReachedTheTableIsShownAsNotMade) {
   EXPECT_EQ(lines[3], "Не выполнено: таблица держит запись в прежнем виде.") << lines.dump();
 }
 
+// An entry in full says what became of its change since: returned, or changed again.
+struct SinceCase {
+  const char* what;
+  json typed;  // an entry run's steps before the window (none: null)
+  json steps;  // in the window, up to the entry opened
+  std::string said;
+};
+
+class ChangeSinceTest : public JurnalTest, public ::testing::WithParamInterface<SinceCase> {};
+
+TEST_P(ChangeSinceTest, IsSaidInTheEntryInFull) {
+  makeSixEntries();
+  if (!GetParam().typed.is_null()) {
+    answer(GetParam().typed);
+    run("VVOD", 1);
+  }
+  json steps = GetParam().steps;
+  steps.push_back({{"list", "open"}});
+  steps.push_back(listClose);
+  answer(steps);
+  run("JURNAL");
+  const auto lines = calls("MADEINFORM").back()["lines"];
+  EXPECT_EQ(lines[3], GetParam().said) << lines.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeSinceTest,
+    ::testing::Values(
+        // 20.00 -> 25.50 returned: its return is entry 7, on top of the list.
+        SinceCase{"returned", json(), json::array({listGo(6), command("return"), listGo(7)}),
+                  "Возвращено: запись журнала 7 от 15.03.2024 10:30:00."},
+        // 20.00 -> 25.50 typed back to 20.00 (entry 7): the table holds what it changed.
+        SinceCase{"changed_later", json::array({go(2), set("SUMMA", "20"), closeBrowse}), json::array({listGo(7)}),
+                  "Изменено позже: запись журнала 7 от 15.03.2024 10:30:00."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // A record image longer than the table's records now are (its layout changed since).
 TEST_F(JurnalTest, AnEntryThatNoLongerFitsItsTableIsNotReturned) {
   journal::Entry e;
