@@ -13,7 +13,7 @@ std::optional<std::filesystem::path> helpFile(const std::filesystem::path& pathD
 }
 
 void SALHLP(ui::Context& ctx) {
-  auto file = helpFile(ctx.pathDb());
+  auto file = helpFile(ctx.folderDb());
   if (!file) {
     ctx.ui.ERRORBOX({ru("Нет файла справки ..\\DB\\ZATRAX.MHT!")});
     return;

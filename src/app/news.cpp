@@ -105,7 +105,7 @@ bool takeInstalledNews(const fs::path& installedDb, const fs::path& pathDb) {
 }
 
 void PBEGIN(ui::Context& ctx) {
-  auto path = ctx.pathDb() / "WILLDELT.DB";
+  auto path = ctx.folderDb() / "WILLDELT.DB";
   if (!fileExists(path)) return;
   try {
     auto t = whenFree([&] { return Table::open(path, OpenMode::Shared); });
@@ -134,7 +134,7 @@ void wrapped(Text& out, const Text& text, std::size_t width) {
 
 void NEWSPROGRAMM(ui::Context& ctx) {
   Text news;
-  auto path = ctx.pathDb() / "WILLDELT.DB";
+  auto path = ctx.folderDb() / "WILLDELT.DB";
   bool any = false;
   if (fileExists(path)) {
     try {
@@ -172,7 +172,7 @@ void NEWSPROGRAMM(ui::Context& ctx) {
 }
 
 void WRITESVEDREAD(ui::Context& ctx) {
-  auto path = ctx.pathDb() / "WILLDELT.DB";
+  auto path = ctx.folderDb() / "WILLDELT.DB";
   if (!fileExists(path)) return;
   try {
     Table& t = whenFree([&]() -> Table& { return ctx.db.use(path, OpenMode::Shared); });

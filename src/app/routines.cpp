@@ -1,5 +1,7 @@
 #include "app/routines.h"
 
+#include "app/server_start.h"
+
 #include <functional>
 #include <map>
 
@@ -176,6 +178,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
     ctx.ui.PROCESS_OFF();
     ctx.ui.ERRORBOX({ru("Действие прервано из-за ошибки: ") + platform::toCp866(e.what())});
   }
+  passChangesOn(ctx);
   return true;
 }
 

@@ -10,8 +10,7 @@
 #include "platform/path_text.h"
 #include "platform/rewrite_temp.h"
 #include "presence/roster.h"
-#include "server/server_config.h"
-#include "server/server_error.h"
+#include "app/server_start.h"
 #include "store/catalogue.h"
 #include "ui/journaled.h"
 
@@ -169,6 +168,8 @@ void tellMissingTables(ui::Context& ctx, const std::vector<std::string>& created
 }
 
 void quitAction(ui::Context& ctx) {
+  // What is not yet on the server is lost with this copy's working folder: said, not kept quiet.
+  passChangesOn(ctx);
   if (ctx.settings.logical("SVEDREAD")) WRITESVEDREAD(ctx);
   // Our own work files are all deleted by now; a hold left by an action that ended
   // abruptly must not keep its file in TEMP.
@@ -189,40 +190,20 @@ void environment(ui::Context& ctx) {
 void announce(ui::Context& ctx) {
   const ui::Clock& clock = ctx.clock;
   ctx.presence.reset();
-  ctx.presence = std::make_unique<presence::Announcer>(ctx.pathDb(), ui::whoWorksHere(ctx), [&clock] {
+  ctx.presence = std::make_unique<presence::Announcer>(ctx.folderDb(), ui::whoWorksHere(ctx), [&clock] {
     const ui::DateTime now = clock.now();
     return ui::formatDate(now.date) + " " + ui::formatTime(now);
   });
-  presence::removeDeadAnnouncements(ctx.pathDb());
-}
-
-// The folder's tables are only the copy left at the move onto the server: working on
-// them would split the books in two. Until this program works on the server itself,
-// such a folder is not opened.
-void refuseServerFolder(ui::Context& ctx) {
-  if (!server::worksOnServer(ctx.pathDb())) return;
-  ui::Lines lines = {ru("Папка программы работает с сервером базы данных:")};
-  try {
-    lines.push_back(platform::toCp866(server::readServerConfig(ctx.pathDb())));
-  } catch (const server::ServerError& e) {
-    lines = e.lines();
-  }
-  for (const char* l : {"", "Таблицы папки DB - копия данных на момент переноса на сервер;",
-                        "работать с ними нельзя, чтобы учет не разделился надвое.",
-                        "Эта версия программы работает только с таблицами в папке.",
-                        "Вернуть данные с сервера в папку: zatrax-server move-out"})
-    lines.push_back(ru(l));
-  ctx.ui.ERRORBOX(lines);
-  throw StartStopped(ru("Работа остановлена: папка программы работает с сервером базы данных."));
+  presence::removeDeadAnnouncements(ctx.folderDb());
 }
 
 void startRoutine(ui::Context& ctx) {
   setPaths(ctx);
-  refuseServerFolder(ctx);
+  openServerStore(ctx);
   // A fresh folder works: the data folder and any missing table are created empty.
   tellMissingTables(ctx, prepareDataFolder(ctx.pathDb()));
   // A newer package brings its news as copying a new version into the folder did.
-  if (!ctx.installedFiles.empty()) takeInstalledNews(ctx.installedFiles / "DB", ctx.pathDb());
+  if (!ctx.installedFiles.empty()) takeInstalledNews(ctx.installedFiles / "DB", ctx.folderDb());
   announce(ctx);
   ui::startJournal(ctx);
   PBEGIN(ctx);

@@ -29,8 +29,8 @@ void DBESYS(ui::Context& ctx);
 void environment(ui::Context& ctx);
 /// MAIN up to the notice: paths, missing tables, the installed news when newer, PBEGIN, contact data, IDZIP/IDHELP,
 /// STRUCT, the quit action in BLOCKQUIT, TEMP emptied.
-/// A folder that works on a database server (DB holds SERVER.CFG) stops the start with
-/// StartStopped before anything is written, telling the user why.
+/// In a folder that works on a database server (DB holds SERVER.CFG) the tables come
+/// from the server first (openServerStore).
 void startRoutine(ui::Context& ctx);
 
 /// Everything before the first window: settings, paths, folders, missing tables,

@@ -1,5 +1,7 @@
 #include "journal/journal_table.h"
 
+#include "platform/table_gate.h"
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -162,6 +164,8 @@ void appendEntries(const fs::path& pathDb, const std::vector<Entry>& entries) {
 }
 
 JournalFile::JournalFile(const fs::path& file) : path_(file) {
+  // Kept elsewhere (on a server), the journal is brought up to date first.
+  if (auto* gate = platform::tableGate()) gate->reading(file);
   // No lock: the journal only grows, and its count is written after the records it names.
   requireJournalLayout(Table::readLayout(file), file);
   in_.open(file, std::ios::binary);

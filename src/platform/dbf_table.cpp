@@ -1,4 +1,5 @@
 #include "platform/dbf_table.h"
+#include "platform/table_gate.h"
 #include "platform/table_use.h"
 
 #include <fcntl.h>
@@ -136,6 +137,18 @@ Layout Table::readLayout(const fs::path& path) {
 void Table::load(const fs::path& path, OpenMode mode) {
   path_ = path;
   mode_ = mode;
+  gate_ = tableGate();
+  if (gate_) gate_->opening(path, mode);
+  try {
+    openFile(path, mode);
+  } catch (...) {
+    if (gate_) gate_->closed(path, mode, false);
+    gate_ = nullptr;
+    throw;
+  }
+}
+
+void Table::openFile(const fs::path& path, OpenMode mode) {
   for (int attempt = 1;; ++attempt) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd_ >= 0;
@@ -187,15 +200,17 @@ void Table::load(const fs::path& path, OpenMode mode) {
 }
 
 Table::~Table() {
-  if (fd_ < 0) return;
-  if (modified_ && writable_) {
-    char date[3];
-    putToday(date);
-    pwriteAll(fd_, date, 3, 1);
+  if (fd_ >= 0) {
+    if (modified_ && writable_) {
+      char date[3];
+      putToday(date);
+      pwriteAll(fd_, date, 3, 1);
+    }
+    ::close(fd_);  // closing the descriptor releases its locks
+    // Told after the release: as long as the table is held, the announcement names it.
+    if (auto* o = told_ ? tableUseObserver() : nullptr) o->closed(path_, mode_);
   }
-  ::close(fd_);  // closing the descriptor releases its locks
-  // Told after the release: as long as the table is held, the announcement names it.
-  if (auto* o = told_ ? tableUseObserver() : nullptr) o->closed(path_, mode_);
+  if (gate_) gate_->closed(path_, mode_, wrote_);
 }
 
 int Table::field(std::string_view name) const {
@@ -289,6 +304,7 @@ void Table::appendRecords(const std::vector<std::string>& records, bool durable)
 }
 
 void Table::requireWritable() const {
+  wrote_ = true;  // told to the table gate: the table may have changed
   if (!writable_)
     throw DbfError(DbfError::Kind::Io, ru("Таблица ") + tableName(path_) + ru(" открыта только для чтения!"),
                    path_);

@@ -224,6 +224,7 @@ class Table {
     std::uint32_t done_ = 0;
   };
   void load(const std::filesystem::path& path, OpenMode mode);
+  void openFile(const std::filesystem::path& path, OpenMode mode);
   void readCurrent();
   void writeCurrent();
   void writeCount();
@@ -251,6 +252,8 @@ class Table {
   std::filesystem::path path_;
   OpenMode mode_ = OpenMode::Shared;
   bool told_ = false;  // the table-use observer knows of this opening
+  class TableGate* gate_ = nullptr;  // the gate this opening passed, told of the closing
+  mutable bool wrote_ = false;       // a write was asked for while it was open
   int fd_ = -1;
   bool writable_ = false;
   bool modified_ = false;

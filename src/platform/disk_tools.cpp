@@ -1,6 +1,7 @@
 #include "platform/disk_tools.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,13 @@ bool copyFileSafely(const fs::path& from, const fs::path& to) {
   bool ok = fs::copy_file(from, temp, fs::copy_options::none, ec) && !ec && syncFile(temp) && renameOver(temp, to);
   if (!ok) fs::remove(temp, ec);
   return ok;
+}
+
+FileStamp fileStamp(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec,
+          static_cast<std::uint64_t>(st.st_ino)};
 }
 
 }  // namespace zatrax::platform

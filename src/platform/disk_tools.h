@@ -86,4 +86,15 @@ bool writeFileSafely(const std::filesystem::path& to, std::string_view bytes, st
 /// False when the copy could not be made; the target is then untouched.
 bool copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
+/// What tells one state of a file from another: its size, its last change to the
+/// nanosecond and its identity (a file renamed over it is another). All zero when the
+/// file cannot be asked.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::int64_t changed = 0;
+  std::uint64_t identity = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp fileStamp(const std::filesystem::path& file);
+
 }  // namespace zatrax::platform

@@ -40,8 +40,16 @@ void createTables(PgConnection& c) {
   c.exec("CREATE SCHEMA IF NOT EXISTS zatrax");
   c.exec("CREATE TABLE zatrax.schema_version (version integer NOT NULL)");
   c.exec("INSERT INTO zatrax.schema_version VALUES (" + std::to_string(kSchemaVersion) + ")");
+  // Every statement that changes a table counts in table_versions, whoever runs it, so a
+  // working copy knows when it is out of date.
+  c.exec("CREATE TABLE zatrax.table_versions (name text PRIMARY KEY, version bigint NOT NULL DEFAULT 0)");
+  c.exec("CREATE FUNCTION zatrax.count_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "UPDATE zatrax.table_versions SET version = version + 1 WHERE name = TG_TABLE_NAME; RETURN NULL; END $$");
   for (const auto& t : serverTables()) {
     c.exec(createTable(t));
+    c.exec("INSERT INTO zatrax.table_versions (name) VALUES ($1)", {t.name});
+    c.exec("CREATE TRIGGER counted AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + qualifiedName(t) +
+           " FOR EACH STATEMENT EXECUTE FUNCTION zatrax.count_change()");
     // Every selection of the expense tables is by period.
     if (!t.key.empty() && t.key.front() == "YEAR")
       c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");

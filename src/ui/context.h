@@ -9,6 +9,7 @@
 #include "platform/path_text.h"
 #include "platform/work_areas.h"
 #include "presence/announcer.h"
+#include "server/server_session.h"
 #include "ui/clock.h"
 #include "ui/library.h"
 #include "ui/settings.h"
@@ -36,6 +37,11 @@ class Context {
   Library& ui;
   const Clock& clock;
   Settings settings;
+  /// On a folder that works on a database server: the session and its working copies
+  /// (PATHDB then names their folder). Declared first, so it outlives every table.
+  std::unique_ptr<server::ServerSession> server;
+  /// The program folder's own data folder when PATHDB names the server's working copies.
+  std::filesystem::path sharedDb;
   /// This copy's announcement in the data folder (none until the start sets it up).
   /// Declared before the work areas, so it outlives every table they hold.
   std::unique_ptr<presence::Announcer> presence;
@@ -59,6 +65,9 @@ class Context {
   std::filesystem::path pathDb() const { return platform::pathFromUtf8(settings.text("PATHDB")); }
   std::filesystem::path pathTmp() const { return platform::pathFromUtf8(settings.text("PATHTMP")); }
   std::filesystem::path pathZip() const { return platform::pathFromUtf8(settings.text("PATHZIP")); }
+  /// The program folder's data folder: the change news, the help file, who is working
+  /// and SERVER.CFG live there, whatever store keeps the tables.
+  std::filesystem::path folderDb() const { return sharedDb.empty() ? pathDb() : sharedDb; }
 };
 
 }  // namespace zatrax::ui

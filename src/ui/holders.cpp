@@ -22,7 +22,9 @@ Text copyLine(const presence::Announcement& a, const std::string& since, std::ch
 Lines holderLines(Context& ctx, const fs::path& table) {
   const Text name = toCp866(platform::upperAscii(table.filename().string()));
   Lines out;
-  for (const auto& copy : presence::holdersOf(table.parent_path(), table)) {
+  // On a server the announcements stay in the program folder, beside the working copies' names.
+  const fs::path folder = ctx.sharedDb.empty() ? table.parent_path() : ctx.folderDb();
+  for (const auto& copy : presence::holdersOf(folder, table)) {
     const auto* held = copy.said.holding(platform::upperAscii(table.filename().string()));
     out.push_back(ru("Таблицу ") + name + ru(" держит: ") + copyLine(copy.said, held ? held->since : "", ctx.clock.today()));
   }

@@ -25,7 +25,8 @@ using platform::Text;
 using Lines = std::vector<Text>;
 
 /// One field of an XGET form: label, value shown (and edited) and picture
-/// ("9999", "99", "999999" digits only, "X" or empty for free text).
+/// ("9999", "99", "999999" digits only, "X" or empty for free text, "*..." for text
+/// typed without being shown, a password).
 struct FormField {
   Text label;
   Text value;

@@ -235,6 +235,9 @@ std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const 
     json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
     json a = answer("XGET", call);
     call["answer"] = a;
+    // What is typed into a hidden field (a password) never reaches the transcript.
+    for (std::size_t i = 0; a.is_array() && i < a.size() && i < fields.size(); ++i)
+      if (!fields[i].picture.empty() && fields[i].picture.front() == '*' && !a[i].is_null()) call["answer"][i] = "***";
     if (a.is_null()) {
       record(call);
       return std::nullopt;
@@ -250,7 +253,8 @@ std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const 
     record(call);
     if (!no) return values;
     // The form stays open with what was typed.
-    for (std::size_t i = 0; i < shown.size(); ++i) shown[i].value = values[i];
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].picture.empty() || shown[i].picture.front() != '*') shown[i].value = values[i];
   }
 }
 

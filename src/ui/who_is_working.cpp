@@ -31,7 +31,7 @@ Text whoIsWorkingHeader() {
 
 Lines whoIsWorkingRows(Context& ctx) {
   Lines out;
-  for (const auto& copy : presence::runningCopies(ctx.pathDb())) {
+  for (const auto& copy : presence::runningCopies(ctx.folderDb())) {
     std::string held;
     for (const auto& t : copy.said.tables)
       if (t.exclusive) held += (held.empty() ? "" : ", ") + t.name;

@@ -217,11 +217,11 @@ TEST_F(StartupTest, QuitActionEmptiesTemp) {
 
 namespace {
 
-// After the move onto a server the folder's tables are a stale copy: the start stops,
-// saying why, before it writes anything into the folder.
-TEST_F(StartupTest, AFolderOnADatabaseServerIsNotOpenedOnItsStaleTables) {
+// A folder on a server whose server cannot be had: the start stops, saying why, before
+// it writes anything into the folder (its tables are the stale copy of the move).
+TEST_F(StartupTest, AFolderOnAServerThatCannotBeReachedIsNotOpenedOnItsStaleTables) {
   fill("FACT.DB", {{{"YEAR", "2024"}, {"SUMMA", "5.00"}}});
-  std::ofstream(db("SERVER.CFG")) << "host=office-db dbname=zatrax\n";
+  std::ofstream(db("SERVER.CFG")) << "host=127.0.0.1 port=1 dbname=zatrax connect_timeout=5\n";
   fs::remove(db("KOD.DB"));
   std::ofstream(ctx->pathTmp() / "left.txt") << "x";
   const std::string fact = test::readFile(db("FACT.DB"));
@@ -229,8 +229,7 @@ TEST_F(StartupTest, AFolderOnADatabaseServerIsNotOpenedOnItsStaleTables) {
   EXPECT_THROW(app::prepare(*ctx), app::StartStopped);
   auto boxes = calls("ERRORBOX");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0]["lines"].at(0), "Папка программы работает с сервером базы данных:");
-  EXPECT_EQ(boxes[0]["lines"].at(1), "host=office-db dbname=zatrax");
+  EXPECT_EQ(boxes[0]["lines"].at(0), "Сервер базы данных 127.0.0.1:1/zatrax недоступен:");
   EXPECT_EQ(test::readFile(db("FACT.DB")), fact);
   EXPECT_FALSE(fs::exists(db("KOD.DB"))) << "no table is made in such a folder";
   EXPECT_TRUE(fs::exists(ctx->pathTmp() / "left.txt"));

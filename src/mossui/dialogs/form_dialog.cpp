@@ -38,6 +38,7 @@ FormDialog::FormDialog(const QString& title, const QString& subtitle, const std:
     auto* e = new QLineEdit(toQ(platform::trimRight(f.value)));
     e->setFont(monoFont());
     e->setMaxLength(pic.maxLength);
+    if (pic.hidden) e->setEchoMode(QLineEdit::Password);
     if (pic.digitsOnly) {
       e->setText(e->text().trimmed());
       e->setValidator(new QRegularExpressionValidator(

@@ -10,6 +10,7 @@ Picture parsePicture(const std::string& picture, const std::string& value) {
     p.maxLength = std::max<int>(60, static_cast<int>(value.size()));
     return p;
   }
+  p.hidden = picture.front() == '*';
   p.digitsOnly = std::all_of(picture.begin(), picture.end(), [](char c) { return c == '9'; });
   p.maxLength = static_cast<int>(picture.size());
   return p;

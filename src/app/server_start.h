@@ -1,0 +1,18 @@
+#pragma once
+// The start of a copy in a program folder that works on a database server.
+#include "ui/context.h"
+
+namespace zatrax::app {
+
+/// In a folder whose DB holds SERVER.CFG: logs in (asking "Вход на сервер" when the
+/// server wants a password none of PostgreSQL's own ways gave), checks the tables'
+/// version and lays the server's tables into this copy's working folder, which PATHDB
+/// then names. Any failure is told in a box and ends the start (StartStopped). Does
+/// nothing in a folder that keeps its own tables.
+void openServerStore(ui::Context& ctx);
+
+/// After a routine: what it changed and has not passed on yet goes to the server in one
+/// transaction; a failure then, or when a table was closed, is told in a box.
+void passChangesOn(ui::Context& ctx);
+
+}  // namespace zatrax::app

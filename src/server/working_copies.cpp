@@ -1,0 +1,287 @@
+#include "server/working_copies.h"
+
+#include <functional>
+#include <unordered_map>
+
+#include "platform/dbf_table.h"
+#include "platform/file_names.h"
+#include "server/copy_text.h"
+
+using namespace zatrax::platform;
+namespace fs = std::filesystem;
+
+namespace zatrax::server {
+namespace {
+
+// The holds' first key: the program's own advisory locks, apart from other programs'.
+constexpr int kHoldClass = 0x5A58;
+
+std::uint64_t fnv1a(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
+  return h;
+}
+
+struct RowKey {
+  std::uint64_t h1, h2;
+  bool operator==(const RowKey&) const = default;
+};
+struct RowKeyHash {
+  std::size_t operator()(const RowKey& k) const { return static_cast<std::size_t>(k.h1 ^ (k.h2 * 31)); }
+};
+
+RowKey keyOf(std::string_view record) { return {fnv1a(record), std::hash<std::string_view>{}(record)}; }
+
+// Scans the gate's own reading of a file without passing the gate again.
+class Busy {
+ public:
+  explicit Busy(bool& b) : b_(b), was_(b) { b_ = true; }
+  ~Busy() { b_ = was_; }
+
+ private:
+  bool& b_;
+  bool was_;
+};
+
+std::string idList(const std::vector<std::int64_t>& ids) {
+  std::string s = "{";
+  for (std::size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
+  return s + "}";
+}
+
+DbfError asTableError(const ServerError& e, const fs::path& table) {
+  return DbfError(DbfError::Kind::Io, e.what(), table);
+}
+
+}  // namespace
+
+WorkingCopies::WorkingCopies(PgConnection& c, fs::path folder) : c_(c), folder_(std::move(folder)) {
+  fs::create_directories(folder_);
+  for (const auto& t : serverTables()) copies_[t.file].table = &t;
+}
+
+WorkingCopies::~WorkingCopies() {
+  if (platform::tableGate() == this) platform::setTableGate(nullptr);
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+WorkingCopies::Copy* WorkingCopies::copyOf(const fs::path& table) {
+  if (busy_) return nullptr;
+  std::error_code ec;
+  if (!fs::equivalent(table.parent_path(), folder_, ec)) return nullptr;
+  auto it = copies_.find(upperAscii(table.filename().string()));
+  return it == copies_.end() ? nullptr : &it->second;
+}
+
+WorkingCopies::Stamp WorkingCopies::stampOf(const Copy& c) const { return platform::fileStamp(fileOf(c)); }
+
+std::int64_t WorkingCopies::serverVersion(const Copy& c) {
+  PgResult r = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1", {c.table->name});
+  return r.rows() == 0 ? 0 : std::stoll(std::string(r.value(0, 0)));
+}
+
+// Inside the caller's transaction, so that the version read goes with the rows.
+void WorkingCopies::fetch(Copy& c) {
+  Busy busy(busy_);
+  const ServerTable& st = *c.table;
+  const std::int64_t version = serverVersion(c);
+  DbfWriter w(fileOf(c), st.layout);
+  w.skipFlush();  // a working copy: the server holds the data
+  std::vector<Row> rows;
+  std::vector<char> rec(w.recordLength());
+  std::vector<std::string> fields;
+  std::vector<bool> nulls;
+  c_.copyOut("COPY (SELECT row_id, " + columnList(st) + " FROM " + qualifiedName(st) + " ORDER BY " +
+                 orderTerms(st) + ") TO STDOUT",
+             [&](std::string_view line) {
+               splitCopyLine(line, fields, nulls);
+               rec[0] = ' ';
+               for (std::size_t i = 0; i < st.layout.size(); ++i)
+                 if (!putDbfField(rec.data() + 1, w.layout()[i], fields[i + 1], nulls[i + 1]))
+                   throw ServerError(ServerError::Kind::Data,
+                                     {ru("Таблица ") + st.file + ru(" на сервере: значение поля ") + st.layout[i].name +
+                                          ru(" не помещается в поле таблицы:"),
+                                      toCp866(fields[i + 1])});
+               const RowKey k = keyOf(std::string_view(rec.data() + 1, rec.size() - 1));
+               rows.push_back({std::stoll(fields[0]), k.h1, k.h2});
+               w.add(rec.data());
+             });
+  w.commit();
+  c.rows = std::move(rows);
+  c.version = version;
+  c.stamp = stampOf(c);
+  c.written = false;
+}
+
+void WorkingCopies::fetchAll() {
+  PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  for (auto& [name, c] : copies_)
+    if (c.opened == 0) fetch(c);
+  tx.commit();
+}
+
+void WorkingCopies::freshenAll() {
+  PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  for (auto& [name, c] : copies_)
+    if (c.opened == 0 && !changed(c) && serverVersion(c) != c.version) fetch(c);
+  tx.commit();
+}
+
+void WorkingCopies::push(const std::vector<Copy*>& changed) {
+  if (changed.empty()) return;
+  Busy busy(busy_);
+  struct Result {
+    Copy* copy;
+    std::vector<Row> rows;
+    std::int64_t version;
+  };
+  std::vector<Result> results;
+  PgTransaction tx(c_);
+  for (Copy* c : changed) {
+    const ServerTable& st = *c->table;
+    PgResult v0 = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1 FOR UPDATE", {st.name});
+    const std::int64_t before = v0.rows() ? std::stoll(std::string(v0.value(0, 0))) : 0;
+
+    // The rows kept are those whose record is still in the file, once each.
+    std::unordered_multimap<RowKey, std::size_t, RowKeyHash> onServer;
+    for (std::size_t i = 0; i < c->rows.size(); ++i) onServer.emplace(RowKey{c->rows[i].h1, c->rows[i].h2}, i);
+    std::vector<bool> kept(c->rows.size(), false);
+    std::vector<std::string> added;
+    auto t = Table::open(fileOf(*c), OpenMode::Shared);
+    const Layout layout = t->layout();
+    const std::size_t width = t->recordLength() - 1;
+    t->forEach([&](const RecordView& r) {
+      const std::string_view bytes(r.data() + 1, width);
+      const RowKey k = keyOf(bytes);
+      auto it = onServer.find(k);
+      if (it != onServer.end()) {
+        kept[it->second] = true;
+        onServer.erase(it);
+      } else {
+        added.emplace_back(r.data(), width + 1);
+      }
+    });
+    t.reset();
+
+    std::vector<std::int64_t> gone;
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < c->rows.size(); ++i) (kept[i] ? rows.push_back(c->rows[i]) : gone.push_back(c->rows[i].id));
+    if (!gone.empty())
+      c_.exec("DELETE FROM " + qualifiedName(st) + " WHERE row_id = ANY($1::bigint[])", {idList(gone)});
+    if (!added.empty()) {
+      PgResult ids = c_.exec("SELECT nextval(pg_get_serial_sequence($1, 'row_id')) FROM generate_series(1, $2)",
+                             {qualifiedName(st), std::to_string(added.size())});
+      CopyIn in(c_, "COPY " + qualifiedName(st) + " (row_id, " + columnList(st) + ") FROM STDIN");
+      std::string line;
+      for (std::size_t i = 0; i < added.size(); ++i) {
+        const RecordView r(layout, added[i].data());
+        line.assign(ids.value(static_cast<int>(i), 0));
+        for (std::size_t f = 0; f < st.layout.size(); ++f) {
+          line += '\t';
+          appendCopyField(line, r, static_cast<int>(f), st.layout[f]);
+        }
+        line += '\n';
+        in.write(line);
+        const RowKey k = keyOf(std::string_view(added[i].data() + 1, width));
+        rows.push_back({std::stoll(std::string(ids.value(static_cast<int>(i), 0))), k.h1, k.h2});
+      }
+      in.finish();
+    }
+    // Another writer in between (the journal's appends, a tool of the administrator's):
+    // the copy no longer has all the server's rows and is fetched at its next opening.
+    const std::int64_t after = serverVersion(*c);
+    results.push_back({c, std::move(rows), before == c->version ? after : -1});
+  }
+  tx.commit();
+  for (auto& r : results) {
+    r.copy->rows = std::move(r.rows);
+    r.copy->version = r.version;
+    r.copy->stamp = stampOf(*r.copy);
+    r.copy->written = false;
+  }
+}
+
+void WorkingCopies::pushChanged() {
+  std::vector<Copy*> changed;
+  for (auto& [name, c] : copies_)
+    if (this->changed(c)) changed.push_back(&c);
+  push(changed);
+}
+
+std::optional<ServerError> WorkingCopies::takeFailure() {
+  auto f = std::move(failure_);
+  failure_.reset();
+  return f;
+}
+
+void WorkingCopies::hold(const Copy& c, OpenMode mode) {
+  const char* fn = mode == OpenMode::Exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared";
+  PgResult r = c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))",
+                       {c.table->name});
+  if (r.value(0, 0) != "t")
+    throw DbfError(DbfError::Kind::Locked, ru("Таблица ") + c.table->file + ru(" занята другим пользователем!"),
+                   fileOf(c));
+}
+
+void WorkingCopies::release(const Copy& c, OpenMode mode) {
+  const char* fn = mode == OpenMode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared";
+  c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))", {c.table->name});
+}
+
+void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
+  Copy* c = copyOf(table);
+  if (!c) return;
+  if (failure_) throw asTableError(*takeFailure(), table);
+  try {
+    hold(*c, mode);
+    try {
+      // A copy with changes of its own not yet passed on is never replaced.
+      if (c->opened == 0 && !changed(*c) && serverVersion(*c) != c->version) {
+        PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        fetch(*c);
+        tx.commit();
+      }
+    } catch (...) {
+      release(*c, mode);
+      throw;
+    }
+  } catch (const ServerError& e) {
+    throw asTableError(e, table);
+  }
+  ++c->opened;
+}
+
+void WorkingCopies::closed(const fs::path& table, OpenMode mode, bool written) noexcept {
+  Copy* c = copyOf(table);
+  if (!c) return;
+  c->written = c->written || written;
+  try {
+    // Passed on before the hold goes: nobody reads the server's table without it.
+    if (--c->opened == 0 && changed(*c)) push({c});
+  } catch (const ServerError& e) {
+    failure_ = e;
+  } catch (const std::exception& e) {
+    failure_ = ServerError(ServerError::Kind::Data, {Text(e.what())});
+  }
+  try {
+    release(*c, mode);
+  } catch (const ServerError& e) {
+    if (!failure_) failure_ = e;
+  }
+}
+
+void WorkingCopies::reading(const fs::path& table) {
+  Copy* c = copyOf(table);
+  if (!c || c->opened > 0 || changed(*c)) return;
+  try {
+    if (serverVersion(*c) == c->version) return;
+    PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    fetch(*c);
+    tx.commit();
+  } catch (const ServerError& e) {
+    throw asTableError(e, table);
+  }
+}
+
+}  // namespace zatrax::server

@@ -1,0 +1,78 @@
+#pragma once
+// The server's tables as this copy of the program works on them: each one a DBF file
+// in a private working folder, brought up to date from the server before it is opened
+// and passed back, as the rows that changed, before its hold is let go. Holds are the
+// server's own (advisory locks named by the table, exclusive or shared as the opening),
+// so copies of the program on other workstations are refused as on a shared folder.
+// The routines see DBF tables and never ask where they live.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/disk_tools.h"
+#include "platform/table_gate.h"
+#include "server/pg_connection.h"
+#include "server/server_tables.h"
+
+namespace zatrax::server {
+
+class WorkingCopies : public platform::TableGate {
+ public:
+  /// Works in `folder` (made; removed with everything in it at the end).
+  WorkingCopies(PgConnection& c, std::filesystem::path folder);
+  ~WorkingCopies() override;
+  WorkingCopies(const WorkingCopies&) = delete;
+  WorkingCopies& operator=(const WorkingCopies&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  /// Every table into the folder from one snapshot of the server. Throws ServerError.
+  void fetchAll();
+  /// Every table not opened now that the server changed since it was fetched, fetched
+  /// again (before a backup copy: every table as the server has it). Throws ServerError.
+  void freshenAll();
+  /// Every table whose file changed since it was last in step with the server, passed
+  /// on in one transaction. Throws ServerError; the files keep their changes.
+  void pushChanged();
+  /// The failure of passing on a change when a table was closed, once.
+  std::optional<ServerError> takeFailure();
+
+  void opening(const std::filesystem::path& table, platform::OpenMode mode) override;
+  void closed(const std::filesystem::path& table, platform::OpenMode mode, bool written) noexcept override;
+  void reading(const std::filesystem::path& table) override;
+
+ private:
+  struct Row {
+    std::int64_t id;
+    std::uint64_t h1, h2;  // the record's bytes, hashed twice
+  };
+  using Stamp = platform::FileStamp;
+  struct Copy {
+    const ServerTable* table = nullptr;
+    std::int64_t version = -1;  // the server's change count it was fetched or pushed at
+    std::vector<Row> rows;      // the server's rows it holds
+    Stamp stamp;                // the file as it was then
+    int opened = 0;             // work areas of this program that have it open
+    bool written = false;       // written since it was last in step with the server
+  };
+
+  Copy* copyOf(const std::filesystem::path& table);
+  std::filesystem::path fileOf(const Copy& c) const { return folder_ / c.table->file; }
+  Stamp stampOf(const Copy& c) const;
+  bool changed(const Copy& c) const { return c.written || stampOf(c) != c.stamp; }
+  std::int64_t serverVersion(const Copy& c);
+  void fetch(Copy& c);
+  void push(const std::vector<Copy*>& changed);
+  void hold(const Copy& c, platform::OpenMode mode);
+  void release(const Copy& c, platform::OpenMode mode);
+
+  PgConnection& c_;
+  std::filesystem::path folder_;
+  std::map<std::string, Copy> copies_;  // by file name, upper case
+  std::optional<ServerError> failure_;
+  bool busy_ = false;  // our own readings and writings of the files pass the gate
+};
+
+}  // namespace zatrax::server

@@ -1,0 +1,172 @@
+// The program on a folder that works on the server, run as a user runs it (zatrax-script),
+// beside the same folder on its own tables.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/cp866.h"
+#include "sample_folder.h"
+#include "server/moves.h"
+#include "server/pg_connection.h"
+#include "server/server_config.h"
+#include "support/program_folder.h"
+#include "support/server_database.h"
+#include "support/temp_folder.h"
+
+using namespace zatrax;
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Transcript {
+  int status = -1;
+  std::vector<json> calls;
+  std::string errors;
+  std::vector<json> named(const std::string& call) const {
+    std::vector<json> out;
+    for (const auto& c : calls)
+      if (c.value("call", "") == call) out.push_back(c);
+    return out;
+  }
+  // The report as its viewer shows it (TXTVIEW, TEXTEDIT or EDITOR, as each report asks).
+  std::string shownText() const {
+    for (const auto& c : calls)
+      if (c.value("call", "") == "TXTVIEW" || c.value("call", "") == "TEXTEDIT" || c.value("call", "") == "EDITOR")
+        return c.value("text", "");
+    return std::string();
+  }
+};
+
+Transcript runScript(const fs::path& folder, const json& steps) {
+  std::ofstream(folder / "script.json") << json({{"today", "2024-03-15 10:30:00"}, {"steps", steps}}).dump();
+  const std::string cmd = "cd '" + folder.string() + "' && PGPASSFILE=/nonexistent '" +
+                          std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script' script.json 2>'" +
+                          (folder / "stderr.txt").string() + "'";
+  Transcript t;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int st = ::pclose(p);
+  t.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  for (std::size_t pos = 0, end; pos < out.size(); pos = end + 1) {
+    end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    if (end > pos) t.calls.push_back(json::parse(out.substr(pos, end - pos)));
+  }
+  std::ifstream err(folder / "stderr.txt");
+  t.errors.assign(std::istreambuf_iterator<char>(err), {});
+  return t;
+}
+
+json period(const char* routine, int arg, int lists) {
+  json steps = json::array({arg ? json{{"run", routine}, {"arg", arg}} : json{{"run", routine}},
+                            {{"XGET", {"2024", "1", "3"}}}});
+  for (int i = 0; i < lists; ++i) steps.push_back({{"XMENU", "all"}});
+  return steps;
+}
+
+class ServerStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::Options o;
+    o.seed = 7;
+    o.today = std::chrono::year(2024) / 3 / 15;
+    sample::writeProgramFolder(onFolder.path, o);
+    fs::copy(onFolder.path, onServer.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    server::PgConnection c(server.conninfo());
+    server::moveIn(c, onServer.path, server.conninfo());
+  }
+  test::TempFolder onFolder{"zatrax-folder"};
+  test::TempFolder onServer{"zatrax-server"};
+  test::TestDatabase server;
+};
+
+struct ReportCase {
+  const char* routine;
+  int arg;
+  int lists;
+};
+
+class ServerReportTest : public ServerStoreTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ServerReportTest, IsByteForByteTheFoldersReport) {
+  const ReportCase& c = GetParam();
+  const Transcript folder = runScript(onFolder.path, period(c.routine, c.arg, c.lists));
+  const Transcript onServerRun = runScript(onServer.path, period(c.routine, c.arg, c.lists));
+  ASSERT_EQ(folder.status, 0) << folder.errors;
+  ASSERT_EQ(onServerRun.status, 0) << onServerRun.errors;
+  ASSERT_FALSE(folder.shownText().empty());
+  EXPECT_EQ(onServerRun.shownText(), folder.shownText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ServerReportTest,
+                         ::testing::Values(ReportCase{"PRINT_FACTR", 0, 4}, ReportCase{"PRINT_FACTRI", 0, 4},
+                                           ReportCase{"PRINT_FACTRMO", 0, 3}, ReportCase{"PRINT_FACTRER", 0, 4},
+                                           ReportCase{"PRINT_FACTG", 0, 4}, ReportCase{"PRINT_VEDAN", 1, 4},
+                                           ReportCase{"PRINT_VEDAN", 2, 4}, ReportCase{"PRINT_ISPOLN", 0, 3}),
+                         [](const auto& info) {
+                           return std::string(info.param.routine) + (info.param.arg ? std::to_string(info.param.arg) : "");
+                         });
+
+// The folder's own tables are only the copy left at the move: changed by hand, they
+// change nothing of what the program reports there.
+TEST_F(ServerStoreTest, AMovedFolderReportsWhatTheServerHoldsWhateverItsTablesSay) {
+  const Transcript before = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  fs::resize_file(onServer.path / "DB" / "FACT.DB", 0);
+  const Transcript after = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  ASSERT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(after.shownText(), before.shownText());
+  EXPECT_FALSE(after.shownText().empty());
+}
+
+// A change made on one workstation is what the next one finds, and the folder's tables
+// stay as they were.
+TEST_F(ServerStoreTest, ABookChangedOnTheServerIsWhatTheNextStartFinds) {
+  const std::string folderKod = test::readFile(onServer.path / "DB" / "KOD.DB");
+  const Transcript edit = runScript(onServer.path, json::array({{{"run", "S__KOD"}},
+                                                                {{"browse", "goto"}, {"row", 1}},
+                                                                {{"browse", "set"}, {"field", "NAME"}, {"value", "Статья с сервера"}},
+                                                                {{"browse", "close"}}}));
+  ASSERT_EQ(edit.status, 0) << edit.errors;
+  server::PgConnection c(server.conninfo());
+  EXPECT_EQ(c.exec("SELECT count(*) FROM zatrax.kod WHERE \"name\" = 'Статья с сервера'").value(0, 0), "1");
+  EXPECT_EQ(test::readFile(onServer.path / "DB" / "KOD.DB"), folderKod);
+  EXPECT_GT(std::stoi(std::string(c.exec("SELECT count(*) FROM zatrax.izmen").value(0, 0))), 0)
+      << "the change is in the server's journal";
+}
+
+TEST_F(ServerStoreTest, AServerThatCannotBeReachedEndsTheStartWithItsName) {
+  server::writeServerConfig(onServer.path / "DB", "host=127.0.0.1 port=1 dbname=books connect_timeout=5");
+  const Transcript t = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  EXPECT_EQ(t.status, 1);
+  const auto boxes = t.named("ERRORBOX");
+  ASSERT_EQ(boxes.size(), 1u) << t.errors;
+  EXPECT_NE(boxes[0].dump().find("127.0.0.1:1/books"), std::string::npos) << boxes[0];
+  EXPECT_NE(t.errors.find("нет связи с сервером"), std::string::npos) << t.errors;
+}
+
+TEST_F(ServerStoreTest, APasswordIsAskedInTheLoginFormAndNeverShown) {
+  const std::string role = "clerk_" + server.name();
+  server.sql("CREATE ROLE " + role + " LOGIN SUPERUSER PASSWORD 'right'");
+  server::writeServerConfig(onServer.path / "DB", "host=127.0.0.1 port=" + server.port() + " dbname=" + server.name());
+  json steps = json::array({{{"XGET", {role, "wrong"}}}, {{"XGET", {role, "right"}}}});
+  for (const auto& s : period("PRINT_FACTR", 0, 4)) steps.push_back(s);
+  const Transcript t = runScript(onServer.path, steps);
+  ASSERT_EQ(t.status, 0) << t.errors;
+  const auto forms = t.named("XGET");
+  ASSERT_GE(forms.size(), 2u);
+  EXPECT_EQ(forms[0]["title"], "Вход на сервер");
+  EXPECT_NE(forms[1]["subtitle"].get<std::string>().find("отказал во входе"), std::string::npos) << forms[1];
+  for (const auto& c : t.calls) EXPECT_EQ(c.dump().find("right"), std::string::npos) << "password shown: " << c;
+  EXPECT_FALSE(t.shownText().empty());
+}
+
+}  // namespace
