@@ -1,5 +1,6 @@
 #include "backup/day_copy.h"
 
+
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/folder_rights.h"
 #include "platform/path_text.h"
 #include "platform/user_account.h"
+#include "ui/tables.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -65,6 +67,10 @@ std::optional<fs::path> makeCopy(ui::Context& ctx, bool ask, const fs::path& fol
   if (ask && ctx.ui.SMENU({ru("Создать архивную копию программы"), ru("Отказаться от создания архивной копии")},
                           ru("Создание архивной копии программы"), 0) != 1) {
     result = CopyResult::Declined;
+    return std::nullopt;
+  }
+  if (!ui::tablesAsStored(ctx)) {
+    result = CopyResult::Failed;
     return std::nullopt;
   }
   bool made = makeFolder(folder);

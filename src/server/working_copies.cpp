@@ -128,8 +128,8 @@ void WorkingCopies::freshenAll() {
   tx.commit();
 }
 
-void WorkingCopies::push(const std::vector<Copy*>& changed) {
-  if (changed.empty()) return;
+void WorkingCopies::push(const std::vector<Copy*>& dirty) {
+  if (dirty.empty()) return;
   Busy busy(busy_);
   struct Result {
     Copy* copy;
@@ -138,7 +138,7 @@ void WorkingCopies::push(const std::vector<Copy*>& changed) {
   };
   std::vector<Result> results;
   PgTransaction tx(c_);
-  for (Copy* c : changed) {
+  for (Copy* c : dirty) {
     const ServerTable& st = *c->table;
     PgResult v0 = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1 FOR UPDATE", {st.name});
     const std::int64_t before = v0.rows() ? std::stoll(std::string(v0.value(0, 0))) : 0;
@@ -203,10 +203,24 @@ void WorkingCopies::push(const std::vector<Copy*>& changed) {
 }
 
 void WorkingCopies::pushChanged() {
-  std::vector<Copy*> changed;
+  std::vector<Copy*> dirty;
   for (auto& [name, c] : copies_)
-    if (this->changed(c)) changed.push_back(&c);
-  push(changed);
+    if (c.opened == 0 && changed(c)) dirty.push_back(&c);
+  std::optional<ServerError> failed;
+  try {
+    push(dirty);
+  } catch (const ServerError& e) {
+    failed = e;
+  }
+  for (auto& [name, c] : copies_) {
+    for (OpenMode mode : c.kept) try {
+        release(c, mode);
+      } catch (const ServerError& e) {
+        if (!failed) failed = e;
+      }
+    c.kept.clear();
+  }
+  if (failed) throw *failed;
 }
 
 std::optional<ServerError> WorkingCopies::takeFailure() {
@@ -256,13 +270,11 @@ void WorkingCopies::closed(const fs::path& table, OpenMode mode, bool written) n
   Copy* c = copyOf(table);
   if (!c) return;
   c->written = c->written || written;
-  try {
-    // Passed on before the hold goes: nobody reads the server's table without it.
-    if (--c->opened == 0 && changed(*c)) push({c});
-  } catch (const ServerError& e) {
-    failure_ = e;
-  } catch (const std::exception& e) {
-    failure_ = ServerError(ServerError::Kind::Data, {Text(e.what())});
+  --c->opened;
+  // A change keeps its hold until the routine's changes go to the server together.
+  if (changed(*c)) {
+    c->kept.push_back(mode);
+    return;
   }
   try {
     release(*c, mode);

@@ -34,7 +34,9 @@ class WorkingCopies : public platform::TableGate {
   /// again (before a backup copy: every table as the server has it). Throws ServerError.
   void freshenAll();
   /// Every table whose file changed since it was last in step with the server, passed
-  /// on in one transaction. Throws ServerError; the files keep their changes.
+  /// on in one transaction, then the holds kept for them let go. A routine's changes
+  /// and their journal entries so reach the server together or not at all. Throws
+  /// ServerError; the files keep their changes.
   void pushChanged();
   /// The failure of passing on a change when a table was closed, once.
   std::optional<ServerError> takeFailure();
@@ -56,6 +58,7 @@ class WorkingCopies : public platform::TableGate {
     Stamp stamp;                // the file as it was then
     int opened = 0;             // work areas of this program that have it open
     bool written = false;       // written since it was last in step with the server
+    std::vector<platform::OpenMode> kept;  // holds kept after closing until the change is passed on
   };
 
   Copy* copyOf(const std::filesystem::path& table);
@@ -64,7 +67,7 @@ class WorkingCopies : public platform::TableGate {
   bool changed(const Copy& c) const { return c.written || stampOf(c) != c.stamp; }
   std::int64_t serverVersion(const Copy& c);
   void fetch(Copy& c);
-  void push(const std::vector<Copy*>& changed);
+  void push(const std::vector<Copy*>& dirty);
   void hold(const Copy& c, platform::OpenMode mode);
   void release(const Copy& c, platform::OpenMode mode);
 

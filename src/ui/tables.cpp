@@ -81,4 +81,15 @@ void removeFile(const fs::path& path) {
   releaseWorkFile(path);
 }
 
+bool tablesAsStored(Context& ctx) {
+  if (!ctx.server) return true;
+  try {
+    ctx.server->copies.freshenAll();
+    return true;
+  } catch (const server::ServerError& e) {
+    ctx.ui.ERRORBOX(e.lines());
+    return false;
+  }
+}
+
 }  // namespace zatrax::ui

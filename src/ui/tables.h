@@ -36,6 +36,11 @@ Text fieldNumber(const platform::RecordView& r, const platform::Table& t, std::s
 /// and held in use until removeFile deletes it.
 std::string RFILE(Context& ctx, bool textFile);
 
+/// Before a copy is made of the data folder's files: on a database server every working
+/// copy is brought to what the server holds now, from one snapshot (a folder's own tables
+/// need nothing). False, the user told why, when that failed.
+bool tablesAsStored(Context& ctx);
+
 /// Russian month name, 1..12 ("Январь"); empty for other numbers.
 Text SMONTH(int month);
 

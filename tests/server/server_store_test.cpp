@@ -2,14 +2,18 @@
 // beside the same folder on its own tables.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "journal/journal_table.h"
 #include "platform/cp866.h"
 #include "sample_folder.h"
 #include "server/moves.h"
@@ -167,6 +171,126 @@ TEST_F(ServerStoreTest, APasswordIsAskedInTheLoginFormAndNeverShown) {
   EXPECT_NE(forms[1]["subtitle"].get<std::string>().find("отказал во входе"), std::string::npos) << forms[1];
   for (const auto& c : t.calls) EXPECT_EQ(c.dump().find("right"), std::string::npos) << "password shown: " << c;
   EXPECT_FALSE(t.shownText().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The same work on the server and on the folder ends with the same records; moved out,
+// the server's tables hold what the folder's do.
+class ServerWorkTest : public ServerStoreTest {
+ protected:
+  void expectSameTables(const std::vector<std::string>& files) {
+    server::PgConnection c(server.conninfo());
+    test::TempFolder out("zatrax-out");
+    server::moveOut(c, out.path);
+    for (const auto& f : files) {
+      SCOPED_TRACE(f);
+      auto sorted = [](std::vector<test::Row> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+      };
+      EXPECT_EQ(sorted(test::readTable(out.path / "DB" / f)), sorted(test::readTable(onFolder.path / "DB" / f)));
+    }
+  }
+  std::uint32_t factRecords() {
+    return platform::Table::open(onFolder.path / "DB" / "FACT.DB", platform::OpenMode::Shared)->recCount();
+  }
+  void runOnBoth(const json& steps) {
+    const Transcript folder = runScript(onFolder.path, steps);
+    const Transcript onServerRun = runScript(onServer.path, steps);
+    ASSERT_EQ(folder.status, 0) << folder.errors;
+    ASSERT_EQ(onServerRun.status, 0) << onServerRun.errors;
+    EXPECT_TRUE(onServerRun.named("ERRORBOX").empty()) << onServerRun.named("ERRORBOX").front();
+  }
+};
+
+TEST_F(ServerWorkTest, AnEntryRunOnTheServerLeavesWhatItLeavesOnAFolder) {
+  json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+  const int after = static_cast<int>(factRecords());
+  for (int i = 0; i < 3; ++i) {
+    const int row = after + 1 + i;
+    for (const json& s : {json{{"browse", "goto"}, {"row", row}}, json{{"browse", "edit"}, {"field", "YEAR"}},
+                          json{{"GOD", 2024}}, json{{"browse", "edit"}, {"field", "MONTH"}}, json{{"MES", 3}},
+                          json{{"browse", "edit"}, {"field", "ORG"}}, json{{"SMENU", 1}},
+                          json{{"browse", "set"}, {"field", "SUMMA"}, {"value", std::to_string(100 + i) + ".25"}}})
+      steps.push_back(s);
+  }
+  steps.push_back({{"browse", "close"}});
+  runOnBoth(steps);
+  expectSameTables({"FACT.DB"});
+  server::PgConnection c(server.conninfo());
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact").value(0, 0)), std::to_string(factRecords()));
+  std::size_t added = 0;
+  for (const auto& e : journal::readAll(onFolder.path / "DB" / journal::kJournalFile)) added += e.action == '+';
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = '+'").value(0, 0)),
+            std::to_string(added))
+      << "the server's journal has each addition the folder's has";
+}
+
+TEST_F(ServerWorkTest, AMonthMovedIntoTheArchiveAndBackIsMovedOnTheServer) {
+  runOnBoth(json::array({{{"run", "D_IN_ARCHIV"}}, {{"ALERTBOX", 2}}, {{"GOD", 2023}}, {{"MES", 5}}, {{"SMENU", 1}},
+                         {{"ifAsked", {{"ALERTBOX", 1}}}}}));
+  expectSameTables({"FACT.DB", "AFACT.DB"});
+  server::PgConnection c(server.conninfo());
+  EXPECT_NE(std::string(c.exec("SELECT count(*) FROM zatrax.afact").value(0, 0)), "0");
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact WHERE \"year\" = 2023 AND \"month\" = 5").value(0, 0)),
+            "0");
+}
+
+// A copy made on the server is the server's data; restored, it replaces what changed since.
+TEST_F(ServerWorkTest, ABackupCopyOfTheServerRestoresTheServer) {
+  const Transcript copy = runScript(onServer.path, json::array({{{"run", "MADEZIPHDD"}}, {{"SMENU", 1}},
+                                                                {{"ifAsked", {{"ALERTBOX", 1}}}},
+                                                                {{"ifAsked", {{"GETFILENAME", nullptr}}}}}));
+  ASSERT_EQ(copy.status, 0) << copy.errors;
+  server::PgConnection c(server.conninfo());
+  const std::string kod = std::string(c.exec("SELECT \"name\" FROM zatrax.kod ORDER BY row_id LIMIT 1").value(0, 0));
+  c.exec("UPDATE zatrax.kod SET \"name\" = 'Изменено после копии'");
+  const Transcript restore = runScript(
+      onServer.path, json::array({{{"run", "REZIP"}}, {{"SMENU", 1}}, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}},
+                                  {{"TESTANDSHOWARCHIVE", true}}, {{"ifAsked", {{"ALERTBOX", 2}}}},
+                                  {{"ifAsked", {{"GETFILENAME", nullptr}}}}}));
+  ASSERT_EQ(restore.status, 0) << restore.errors;
+  EXPECT_TRUE(restore.named("ERRORBOX").empty()) << restore.named("ERRORBOX").front();
+  EXPECT_EQ(std::string(c.exec("SELECT \"name\" FROM zatrax.kod ORDER BY row_id LIMIT 1").value(0, 0)), kod);
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.kod WHERE \"name\" = 'Изменено после копии'").value(0, 0)),
+            "0");
+}
+
+// A copy of the program killed in the middle of its work leaves the server as it was:
+// nothing of an unfinished action reaches it.
+TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunLeavesTheServerWhole) {
+  server::PgConnection c(server.conninfo());
+  const std::string before = std::string(c.exec("SELECT count(*), sum(\"summa\") FROM zatrax.fact").value(0, 0));
+  json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+  const int after = static_cast<int>(factRecords());
+  steps.push_back({{"browse", "goto"}, {"row", after + 1}});
+  steps.push_back({{"browse", "set"}, {"field", "SUMMA"}, {"value", "77.00"}});
+  steps.push_back({{"wait", 600}});
+  std::ofstream(onServer.path / "script.json") << json({{"today", "2024-03-15 10:30:00"}, {"steps", steps}}).dump();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::chdir(onServer.path.c_str());
+    ::execl((std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script").c_str(), "zatrax-script", "script.json",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Killed once the run holds the table: the server names its hold.
+  for (int i = 0; i < 600; ++i) {
+    if (std::string(c.exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted").value(0, 0)) != "0")
+      break;
+    ::usleep(20000);
+  }
+  ::usleep(300000);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself";
+  EXPECT_EQ(std::string(c.exec("SELECT count(*), sum(\"summa\") FROM zatrax.fact").value(0, 0)), before);
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'").value(0, 0)), "0")
+      << "its holds went with its session";
 }
 
 }  // namespace
