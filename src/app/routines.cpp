@@ -66,6 +66,7 @@ const std::map<std::string, Routine>& registry() {
       {"WRITESVEDREAD", [](ui::Context& c, int) { WRITESVEDREAD(c); }},
       {"START", [](ui::Context& c, int) { START(c); }},
       {"KTO", [](ui::Context& c, int) { ui::KTO(c); }},
+      {"D_NA_SERVER", [](ui::Context& c, int) { D_NA_SERVER(c); }},
       {"JURNAL", [](ui::Context& c, int) { journalview::JURNAL(c); }},
       {"QUIT", [](ui::Context& c, int) {
          const auto& q = c.settings.get("BLOCKQUIT");
@@ -83,7 +84,8 @@ std::string routineText(const std::string& name, int arg) {
                                                         {"REZIP", "Архивация данных"},
                                                         {"NEWSPROGRAMM", "Сведения об изменениях"},
                                                         {"SALHLP", "Справка"},
-                                                        {"KTO", "Кто работает"}};
+                                                        {"KTO", "Кто работает"},
+                                                        {"D_NA_SERVER", "Перенести данные на сервер"}};
   const std::string up = platform::upperAscii(name);
   for (const auto& menu : menuTable())
     for (const auto& item : menu.items)

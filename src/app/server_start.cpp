@@ -4,8 +4,10 @@
 
 #include "app/startup.h"
 #include "platform/path_text.h"
+#include "server/moves.h"
 #include "server/schema.h"
 #include "server/server_config.h"
+#include "ui/journaled.h"
 
 using namespace zatrax::platform;
 namespace fs = std::filesystem;
@@ -58,6 +60,17 @@ fs::path workingFolder() {
 
 }  // namespace
 
+// The tables from here on are the server's: PATHDB names the working copies.
+void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connection) {
+  const fs::path db = ctx.folderDb();
+  ctx.server = std::make_unique<server::ServerSession>(std::move(connection), workingFolder());
+  ctx.server->copies.fetchAll();
+  ctx.sharedDb = db;
+  ctx.settings.set("PATHDB", ui::Value::of(pathAsUtf8(ctx.server->copies.folder()) +
+                                           std::string(1, fs::path::preferred_separator)));
+  platform::setTableGate(&ctx.server->copies);
+}
+
 void openServerStore(ui::Context& ctx) {
   const fs::path db = ctx.pathDb();
   if (!server::worksOnServer(db)) return;
@@ -65,17 +78,53 @@ void openServerStore(ui::Context& ctx) {
     const std::string conninfo = server::readServerConfig(db);
     auto connection = logIn(ctx, conninfo);
     server::requireCurrentSchema(*connection);
-    ctx.server = std::make_unique<server::ServerSession>(std::move(connection), workingFolder());
-    ctx.server->copies.fetchAll();
+    workOnServer(ctx, std::move(connection));
   } catch (const server::ServerError& e) {
     stop(ctx, e.lines());
   } catch (const DbfError& e) {
     stop(ctx, {Text(e.what())});
   }
-  ctx.sharedDb = db;
-  ctx.settings.set("PATHDB", ui::Value::of(pathAsUtf8(ctx.server->copies.folder()) +
-                                           std::string(1, fs::path::preferred_separator)));
-  platform::setTableGate(&ctx.server->copies);
+}
+
+void D_NA_SERVER(ui::Context& ctx) {
+  const Text title = ru("Перенос данных на сервер");
+  if (ctx.server) {
+    ctx.ui.MADEINFORM({ru("Папка программы уже работает с сервером базы данных ") + ctx.server->connection->name() +
+                           ".",
+                       ru("Вернуть данные с сервера в папку может администратор командой"),
+                       ru("zatrax-server move-out.")});
+    return;
+  }
+  auto typed = ctx.ui.XGET(title, ru("Строка подключения к базе данных (как у psql -d), без пароля:"),
+                           {{ru("Сервер"), Text(), Text()}});
+  if (!typed || isBlank((*typed)[0])) return;
+  const std::string conninfo = fromCp866(trim((*typed)[0]));
+  try {
+    const std::string kept = server::withoutCredentials(conninfo);
+    auto connection = logIn(ctx, conninfo);
+    ctx.ui.WARNING();
+    if (ctx.ui.ALERTBOX(title,
+                        {ru("Все таблицы папки программы будут перенесены на сервер ") + connection->name() + ".",
+                         ru("Остальные рабочие станции должны выйти из программы."),
+                         ru("Таблицы папки останутся копией данных на момент переноса.")},
+                        {ru("Не переносить"), ru("Перенести на сервер")}) != 2)
+      return;
+    ctx.db.closeAll();
+    ctx.ui.PROCESS(ru("Перенос данных на сервер..."));
+    const auto figures = server::moveIn(*connection, ctx.programDir, kept);
+    ctx.ui.PROCESS_OFF();
+    workOnServer(ctx, std::move(connection));
+    // The journal goes on on the server, beside the tables it tells of.
+    ui::startJournal(ctx);
+    ui::Lines lines = {ru("Данные перенесены на сервер ") + ctx.server->connection->name() + ":", Text()};
+    for (const auto& f : figures) lines.push_back(server::figureLine(f));
+    lines.push_back(Text());
+    lines.push_back(ru("Программа в этой папке работает с сервером."));
+    ctx.ui.MADEINFORM(lines);
+  } catch (const server::ServerError& e) {
+    ctx.ui.PROCESS_OFF();
+    ctx.ui.ERRORBOX(e.lines());
+  }
 }
 
 void passChangesOn(ui::Context& ctx) {

@@ -11,6 +11,11 @@ namespace zatrax::app {
 /// nothing in a folder that keeps its own tables.
 void openServerStore(ui::Context& ctx);
 
+/// "Утилиты" -> "Перенести данные на сервер": asks for the server, copies every table of
+/// the folder onto it (zatrax-server move-in) and goes on working there. On a folder that
+/// works on a server already, says so and who can bring the data back.
+void D_NA_SERVER(ui::Context& ctx);
+
 /// After a routine: what it changed and has not passed on yet goes to the server in one
 /// transaction; a failure then, or when a table was closed, is told in a box.
 void passChangesOn(ui::Context& ctx);

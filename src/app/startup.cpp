@@ -267,6 +267,7 @@ void run(ui::Context& ctx) {
   hooks.help = [&ctx] { runRoutine(ctx, "SALHLP", 0); };
   hooks.backup = [&ctx] { runRoutine(ctx, "CREATEZIP", 0); };
   hooks.who = [&ctx] { runRoutine(ctx, "KTO", 0); };
+  hooks.server = [&ctx] { runRoutine(ctx, "D_NA_SERVER", 0); };
   ctx.ui.MAKEMENU(mainMenu(ctx), hooks);
   // MQUIT(true): the quit action, then the end of the program.
   const auto& quit = ctx.settings.get("BLOCKQUIT");

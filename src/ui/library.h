@@ -64,7 +64,8 @@ struct FileMenuHooks {
   std::function<void()> news;       ///< "Сведения об изменениях" (NEWSPROGRAMM)
   std::function<void()> help;       ///< SALHLP
   std::function<void()> backup;     ///< CREATEZIP
-  std::function<void()> who;        ///< KTO, the last item of "Утилиты"
+  std::function<void()> who;        ///< KTO, in "Утилиты"
+  std::function<void()> server;     ///< D_NA_SERVER, the last item of "Утилиты"
 };
 
 class Browse;

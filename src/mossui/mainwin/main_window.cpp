@@ -88,6 +88,10 @@ void MainWindow::setMenus(const std::vector<ui::Menu>& menus, const ui::FileMenu
     QAction* who = tools->addAction(tr8("Кто работает"));
     connect(who, &QAction::triggered, this, [h = hooks.who] { runAction(h); });
   }
+  if (hooks.server) {
+    QAction* server = tools->addAction(tr8("Перенести данные на сервер"));
+    connect(server, &QAction::triggered, this, [h = hooks.server] { runAction(h); });
+  }
 
   QToolBar* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
   if (!bar) {
