@@ -7,6 +7,13 @@
 namespace zatrax::ui {
 
 platform::Who whoWorksHere(const Context& ctx) {
+  // On a server the login the server knows is who works, in the journal and the list of
+  // running copies alike: no setting of the program can stand for it.
+  if (ctx.server) {
+    platform::Who who = platform::whoWorksHere("");
+    who.user = ctx.server->connection->user();
+    return who;
+  }
   return platform::whoWorksHere(ctx.settings.has("USERNAME") ? platform::fromCp866(ctx.settings.text("USERNAME")) : "");
 }
 

@@ -227,6 +227,10 @@ TEST_F(ServerWorkTest, AnEntryRunOnTheServerLeavesWhatItLeavesOnAFolder) {
   EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = '+'").value(0, 0)),
             std::to_string(added))
       << "the server's journal has each addition the folder's has";
+  EXPECT_EQ(std::string(c.exec("SELECT string_agg(DISTINCT \"username\", ',') FROM zatrax.izmen "
+                               "WHERE \"action\" = '+' AND \"date\" = '2024-03-15'").value(0, 0)),
+            "zatrax_admin")
+      << "on the server the journal names the server's login";
 }
 
 TEST_F(ServerWorkTest, AMonthMovedIntoTheArchiveAndBackIsMovedOnTheServer) {
