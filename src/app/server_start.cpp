@@ -1,7 +1,5 @@
 #include "app/server_start.h"
 
-#include <random>
-
 #include "app/startup.h"
 #include "platform/path_text.h"
 #include "server/moves.h"
@@ -52,19 +50,13 @@ std::unique_ptr<server::PgConnection> logIn(ui::Context& ctx, const std::string&
   }
 }
 
-// Private and on this machine's own disk: other workstations empty the shared TEMP.
-fs::path workingFolder() {
-  std::random_device rd;
-  return fs::temp_directory_path() / ("zatrax-server-" + std::to_string(rd()) + std::to_string(rd()));
-}
-
 }  // namespace
 
 // The tables from here on are the server's: PATHDB names the working copies.
 void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connection) {
   const fs::path db = ctx.folderDb();
-  ctx.server = std::make_unique<server::ServerSession>(std::move(connection), workingFolder());
-  ctx.server->copies.fetchAll();
+  ctx.server = std::make_unique<server::ServerSession>(std::move(connection));
+  ctx.server->copies.prepare();
   ctx.sharedDb = db;
   ctx.settings.set("PATHDB", ui::Value::of(pathAsUtf8(ctx.server->copies.folder()) +
                                            std::string(1, fs::path::preferred_separator)));

@@ -1,4 +1,5 @@
 #include "platform/file_use.h"
+#include "platform/table_gate.h"
 #include "platform/table_use.h"
 
 #include <fcntl.h>
@@ -142,6 +143,20 @@ void HoldMove::renamed() {
 }
 
 ExclusiveHold::ExclusiveHold(const fs::path& file) {
+  // Kept elsewhere (on a server), the table is held there first, as an opening is.
+  if (auto* gate = tableGate()) {
+    try {
+      gate->opening(file, OpenMode::Exclusive);
+      gate_ = gate;
+      gateFile_ = file;
+    } catch (const DbfError& e) {
+      if (e.kind() == DbfError::Kind::Locked) {
+        probe_ = LockProbe::InUse;
+        return;
+      }
+      throw;
+    }
+  }
   fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) {
     // A file we cannot write can still be asked whether a table holds it.
@@ -164,9 +179,12 @@ ExclusiveHold::ExclusiveHold(const fs::path& file) {
 }
 
 ExclusiveHold::~ExclusiveHold() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  if (auto* o = tableUseObserver()) o->closed(file_, OpenMode::Exclusive);
+  if (fd_ >= 0) {
+    ::close(fd_);
+    if (auto* o = tableUseObserver()) o->closed(file_, OpenMode::Exclusive);
+  }
+  // Whatever replaced the file meanwhile goes on with the hold to the end of the routine.
+  if (gate_) gate_->closed(gateFile_, OpenMode::Exclusive, false);
 }
 
 }  // namespace zatrax::platform

@@ -83,8 +83,10 @@ class ExclusiveHold {
   explicit ExclusiveHold(const std::filesystem::path& file);
   ~ExclusiveHold();
   ExclusiveHold(ExclusiveHold&& other) noexcept
-      : fd_(other.fd_), probe_(other.probe_), file_(std::move(other.file_)) {
+      : fd_(other.fd_), probe_(other.probe_), file_(std::move(other.file_)), gate_(other.gate_),
+        gateFile_(std::move(other.gateFile_)) {
     other.fd_ = -1;
+    other.gate_ = nullptr;
   }
   ExclusiveHold(const ExclusiveHold&) = delete;
   ExclusiveHold& operator=(const ExclusiveHold&) = delete;
@@ -94,6 +96,8 @@ class ExclusiveHold {
   int fd_ = -1;
   LockProbe probe_ = LockProbe::Free;
   std::filesystem::path file_;
+  class TableGate* gate_ = nullptr;  // the gate that holds it too
+  std::filesystem::path gateFile_;
 };
 
 }  // namespace zatrax::platform

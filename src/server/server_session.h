@@ -4,14 +4,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/cp866.h"
 #include "server/pg_connection.h"
 #include "server/working_copies.h"
 
 namespace zatrax::server {
 
 struct ServerSession {
-  ServerSession(std::unique_ptr<PgConnection> c, const std::filesystem::path& folder)
-      : connection(std::move(c)), copies(*connection, folder) {}
+  explicit ServerSession(std::unique_ptr<PgConnection> c)
+      : connection(std::move(c)),
+        copies(*connection, WorkingFolder::forSession(platform::fromCp866(connection->name()), connection->user())) {}
   std::unique_ptr<PgConnection> connection;
   WorkingCopies copies;
 };

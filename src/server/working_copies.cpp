@@ -1,5 +1,7 @@
 #include "server/working_copies.h"
 
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <unordered_map>
 
@@ -55,15 +57,73 @@ DbfError asTableError(const ServerError& e, const fs::path& table) {
 
 }  // namespace
 
-WorkingCopies::WorkingCopies(PgConnection& c, fs::path folder) : c_(c), folder_(std::move(folder)) {
-  fs::create_directories(folder_);
+WorkingCopies::WorkingCopies(PgConnection& c, WorkingFolder folder)
+    : c_(c), place_(std::move(folder)), folder_(place_.path()) {
+  std::error_code ec;
+  fs::create_directories(folder_ / ".state", ec);
   for (const auto& t : serverTables()) copies_[t.file].table = &t;
 }
 
 WorkingCopies::~WorkingCopies() {
   if (platform::tableGate() == this) platform::setTableGate(nullptr);
-  std::error_code ec;
-  fs::remove_all(folder_, ec);
+}
+
+// .state/FACT.DB: the server's change count the copy is at, the file as it was then,
+// and the server's row id and hashes of each record it holds.
+void WorkingCopies::saveState(const Copy& c) const {
+  if (!place_.kept()) return;
+  std::string bytes = "ZXWC1";
+  auto put = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(c.version);
+  put(static_cast<std::uint64_t>(c.stamp.size));
+  put(c.stamp.changed);
+  put(c.stamp.identity);
+  put(static_cast<std::uint64_t>(c.rows.size()));
+  for (const auto& r : c.rows) {
+    put(r.id);
+    put(r.h1);
+    put(r.h2);
+  }
+  platform::writeFileSafely(stateOf(c), bytes, ".~", ".tmp");
+}
+
+bool WorkingCopies::restoreState(Copy& c) {
+  std::ifstream in(stateOf(c), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::size_t at = 5;
+  auto get = [&](auto& v) {
+    if (at + sizeof v > bytes.size()) return false;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+  };
+  std::int64_t version = 0;
+  std::uint64_t size = 0, count = 0;
+  Stamp stamp;
+  if (bytes.compare(0, 5, "ZXWC1") != 0 || !get(version) || !get(size) || !get(stamp.changed) ||
+      !get(stamp.identity) || !get(count) || bytes.size() - at != count * sizeof(Row))
+    return false;
+  stamp.size = size;
+  if (stamp != stampOf(c)) return false;  // changed and never passed on: not to be trusted
+  c.rows.resize(count);
+  for (auto& r : c.rows) get(r.id), get(r.h1), get(r.h2);
+  c.version = version;
+  c.stamp = stamp;
+  return true;
+}
+
+void WorkingCopies::prepare() {
+  Busy busy(busy_);
+  for (auto& [name, c] : copies_) {
+    if (restoreState(c)) continue;
+    DbfWriter(fileOf(c), c.table->layout).commit();
+    c.rows.clear();
+    c.version = -1;  // fetched at its first opening
+    c.stamp = stampOf(c);
+    c.written = false;
+    std::error_code ec;
+    fs::remove(stateOf(c), ec);
+  }
 }
 
 WorkingCopies::Copy* WorkingCopies::copyOf(const fs::path& table) {
@@ -112,6 +172,7 @@ void WorkingCopies::fetch(Copy& c) {
   c.version = version;
   c.stamp = stampOf(c);
   c.written = false;
+  saveState(c);
 }
 
 void WorkingCopies::fetchAll() {
@@ -199,6 +260,7 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
     r.copy->version = r.version;
     r.copy->stamp = stampOf(*r.copy);
     r.copy->written = false;
+    saveState(*r.copy);
   }
 }
 

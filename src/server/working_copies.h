@@ -16,18 +16,23 @@
 #include "platform/table_gate.h"
 #include "server/pg_connection.h"
 #include "server/server_tables.h"
+#include "server/working_folder.h"
 
 namespace zatrax::server {
 
 class WorkingCopies : public platform::TableGate {
  public:
-  /// Works in `folder` (made; removed with everything in it at the end).
-  WorkingCopies(PgConnection& c, std::filesystem::path folder);
+  /// Works in `folder`; what it held at the last end is taken as it stands wherever the
+  /// server has not changed the table since.
+  WorkingCopies(PgConnection& c, WorkingFolder folder);
   ~WorkingCopies() override;
   WorkingCopies(const WorkingCopies&) = delete;
   WorkingCopies& operator=(const WorkingCopies&) = delete;
 
   const std::filesystem::path& folder() const { return folder_; }
+  /// Every table ready to be opened: the copy kept from the last start where its file is
+  /// as that start left it, else an empty table fetched at its first opening.
+  void prepare();
   /// Every table into the folder from one snapshot of the server. Throws ServerError.
   void fetchAll();
   /// Every table not opened now that the server changed since it was fetched, fetched
@@ -69,9 +74,13 @@ class WorkingCopies : public platform::TableGate {
   void fetch(Copy& c);
   void push(const std::vector<Copy*>& dirty);
   void hold(const Copy& c, platform::OpenMode mode);
+  std::filesystem::path stateOf(const Copy& c) const { return folder_ / ".state" / c.table->file; }
+  void saveState(const Copy& c) const;
+  bool restoreState(Copy& c);
   void release(const Copy& c, platform::OpenMode mode);
 
   PgConnection& c_;
+  WorkingFolder place_;
   std::filesystem::path folder_;
   std::map<std::string, Copy> copies_;  // by file name, upper case
   std::optional<ServerError> failure_;

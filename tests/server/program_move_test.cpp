@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "server/pg_connection.h"
 #include "server/server_config.h"
 #include "support/program_folder.h"
 #include "support/server_database.h"
+#include "support/temp_folder.h"
 
 using namespace zatrax;
 using json = nlohmann::ordered_json;
@@ -12,6 +15,11 @@ namespace {
 
 class ProgramMoveTest : public test::ProgramFolderTest {
  protected:
+  void SetUp() override {
+    ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
+    ProgramFolderTest::SetUp();
+  }
+  test::TempFolder cache{"zatrax-cache"};
   test::TestDatabase server;
 };
 

@@ -80,6 +80,8 @@ json period(const char* routine, int arg, int lists) {
 class ServerStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The working copies kept between starts go with the test.
+    ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
     sample::Options o;
     o.seed = 7;
     o.today = std::chrono::year(2024) / 3 / 15;
@@ -88,6 +90,7 @@ class ServerStoreTest : public ::testing::Test {
     server::PgConnection c(server.conninfo());
     server::moveIn(c, onServer.path, server.conninfo());
   }
+  test::TempFolder cache{"zatrax-cache"};
   test::TempFolder onFolder{"zatrax-folder"};
   test::TempFolder onServer{"zatrax-server"};
   test::TestDatabase server;
@@ -197,6 +200,12 @@ class ServerWorkTest : public ServerStoreTest {
   std::uint32_t factRecords() {
     return platform::Table::open(onFolder.path / "DB" / "FACT.DB", platform::OpenMode::Shared)->recCount();
   }
+  // The program's holds on this test's database (the tests' server holds others' too).
+  static std::string holds(server::PgConnection& c) {
+    return std::string(c.exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                              "database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+                           .value(0, 0));
+  }
   void runOnBoth(const json& steps) {
     const Transcript folder = runScript(onFolder.path, steps);
     const Transcript onServerRun = runScript(onServer.path, steps);
@@ -283,8 +292,7 @@ TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunLeavesTheServerWhole
   }
   // Killed once the run holds the table: the server names its hold.
   for (int i = 0; i < 600; ++i) {
-    if (std::string(c.exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted").value(0, 0)) != "0")
-      break;
+    if (holds(c) != "0") break;
     ::usleep(20000);
   }
   ::usleep(300000);
@@ -293,8 +301,32 @@ TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunLeavesTheServerWhole
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself";
   EXPECT_EQ(std::string(c.exec("SELECT count(*), sum(\"summa\") FROM zatrax.fact").value(0, 0)), before);
-  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'").value(0, 0)), "0")
-      << "its holds went with its session";
+  for (int i = 0; i < 100 && holds(c) != "0"; ++i) ::usleep(20000);  // its session ends as it notices
+  EXPECT_EQ(holds(c), "0") << "its holds went with its session";
+}
+
+}  // namespace
+
+namespace {
+
+// The working copies are kept between starts, but never trusted over the server: a
+// table changed there in between, by anyone, is fetched again.
+TEST_F(ServerStoreTest, ATableTheServerChangedBetweenTwoStartsIsFetchedAgain) {
+  const Transcript first = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  ASSERT_EQ(first.status, 0) << first.errors;
+  bool kept = false;
+  for (const auto& e : fs::recursive_directory_iterator(cache.path)) kept = kept || e.path().filename() == "FACT.DB";
+  EXPECT_TRUE(kept) << "the copy is kept for the next start";
+
+  server::PgConnection c(server.conninfo());
+  c.exec("UPDATE zatrax.fact SET \"summa\" = \"summa\" + 1000 WHERE \"year\" = 2024 AND \"month\" = 2");
+  const Transcript second = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  ASSERT_EQ(second.status, 0) << second.errors;
+  EXPECT_NE(second.shownText(), first.shownText());
+
+  c.exec("UPDATE zatrax.fact SET \"summa\" = \"summa\" - 1000 WHERE \"year\" = 2024 AND \"month\" = 2");
+  const Transcript third = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  EXPECT_EQ(third.shownText(), first.shownText());
 }
 
 }  // namespace
