@@ -11,6 +11,8 @@
 #include "newfolder/installed_files.h"
 #include "newfolder/newfolder.h"
 #include "newfolder/target_folder.h"
+#include "platform/file_names.h"
+#include "ui/tables.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -97,8 +99,14 @@ bool copyInto(ui::Context& ctx, const fs::path& target, const fs::path& executab
   auto dataFile = [](const fs::path& f) {
     return isDataFile(f.filename().string()) && !journal::isJournalFile(f.filename().string());
   };
-  return copyFolderFiles(ctx, ctx.programDir, target, programFile) &&
-         copyFolderFiles(ctx, ctx.pathDb(), target / "DB", dataFile) && layHelpFile(ctx, target / "DB") &&
+  // On a server the tables are copied as the server holds them now, and the change news
+  // are the program folder's own.
+  auto newsFile = [](const fs::path& f) { return upperAscii(f.filename().string()) == "WILLDELT.DB"; };
+  const bool onServer = ctx.folderDb() != ctx.pathDb();
+  auto tableFile = [&](const fs::path& f) { return dataFile(f) && !(onServer && newsFile(f)); };
+  return ui::tablesAsStored(ctx) && copyFolderFiles(ctx, ctx.programDir, target, programFile) &&
+         copyFolderFiles(ctx, ctx.pathDb(), target / "DB", tableFile) &&
+         (!onServer || copyFolderFiles(ctx, ctx.folderDb(), target / "DB", newsFile)) && layHelpFile(ctx, target / "DB") &&
          copyFolderFiles(ctx, pathFromUtf8(ctx.settings.text("P_RESOURCE")), target / "RESOURCE",
                          [](const fs::path&) { return true; }) &&
          emptyExpenseTables(ctx, target / "DB");

@@ -330,3 +330,26 @@ TEST_F(ServerStoreTest, ATableTheServerChangedBetweenTwoStartsIsFetchedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new program folder made from a folder on the server takes the books as the server
+// holds them and the folder's own news, and keeps its tables as files.
+TEST_F(ServerStoreTest, ANewProgramFolderTakesTheServersBooks) {
+  server::PgConnection c(server.conninfo());
+  c.exec("UPDATE zatrax.uch SET \"uch\" = 'Лицей' WHERE \"nom\" = 1");
+  test::TempFolder base("zatrax-newdir");
+  const Transcript t = runScript(onServer.path, json::array({{{"run", "NEW_DIR"}}, {{"ALERTBOX", 2}},
+                                                             {{"XGET", {base.path.string(), "ZATRAX25", "2025"}}},
+                                                             {{"SMENU", 1}}, {{"ifAsked", {{"ALERTBOX", 1}}}}}));
+  ASSERT_EQ(t.status, 0) << t.errors;
+  const fs::path db = base.path / "ZATRAX25" / "DB";
+  ASSERT_TRUE(fs::exists(db / "UCH.DB")) << t.named("ERRORBOX").size();
+  EXPECT_EQ(test::readTable(db / "UCH.DB").at(0).at("UCH"), "Лицей");
+  EXPECT_EQ(test::readTable(db / "KOD.DB"), test::readTable(onFolder.path / "DB" / "KOD.DB"));
+  EXPECT_EQ(test::readFile(db / "WILLDELT.DB"), test::readFile(onServer.path / "DB" / "WILLDELT.DB"));
+  EXPECT_FALSE(server::worksOnServer(db));
+  EXPECT_EQ(test::readTable(db / "FACT.DB").size(), 0u);
+}
+
+}  // namespace
