@@ -3,6 +3,7 @@
 #include "journal/journal_table.h"
 #include "platform/cp866.h"
 #include "platform/file_names.h"
+#include "ui/holders.h"
 
 namespace zatrax::ui {
 
@@ -16,6 +17,13 @@ void startJournal(Context& ctx) {
   ctx.journal = std::make_unique<journal::Recorder>(ctx.pathDb(), whoWorksHere(ctx), [&clock] {
     const DateTime now = clock.now();
     return journal::Moment{now.date, formatTime(now)};
+  });
+  // A cell typed into a browse is refused by the journal as a routine's change is: with
+  // the same way out, so that the accountant goes on without leaving the program.
+  ctx.ui.setRefusalTeller([&ctx](const platform::DbfError& e) {
+    if (!journalBroken(e)) return false;
+    tellRefusal(ctx, e);
+    return true;
   });
 }
 
