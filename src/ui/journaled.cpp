@@ -42,13 +42,20 @@ bool offerNewJournal(Context& ctx, const Lines& why) {
   std::string aside;
   try {
     aside = journal::setAside(ctx.pathDb(), ctx.clock.today());
+  } catch (const platform::DbfError& e) {
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Новый журнал не начат.")});
+    return false;
+  }
+  try {
     if (!ctx.journal) startJournal(ctx);
     journal::Entry first;
     first.action = journal::letter(journal::Action::NewJournal);
     first.note = ru("Прежний журнал отложен в файл ") + platform::toCp866(aside);
     ctx.journal->record(first);
   } catch (const platform::DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what()), ru("Новый журнал не начат.")});
+    // The old journal has moved all the same: the user must know where it is now.
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Прежний журнал отложен в файл ") + platform::toCp866(aside) +
+                                         ru(", но новый журнал начать не удалось.")});
     return false;
   }
   ctx.ui.MADEINFORM({ru("Прежний журнал сохранён в папке данных как ") + platform::toCp866(aside) + ".",

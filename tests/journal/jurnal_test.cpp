@@ -456,5 +456,18 @@ TEST_F(JurnalTest, AClosingRefusedByABrokenJournalOffersANewOne) {
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "12.50", "20.00", "30.00"}));
 }
 
+// The journal set aside but the new one not begun (a second damaged journal under the
+// same name in other letters): the message says where the old one went.
+TEST_F(JurnalTest, ANewJournalNotBegunAfterTheOldWasSetAsideSaysWhereTheOldWent) {
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  { std::ofstream(db("izmen.db"), std::ios::binary | std::ios::trunc) << "not a table either"; }
+  answer({{{"ALERTBOX", 2}}});
+  run("JURNAL");
+  ASSERT_TRUE(fs::exists(db("IZMEN_20240315.DB")));
+  const auto told = calls("ERRORBOX");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0]["lines"].back(), "Прежний журнал отложен в файл IZMEN_20240315.DB, но новый журнал начать не удалось.");
+}
+
 }  // namespace
 }  // namespace zatrax::test
