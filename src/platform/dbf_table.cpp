@@ -19,6 +19,7 @@
 #include "platform/file_link.h"
 #include "platform/file_names.h"
 #include "platform/late_release.h"
+#include "platform/pause_points.h"
 #include "platform/progress.h"
 
 namespace fs = std::filesystem;
@@ -107,12 +108,18 @@ bool Table::createIfAbsent(const fs::path& path, const Layout& layout) {
   std::replace(name.begin(), name.end(), '.', '_');
   for (int i = 0; i < 6; ++i) suffix += digits[rd() % (sizeof digits - 1)];
   const fs::path aside = path.parent_path() / (".~" + name + "~" + suffix);
-  create(aside, layout);
   std::error_code error;
-  const LinkResult linked = linkIfAbsent(aside, path, error);
-  std::error_code ec;
-  fs::remove(aside, ec);
-  if (linked != LinkResult::Failed) return linked == LinkResult::Linked;
+  // Another workstation starting meanwhile may clear the file aside as a stopped
+  // rewrite's leftover before it is linked: it is made again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    create(aside, layout);
+    pauseAt(PausePoint::AsideMade, aside);
+    const LinkResult linked = linkIfAbsent(aside, path, error);
+    std::error_code ec;
+    fs::remove(aside, ec);
+    if (linked != LinkResult::Failed) return linked == LinkResult::Linked;
+    if (error != std::errc::no_such_file_or_directory || fileExists(path)) break;
+  }
   errno = error.value();
   ioError(path, "создания");
 }
