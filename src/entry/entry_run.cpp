@@ -247,9 +247,12 @@ void closeRun(ui::Context& ctx, const Mode& m) {
   } catch (const ClosingWithoutJournal& e) {
     ctx.db.closeAll();
     ctx.ui.PROCESS_OFF();
-    ctx.ui.ERRORBOX({Text(e.what()),
+    const ui::Lines told{Text(e.what()),
                      ru("Незаполненные строки, в которых что-то введено, не удалены: ") + std::to_string(e.kept) + ".",
-                     ru("Пустые строки удалены, остальные записи сохранены.")});
+                     ru("Пустые строки удалены, остальные записи сохранены.")};
+    // A broken journal has the routines' way out here too; one held elsewhere is only said.
+    if (ui::journalBroken(e)) ui::offerNewJournal(ctx, told);
+    else ctx.ui.ERRORBOX(told);
     return;
   } catch (const DbfError& e) {
     ctx.db.closeAll();

@@ -136,17 +136,24 @@ std::string setAside(const fs::path& pathDb, std::chrono::year_month_day day) {
   const fs::path journal = resolveFile(pathDb / kJournalFile);
   const std::string stem = "IZMEN_" + dateBytes(day);
   std::error_code error;
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".DB";
-    if (fileExists(pathDb / name)) continue;
-    // Linked first: a name another workstation took meanwhile is never replaced.
-    const LinkResult linked = linkIfAbsent(journal, pathDb / name, error);
-    if (linked == LinkResult::NameTaken) continue;
-    if (linked == LinkResult::Failed) break;
-    std::error_code ec;
-    fs::remove(journal, ec);
-    return name;
-  }
+  std::string aside;
+  // Under the append lock: a workstation appending meanwhile writes into the journal
+  // before it moves, or into the new one once it has moved, never into the one set aside.
+  Table::holdingAppends(journal, [&] {
+    for (int n = 1; n < 1000; ++n) {
+      const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".DB";
+      if (fileExists(pathDb / name)) continue;
+      // Linked first: a name another workstation took meanwhile is never replaced.
+      const LinkResult linked = linkIfAbsent(journal, pathDb / name, error);
+      if (linked == LinkResult::NameTaken) continue;
+      if (linked == LinkResult::Failed) return;
+      std::error_code ec;
+      fs::remove(journal, ec);
+      aside = name;
+      return;
+    }
+  });
+  if (!aside.empty()) return aside;
   throw DbfError(DbfError::Kind::Io,
                  ru("Не удалось переименовать журнал изменений ") + kJournalFile + ": " + toCp866(error.message()),
                  journal);
@@ -154,13 +161,25 @@ std::string setAside(const fs::path& pathDb, std::chrono::year_month_day day) {
 
 void appendEntries(const fs::path& pathDb, const std::vector<Entry>& entries) {
   if (entries.empty()) return;
-  if (!fileExists(pathDb / kJournalFile)) createJournal(pathDb);
-  auto t = Table::open(resolveFile(pathDb / kJournalFile), OpenMode::Shared);
-  requireJournalLayout(t->layout(), t->path());
   std::vector<std::string> records;
   records.reserve(entries.size());
   for (const auto& e : entries) records.push_back(encode(e));
-  t->appendRecords(records, true);
+  // A journal set aside while this waited for its append lock: the entries go into the
+  // new one (made when missing), never after the set-aside file's last entry.
+  for (int tries = 0; tries < 10; ++tries) {
+    if (!fileExists(pathDb / kJournalFile)) createJournal(pathDb);
+    std::unique_ptr<Table> t;
+    try {
+      t = Table::open(resolveFile(pathDb / kJournalFile), OpenMode::Shared);
+    } catch (const DbfError& e) {
+      if (e.kind() == DbfError::Kind::Missing) continue;  // set aside just now
+      throw;
+    }
+    requireJournalLayout(t->layout(), t->path());
+    if (t->appendRecordsWhileNamed(records, true)) return;
+  }
+  throw DbfError(DbfError::Kind::Io, ru("Журнал изменений ") + kJournalFile + ru(" всё время заменяется: запись не сделана!"),
+                 pathDb / kJournalFile);
 }
 
 JournalFile::JournalFile(const fs::path& file) : path_(file) {

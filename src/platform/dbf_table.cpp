@@ -19,6 +19,7 @@
 #include "platform/file_link.h"
 #include "platform/file_names.h"
 #include "platform/late_release.h"
+#include "platform/pause_points.h"
 #include "platform/progress.h"
 
 namespace fs = std::filesystem;
@@ -107,12 +108,18 @@ bool Table::createIfAbsent(const fs::path& path, const Layout& layout) {
   std::replace(name.begin(), name.end(), '.', '_');
   for (int i = 0; i < 6; ++i) suffix += digits[rd() % (sizeof digits - 1)];
   const fs::path aside = path.parent_path() / (".~" + name + "~" + suffix);
-  create(aside, layout);
   std::error_code error;
-  const LinkResult linked = linkIfAbsent(aside, path, error);
-  std::error_code ec;
-  fs::remove(aside, ec);
-  if (linked != LinkResult::Failed) return linked == LinkResult::Linked;
+  // Another workstation starting meanwhile may clear the file aside as a stopped
+  // rewrite's leftover before it is linked: it is made again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    create(aside, layout);
+    pauseAt(PausePoint::AsideMade, aside);
+    const LinkResult linked = linkIfAbsent(aside, path, error);
+    std::error_code ec;
+    fs::remove(aside, ec);
+    if (linked != LinkResult::Failed) return linked == LinkResult::Linked;
+    if (error != std::errc::no_such_file_or_directory || fileExists(path)) break;
+  }
   errno = error.value();
   ioError(path, "создания");
 }
@@ -275,7 +282,40 @@ void Table::watch(RecordChangeObserver* observer) {
 }
 
 void Table::appendRecords(const std::vector<std::string>& records, bool durable) {
-  if (records.empty()) return;
+  append(records, durable, false);
+}
+
+bool Table::appendRecordsWhileNamed(const std::vector<std::string>& records, bool durable) {
+  return append(records, durable, true);
+}
+
+namespace {
+
+// The name still leads to the file open on `fd`.
+bool stillNamed(int fd, const fs::path& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+void Table::holdingAppends(const fs::path& path, const std::function<void()>& move) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    move();
+    return;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }  // the lock goes with the file
+  } closer{fd};
+  if (!lockRangeWait(fd, kAppendLockByte, 1)) lockFailed(path, errno);
+  move();
+}
+
+bool Table::append(const std::vector<std::string>& records, bool durable, bool whileNamed) {
+  if (records.empty()) return true;
   requireWritable();
   std::string bytes;
   bytes.reserve(records.size() * recLen_ + 1);
@@ -286,6 +326,7 @@ void Table::appendRecords(const std::vector<std::string>& records, bool durable)
   }
   bytes += static_cast<char>(kEndOfFile);
   AppendLock guard(fd_, mode_, path_);
+  if (whileNamed && !stillNamed(fd_, path_)) return false;
   refreshCount();
   if (count_ > UINT32_MAX - records.size())
     throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
@@ -301,6 +342,7 @@ void Table::appendRecords(const std::vector<std::string>& records, bool durable)
   if (::fstat(fd_, &st) == 0 && st.st_size > size && ::ftruncate(fd_, size) != 0) ioError(path_, "записи");
   winCount_ = 0;
   goTo(count_);
+  return true;
 }
 
 void Table::requireWritable() const {

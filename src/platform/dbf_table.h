@@ -200,12 +200,23 @@ class Table {
   /// the append lock; with `durable`, they reach the disk before the count names them,
   /// so a record torn by a stop is never counted and the next append overwrites it.
   void appendRecords(const std::vector<std::string>& records, bool durable);
+  /// As appendRecords, only while the table's name still leads to this open file
+  /// (checked under the append lock): false, nothing written, when the file was moved
+  /// away since it was opened, so that the caller opens the name again.
+  bool appendRecordsWhileNamed(const std::vector<std::string>& records, bool durable);
+  /// Runs `move` (which renames the table file `path`) holding the file's append lock,
+  /// whatever its header holds, so that an append goes either into the file before it
+  /// moves or, through appendRecordsWhileNamed, into the one then named. A file that
+  /// cannot be opened for writing takes no appends; `move` then runs without the lock.
+  /// Throws DbfError when the lock cannot be had.
+  static void holdingAppends(const std::filesystem::path& path, const std::function<void()>& move);
   /// Locks the current record against other lockers (works while shared).
   bool lockRecord();
   void unlockRecord();
 
  private:
   Table() = default;
+  bool append(const std::vector<std::string>& records, bool durable, bool whileNamed);
   // Sequential reading of the whole table in big chunks of record images.
   class Scan {
    public:

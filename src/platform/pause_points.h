@@ -13,6 +13,7 @@ enum class PausePoint {
   BeforeReplace,  ///< a table's new file is written and locked, about to take its name
   SortKeysBuilt,  ///< the sort has read the table for its keys; it reads it again to copy
   LateRelease,    ///< the thread letting go of a replaced file is about to close it
+  AsideMade,      ///< a missing table is made aside, about to be linked into its name
 };
 
 using PauseHook = std::function<void(PausePoint, const std::filesystem::path&)>;

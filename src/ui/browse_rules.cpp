@@ -2,6 +2,7 @@
 
 #include "platform/file_names.h"
 #include "platform/money.h"
+#include "ui/journaled.h"
 
 using namespace zatrax::platform;
 
@@ -64,6 +65,8 @@ std::optional<Text> typeIntoCell(Table& table, const BrowseSpec& spec, const std
   try {
     table.assignTyped(f, typed);
   } catch (const DbfError& e) {
+    // The journal's failure goes on to the browse, which offers its way out.
+    if (journalBroken(e)) throw;
     return Text(e.what());
   }
   return std::nullopt;

@@ -11,7 +11,8 @@ namespace zatrax::ui {
 /// Writes text typed into a cell of `field` on the current record. Returns the Russian
 /// message to show when the browse refuses it (read-only browse, a column that changes
 /// only through its action, a value that is not of the field's type or does not fit);
-/// nothing is written then.
+/// nothing is written then. A journal that cannot take the change throws its
+/// platform::DbfError on, for Library::tellRefused.
 std::optional<Text> typeIntoCell(platform::Table& table, const BrowseSpec& spec, const std::string& field,
                                  const Text& typed);
 

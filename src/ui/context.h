@@ -31,6 +31,8 @@ class Context {
  public:
   Context(Library& library, const Clock& clock, std::filesystem::path programDir)
       : ui(library), clock(clock), programDir(std::move(programDir)) {}
+  // The library may outlive this context: it must not keep telling refusals through it.
+  ~Context() { ui.setRefusalTeller({}); }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 

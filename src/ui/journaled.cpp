@@ -3,6 +3,7 @@
 #include "journal/journal_table.h"
 #include "platform/cp866.h"
 #include "platform/file_names.h"
+#include "ui/holders.h"
 
 namespace zatrax::ui {
 
@@ -24,6 +25,13 @@ void startJournal(Context& ctx) {
     const DateTime now = clock.now();
     return journal::Moment{now.date, formatTime(now)};
   });
+  // A cell typed into a browse is refused by the journal as a routine's change is: with
+  // the same way out, so that the accountant goes on without leaving the program.
+  ctx.ui.setRefusalTeller([&ctx](const platform::DbfError& e) {
+    if (!journalBroken(e)) return false;
+    tellRefusal(ctx, e);
+    return true;
+  });
 }
 
 bool journalBroken(const platform::DbfError& e) {
@@ -41,13 +49,20 @@ bool offerNewJournal(Context& ctx, const Lines& why) {
   std::string aside;
   try {
     aside = journal::setAside(ctx.pathDb(), ctx.clock.today());
+  } catch (const platform::DbfError& e) {
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Новый журнал не начат.")});
+    return false;
+  }
+  try {
     if (!ctx.journal) startJournal(ctx);
     journal::Entry first;
     first.action = journal::letter(journal::Action::NewJournal);
     first.note = ru("Прежний журнал отложен в файл ") + platform::toCp866(aside);
     ctx.journal->record(first);
   } catch (const platform::DbfError& e) {
-    ctx.ui.ERRORBOX({Text(e.what()), ru("Новый журнал не начат.")});
+    // The old journal has moved all the same: the user must know where it is now.
+    ctx.ui.ERRORBOX({Text(e.what()), ru("Прежний журнал отложен в файл ") + platform::toCp866(aside) +
+                                         ru(", но новый журнал начать не удалось.")});
     return false;
   }
   ctx.ui.MADEINFORM({ru("Прежний журнал сохранён в папке данных как ") + platform::toCp866(aside) + ".",

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/dbf_error.h"
 #include "platform/dbf_table.h"
 #include "sheet/sheet.h"
 #include "ui/chart.h"
@@ -233,6 +234,16 @@ class Library {
   /// nullptr withdraws a sheet not yet taken.
   void attachSheet(std::shared_ptr<const sheet::Sheet> s) { sheet_ = std::move(s); }
 
+  /// What the program adds to a change a browse could not make: the journal's way out
+  /// (set it aside and start a new one) where a routine's refusal would offer it. The
+  /// program sets it while it keeps a journal; `tell` returns false for a refusal it
+  /// leaves to the plain message.
+  void setRefusalTeller(std::function<bool(const platform::DbfError&)> tell) { refusalTeller_ = std::move(tell); }
+  /// Tells a browse's refused change: the program's way, else the message alone.
+  void tellRefused(const platform::DbfError& e) {
+    if (!refusalTeller_ || !refusalTeller_(e)) ERRORBOX({Text(e.what())});
+  }
+
   // --- chart window
   /// Shows the chart with the table under it until the user closes the window.
   virtual void CHARTVIEW(const Chart& chart) = 0;
@@ -273,6 +284,7 @@ class Library {
 
  private:
   std::shared_ptr<const sheet::Sheet> sheet_;
+  std::function<bool(const platform::DbfError&)> refusalTeller_;
 };
 
 }  // namespace zatrax::ui

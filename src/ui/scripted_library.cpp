@@ -386,10 +386,16 @@ class ScriptedLibrary::BrowseSteps {
     rec["field"] = field;
     rec["value"] = utf8(typed);
     std::optional<Text> refused;
-    browse_.change([&] { refused = typeIntoCell(table_, spec_, field, typed); });
-    rec["result"] = refused ? "refused" : "ok";
+    std::optional<DbfError> journalRefused;
+    try {
+      browse_.change([&] { refused = typeIntoCell(table_, spec_, field, typed); });
+    } catch (const DbfError& e) {
+      journalRefused = e;
+    }
+    rec["result"] = refused || journalRefused ? "refused" : "ok";
     lib_.record(rec);
     if (refused) lib_.ERRORBOX({*refused});
+    if (journalRefused) lib_.tellRefused(*journalRefused);
   }
 
   void edit(const json& s, json& rec) {

@@ -14,7 +14,9 @@
 #include "app/startup.h"
 #include "store/catalogue.h"
 #include "platform/dbf_table.h"
+#include "platform/pause_points.h"
 #include "platform/peer_process.h"
+#include "platform/rewrite_temp.h"
 #include "support/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -349,6 +351,19 @@ TEST_F(NewsTest, AMissingTableMadeByAnotherWorkstationFirstIsKept) {
   EXPECT_EQ(test::readFile(db("WILLDELT.DB")), made);
   for (const auto& e : fs::directory_iterator(ctx->pathDb()))
     EXPECT_FALSE(e.path().filename().string().starts_with(".~")) << "left aside: " << e.path();
+}
+
+// Another workstation starting meanwhile clears what looks like a stopped rewrite's
+// leftover: the table being made aside under such a name. The start still makes it.
+TEST_F(NewsTest, AMissingTableIsMadeWhenAnotherStartClearsItsFileAside) {
+  fs::remove(db("WILLDELT.DB"));
+  int cleared = 0;
+  platform::PauseHookScope hook([&](platform::PausePoint p, const fs::path&) {
+    if (p == platform::PausePoint::AsideMade && cleared++ == 0) platform::removeRewriteLeftovers(ctx->pathDb());
+  });
+  EXPECT_EQ(store::createMissingTables(ctx->pathDb()), (std::vector<std::string>{"WILLDELT.DB"}));
+  EXPECT_GT(cleared, 0);
+  EXPECT_EQ(platform::Table::readLayout(db("WILLDELT.DB")).size(), store::layoutOf("WILLDELT.DB").size());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // One shared program folder under load for a few seconds: an archivist moving May into
 // the archive and back without pause, two accountants printing the actual-expenditure
-// report without pause, each action a process of its own. Every process does its work
-// or is refused naming who holds the table; no record is lost or doubled; the journal's
-// move entries alternate and match where May ends up.
+// report without pause, and a workstation reading the change news each time a newer
+// version brought them, each action a process of its own that quits as the program
+// does (marking the news read when it showed them). Every process does its work or is
+// refused naming who holds the table, and none fails at start or quit over the news;
+// no record is lost or doubled; the journal's move entries alternate and match where
+// May ends up.
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -11,6 +14,8 @@
 
 #include "journal/journal_table.h"
 #include "platform/dbf_table.h"
+#include "platform/disk_tools.h"
+#include "support/program_folder.h"
 #include "script_folder_fixture.h"
 
 namespace fs = std::filesystem;
@@ -80,10 +85,24 @@ json moveSteps(const char* routine) {
                       {{"ifAsked", {{"ALERTBOX", 1}}}}});
 }
 
+// The quit as the program's: the news marked read when they were shown, TEMP emptied,
+// the backup reminder (closed).
+void quitting(json& steps) {
+  steps.push_back({{"run", "QUIT"}});
+  steps.push_back({{"ifAsked", {{"ALERTBOX", 0}}}});
+}
+
 json reportSteps() {
   json steps = json::array({{{"run", "PRINT_FACTR"}}, {{"ifAsked", {{"XGET", {"2023", "1", "12"}}}}}});
   for (int i = 0; i < 4; ++i) steps.push_back({{"ifAsked", {{"XMENU", "all"}}}});
   steps.push_back({{"ifAsked", {{"ALERTBOX", 1}}}});
+  quitting(steps);
+  return steps;
+}
+
+json newsSteps() {
+  json steps = json::array({{{"run", "NEWSPROGRAMM"}}});
+  quitting(steps);
   return steps;
 }
 
@@ -99,18 +118,42 @@ TEST_F(SharedFolderSoakTest, MovesAndReportsAtOnceLoseNothingAndTheJournalTellsE
     for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
       const auto [kind, steps] = next(i);
       const ScriptRun r = runNamed(who, steps);
-      const bool worked = kind == "report" ? !named(r, "TXTVIEW").empty() : !named(r, "MADEINFORM").empty();
+      const bool worked = kind == "report" ? !named(r, "TXTVIEW").empty()
+                          : kind == "news" ? !named(r, "TEXTEDIT").empty() || !named(r, "WIND_").empty()
+                                           : !named(r, "MADEINFORM").empty();
       std::lock_guard lock(m);
       if (r.status != 0 || (!worked && !refusedNamingTheHolder(r)))
         faults.push_back(who + " " + kind + " #" + std::to_string(i) + ": " + r.stdoutText);
       (worked ? done : refused)[kind] += 1;
     }
   };
+  // A newer version's news arrive as a start of its package brings them: a table with
+  // one more record, unread, put in place of the folder's in one rename.
+  const fs::path news = dir / "DB" / "WILLDELT.DB", newer = dir / "NEWS" / "WILLDELT.DB";
+  fs::create_directories(newer.parent_path());
+  fs::copy_file(news, newer);
+  // The folder begins without news: the first starts, all at once, make the table.
+  fs::remove(news);
+  auto newsArrive = [&](int i) {
+    fillTable(newer, {{{"VERSIA", "Версия    9." + std::to_string(10000 + i)}, {"DATE", "20240315"},
+                       {"TEXT", "Новое " + std::to_string(i) + "."}, {"READDELT", " "}}});
+    std::ifstream in(newer, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return writeFileSafely(news, bytes, "~NEWS", ".TMP", Permissions::KeptFromTarget);
+  };
+  std::thread reader(worker, "reader", [&](int i) {
+    if (i > 0 && !newsArrive(i)) {
+      std::lock_guard lock(m);
+      faults.push_back("the news table could not be replaced");
+    }
+    return std::pair<std::string, json>{"news", newsSteps()};
+  });
   std::thread archivist(worker, "archivist", [](int i) {
     return std::pair<std::string, json>{"move", moveSteps(i % 2 == 0 ? "D_IN_ARCHIV" : "D_FROM_ARCHIV")};
   });
   std::thread first(worker, "first", [](int) { return std::pair<std::string, json>{"report", reportSteps()}; });
   std::thread second(worker, "second", [](int) { return std::pair<std::string, json>{"report", reportSteps()}; });
+  reader.join();
   archivist.join();
   first.join();
   second.join();
@@ -118,6 +161,11 @@ TEST_F(SharedFolderSoakTest, MovesAndReportsAtOnceLoseNothingAndTheJournalTellsE
   for (const auto& f : faults) ADD_FAILURE() << f;
   EXPECT_GT(done["move"], 0);
   EXPECT_GT(done["report"], 0);
+  EXPECT_GT(done["news"], 0);
+  // The last news shown were marked read at that process's quit.
+  const auto marks = readTable(news);
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.back().at("READDELT"), "+");
   EXPECT_EQ(everyRecord(), before) << "a record was lost or doubled";
 
   // The moves of FACT.DB in the journal: into the archive and back, in turn, each of the

@@ -231,5 +231,67 @@ TEST_F(JournalTest, WritersInSeveralProcessesAtOnceLoseAndMixNothing) {
   EXPECT_EQ(notes.size(), static_cast<std::size_t>(kWriters * kEach));
 }
 
+// Writers appending while the journal is set aside again and again: once set aside, a
+// file takes no entry more, and every entry is in one of the files exactly once.
+TEST_F(JournalTest, AJournalSetAsideWhileOthersAppendTakesNoEntryAfterwards) {
+  ASSERT_TRUE(journal::ensureJournal(dir));
+  constexpr int kWriters = 3, kEach = 300, kSetAsides = 6;
+  std::vector<std::pair<pid_t, int>> kids;  // each writer and how it ended
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        auto rec = recorder();
+        for (int i = 0; i < kEach; ++i) {
+          journal::Entry e;
+          e.action = '=';
+          e.table = "LIMIT.DB";
+          e.note = std::to_string(w) + "/" + std::to_string(i);
+          rec.record(e);
+        }
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    kids.emplace_back(pid, 0);
+  }
+  std::vector<std::pair<std::string, std::size_t>> aside;  // each file and what it held when set aside
+  while (aside.size() < kSetAsides) {
+    if (!fs::exists(dir / journal::kJournalFile)) {
+      // Between two writers' entries the journal may be missing: the next one makes it.
+      bool writing = false;
+      for (auto& [k, status] : kids)
+        if (k != 0 && ::waitpid(k, &status, WNOHANG) == 0) writing = true;
+        else k = 0;
+      if (!writing) break;
+      continue;
+    }
+    const std::string name = journal::setAside(dir, std::chrono::year(2024) / 3 / 15);
+    aside.emplace_back(name, journal::readAll(dir / name).size());
+  }
+  for (auto& [k, status] : kids) {
+    if (k != 0) ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> notes;
+  std::size_t all = 0;
+  for (const auto& [name, held] : aside) {
+    const auto now = journal::readAll(dir / name);
+    EXPECT_EQ(now.size(), held) << name << " took entries after it was set aside";
+    for (const auto& e : now) notes.insert(e.note);
+    all += now.size();
+  }
+  if (fs::exists(dir / journal::kJournalFile))
+    for (const auto& e : entries()) {
+      notes.insert(e.note);
+      ++all;
+    }
+  EXPECT_EQ(notes.size(), static_cast<std::size_t>(kWriters * kEach));
+  EXPECT_EQ(all, static_cast<std::size_t>(kWriters * kEach));
+}
+
 }  // namespace
 }  // namespace zatrax::test

@@ -418,5 +418,56 @@ TEST_F(JurnalTest, AChangeRefusedByABrokenJournalOffersANewOne) {
   EXPECT_EQ(entries().size(), 1u);
 }
 
+// A cell the journal refuses in a browse has the routines' way out: the journal set
+// aside, the same cell typed again is taken and recorded in the new one.
+TEST_F(JurnalTest, ACellRefusedByABrokenJournalOffersANewOneAndTheEntryGoesOn) {
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  answer({go(2), set("SUMMA", "25.50"), {{"ALERTBOX", 2}}, set("SUMMA", "25.50"), closeBrowse});
+  run("VVOD", 1);
+  const auto offer = calls("ALERTBOX");
+  ASSERT_EQ(offer.size(), 1u);
+  EXPECT_EQ(offer[0]["buttons"][1], "Отложить и начать новый");
+  EXPECT_EQ(readFile(db("IZMEN_20240315.DB")), "not a table");
+  const auto now = entries();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0].action, 'N');
+  EXPECT_EQ(now[1].action, '=');
+  EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "30.00"}));
+}
+
+// The closing that cannot record its deletions offers the same way out; the row holding
+// an amount stays for the next run to ask about.
+TEST_F(JurnalTest, AClosingRefusedByABrokenJournalOffersANewOne) {
+  lib.onRecord = [this](const json& call) {
+    if (call.value("call", "") == "browse" && call.value("action", "") == "close")
+      std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table";
+  };
+  answer({go(5), set("SUMMA", "12.50"), closeBrowse, {{"ALERTBOX", 2}}, {{"ALERTBOX", 2}}});
+  run("VVOD", 1);
+  lib.onRecord = nullptr;
+  const auto asked = calls("ALERTBOX");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1]["lines"][1], "Незаполненные строки, в которых что-то введено, не удалены: 1.");
+  EXPECT_EQ(asked[1]["buttons"][1], "Отложить и начать новый");
+  EXPECT_EQ(readFile(db("IZMEN_20240315.DB")), "not a table");
+  const auto now = entries();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].action, 'N');
+  EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "12.50", "20.00", "30.00"}));
+}
+
+// The journal set aside but the new one not begun (a second damaged journal under the
+// same name in other letters): the message says where the old one went.
+TEST_F(JurnalTest, ANewJournalNotBegunAfterTheOldWasSetAsideSaysWhereTheOldWent) {
+  { std::ofstream(db(journal::kJournalFile), std::ios::binary | std::ios::trunc) << "not a table"; }
+  { std::ofstream(db("izmen.db"), std::ios::binary | std::ios::trunc) << "not a table either"; }
+  answer({{{"ALERTBOX", 2}}});
+  run("JURNAL");
+  ASSERT_TRUE(fs::exists(db("IZMEN_20240315.DB")));
+  const auto told = calls("ERRORBOX");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0]["lines"].back(), "Прежний журнал отложен в файл IZMEN_20240315.DB, но новый журнал начать не удалось.");
+}
+
 }  // namespace
 }  // namespace zatrax::test

@@ -152,7 +152,10 @@ void BrowseWindow::wireGrid() {
   });
   // A refused value: the message comes after the editor has closed, so the box does not
   // fight the editor for the focus.
-  connect(model_, &TableModel::refused, this, [this](const QString& m) { tell(m); }, Qt::QueuedConnection);
+  connect(model_, &TableModel::refused, this, [this](const QString& m) {
+    if (auto journal = model_->takeJournalRefusal()) lib_.tellRefused(*journal);
+    else tell(m);
+  }, Qt::QueuedConnection);
   connect(model_, &TableModel::written, this, [this](int) {
     rows_.afterChange();
     updatePanel();
@@ -195,6 +198,10 @@ void BrowseWindow::guarded(F&& f) {
   rows_.beforeChange();
   try {
     f();
+  } catch (const platform::DbfError& e) {
+    busy_ = false;
+    rows_.afterChange();
+    lib_.tellRefused(e);
   } catch (const std::exception& e) {
     busy_ = false;
     rows_.afterChange();

@@ -128,6 +128,9 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
   std::optional<platform::Text> refusal;
   try {
     refusal = ui::typeIntoCell(table_, spec_, column(index.column()).field, fromQ(value.toString()));
+  } catch (const platform::DbfError& e) {
+    journalRefusal_ = e;
+    refusal = platform::Text(e.what());
   } catch (const std::exception& e) {
     refusal = platform::Text(e.what());
   }

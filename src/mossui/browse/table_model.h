@@ -5,6 +5,8 @@
 // through the browse rules, which refuse what does not fit; a refusal is reported by the
 // signal `refused` and nothing is written.
 #include <QAbstractTableModel>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "mossui/browse/row_cache.h"
@@ -51,6 +53,9 @@ class TableModel : public QAbstractTableModel {
   /// Moves the table to the record of `row` (the record the routines act on).
   void seek(int row) const;
   platform::Table& table() const { return table_; }
+  /// The journal's failure behind the last `refused`, for the library's way out (taken
+  /// once); none when the value itself was refused.
+  std::optional<platform::DbfError> takeJournalRefusal() { return std::exchange(journalRefusal_, std::nullopt); }
 
  signals:
   void refused(const QString& message);
@@ -66,6 +71,7 @@ class TableModel : public QAbstractTableModel {
   std::vector<QString> headings_;  // headings set by the view; empty: the given one
   mutable RowCache cache_;
   int rows_ = 0;
+  std::optional<platform::DbfError> journalRefusal_;
 };
 
 }  // namespace zatrax::mossui
