@@ -15,11 +15,11 @@ build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
   -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
 cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench check_bench ispoln_bench \
-  find_bench journal_bench zatrax-script >/dev/null
+  find_bench journal_bench zatrax-script zatrax-server >/dev/null
 export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
 
-exec python3 - "$build" <<'EOF'
-import json, os, statistics, subprocess, sys, tempfile, time
+exec python3 - "$build" "$root" <<'EOF'
+import json, os, shutil, statistics, subprocess, sys, tempfile, time
 
 build = sys.argv[1]
 runs = int(os.environ.get("ZATRAX_COMPARE_RUNS", "5"))
@@ -163,4 +163,9 @@ for name, wall, cpu, peak, (cwall, ccpu), files in results:
     peak_text = f"{peak:.0f}"
     print(f"| {name} | {wall:.1f} | {cpu:.1f} | {peak_text} | {names} | {cwall:.1f} | {ccpu:.1f} | "
           f"{wall / cwall:.1f} | {cpu / max(ccpu, 0.1):.1f} |")
+
+# The server store beside the folder on the same records, where PostgreSQL is installed.
+if shutil.which("psql") and os.path.isdir("/usr/lib/postgresql"):
+    subprocess.run([sys.executable, os.path.join(sys.argv[2], "bench", "server_compare.py"), build, folder],
+                   check=True)
 EOF

@@ -79,6 +79,7 @@ void WorkingCopies::saveState(const Copy& c) const {
   put(c.stamp.changed);
   put(c.stamp.identity);
   put(static_cast<std::uint64_t>(c.rows.size()));
+  put(std::uint64_t{0});  // room for what a later layout of the state adds
   for (const auto& r : c.rows) {
     put(r.id);
     put(r.h1);
@@ -87,29 +88,50 @@ void WorkingCopies::saveState(const Copy& c) const {
   platform::writeFileSafely(stateOf(c), bytes, ".~", ".tmp");
 }
 
+// Only the head is read at start: a report never needs the rows, a change reads them.
 bool WorkingCopies::restoreState(Copy& c) {
   std::ifstream in(stateOf(c), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  char head[5 + 6 * 8];
+  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC1") return false;
   std::size_t at = 5;
   auto get = [&](auto& v) {
-    if (at + sizeof v > bytes.size()) return false;
-    std::memcpy(&v, bytes.data() + at, sizeof v);
+    std::memcpy(&v, head + at, sizeof v);
     at += sizeof v;
-    return true;
   };
   std::int64_t version = 0;
   std::uint64_t size = 0, count = 0;
   Stamp stamp;
-  if (bytes.compare(0, 5, "ZXWC1") != 0 || !get(version) || !get(size) || !get(stamp.changed) ||
-      !get(stamp.identity) || !get(count) || bytes.size() - at != count * sizeof(Row))
-    return false;
+  get(version), get(size), get(stamp.changed), get(stamp.identity), get(count);
   stamp.size = size;
+  std::error_code ec;
+  if (fs::file_size(stateOf(c), ec) != sizeof head + count * sizeof(Row)) return false;
   if (stamp != stampOf(c)) return false;  // changed and never passed on: not to be trusted
-  c.rows.resize(count);
-  for (auto& r : c.rows) get(r.id), get(r.h1), get(r.h2);
   c.version = version;
   c.stamp = stamp;
+  c.rows.clear();
+  c.rowsRead = false;
   return true;
+}
+
+void WorkingCopies::readRows(Copy& c) {
+  if (c.rowsRead) return;
+  std::ifstream in(stateOf(c), std::ios::binary);
+  in.seekg(5 + 6 * 8);
+  std::uint64_t count = 0;
+  {
+    std::ifstream head(stateOf(c), std::ios::binary);
+    head.seekg(5 + 4 * 8);
+    head.read(reinterpret_cast<char*>(&count), sizeof count);
+  }
+  c.rows.resize(count);
+  for (auto& r : c.rows) {
+    in.read(reinterpret_cast<char*>(&r.id), sizeof r.id);
+    in.read(reinterpret_cast<char*>(&r.h1), sizeof r.h1);
+    in.read(reinterpret_cast<char*>(&r.h2), sizeof r.h2);
+  }
+  if (!in) throw ServerError(ServerError::Kind::Data, {ru("Рабочая копия таблицы ") + c.table->file +
+                                                           ru(" повреждена. Перезапустите программу.")});
+  c.rowsRead = true;
 }
 
 void WorkingCopies::prepare() {
@@ -169,6 +191,7 @@ void WorkingCopies::fetch(Copy& c) {
              });
   w.commit();
   c.rows = std::move(rows);
+  c.rowsRead = true;
   c.version = version;
   c.stamp = stampOf(c);
   c.written = false;
@@ -200,6 +223,7 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
   std::vector<Result> results;
   PgTransaction tx(c_);
   for (Copy* c : dirty) {
+    readRows(*c);
     const ServerTable& st = *c->table;
     PgResult v0 = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1 FOR UPDATE", {st.name});
     const std::int64_t before = v0.rows() ? std::stoll(std::string(v0.value(0, 0))) : 0;

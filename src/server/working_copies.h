@@ -60,6 +60,7 @@ class WorkingCopies : public platform::TableGate {
     const ServerTable* table = nullptr;
     std::int64_t version = -1;  // the server's change count it was fetched or pushed at
     std::vector<Row> rows;      // the server's rows it holds
+    bool rowsRead = true;       // rows are read from the kept state only when a change needs them
     Stamp stamp;                // the file as it was then
     int opened = 0;             // work areas of this program that have it open
     bool written = false;       // written since it was last in step with the server
@@ -77,6 +78,7 @@ class WorkingCopies : public platform::TableGate {
   std::filesystem::path stateOf(const Copy& c) const { return folder_ / ".state" / c.table->file; }
   void saveState(const Copy& c) const;
   bool restoreState(Copy& c);
+  void readRows(Copy& c);
   void release(const Copy& c, platform::OpenMode mode);
 
   PgConnection& c_;
