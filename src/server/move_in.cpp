@@ -30,29 +30,8 @@ fs::path dataFolderOf(const fs::path& folder) {
   return db;
 }
 
-// Where the folder's table has a field, the server's field of the same name (-1: none);
-// a field the server lacks would be lost, so the move is refused.
-std::vector<int> fieldsOnServer(const Table& t, const ServerTable& st) {
-  std::vector<int> at;
-  for (const auto& f : st.layout) {
-    const int i = t.field(f.name);
-    if (i >= 0 && t.layout()[static_cast<std::size_t>(i)].type != f.type)
-      refuse(ServerError::Kind::Data,
-             {ru("Таблица ") + st.file + ru(": поле ") + f.name + ru(" другого типа, чем на сервере.")});
-    at.push_back(i);
-  }
-  for (const auto& f : t.layout()) {
-    bool known = false;
-    for (const auto& s : st.layout) known = known || s.name == f.name;
-    if (!known)
-      refuse(ServerError::Kind::Data,
-             {ru("Таблица ") + st.file + ru(": поля ") + f.name + ru(" нет в таблице сервера, оно было бы потеряно.")});
-  }
-  return at;
-}
-
 TableFigures copyTable(PgConnection& c, Table& t, const ServerTable& st) {
-  const std::vector<int> at = fieldsOnServer(t, st);
+  const std::vector<int> at = fieldsByName(t.layout(), st, ru("Перенос не выполнен: на сервере ничего не изменено."));
   TableFigures figures = emptyFigures(st);
   CopyIn in(c, "COPY " + qualifiedName(st) + " (" + columnList(st) + ") FROM STDIN");
   std::string line;

@@ -3,9 +3,11 @@
 #include "journal/journal_table.h"
 #include "platform/file_names.h"
 #include "server/pg_connection.h"
+#include "server/server_error.h"
 #include "store/catalogue.h"
 
 using namespace zatrax::platform;
+using zatrax::platform::ru;
 
 namespace zatrax::server {
 namespace {
@@ -84,6 +86,25 @@ std::string orderTerms(const ServerTable& t) {
     s += f.type == 'C' ? "convert_to(" + c + ", 'WIN866'), " : "coalesce(" + c + ", 0), ";
   }
   return s + "row_id";
+}
+
+std::vector<int> fieldsByName(const Layout& file, const ServerTable& st, const std::string& unchanged) {
+  auto refuse = [&](const Text& why) { server::refuse(ServerError::Kind::Data, {ru("Таблица ") + st.file + why}, unchanged); };
+  std::vector<int> at;
+  for (const auto& f : st.layout) {
+    int found = -1;
+    for (std::size_t i = 0; i < file.size(); ++i)
+      if (file[i].name == f.name) found = static_cast<int>(i);
+    if (found >= 0 && file[static_cast<std::size_t>(found)].type != f.type)
+      refuse(ru(": поле ") + f.name + ru(" другого типа, чем на сервере."));
+    at.push_back(found);
+  }
+  for (const auto& f : file) {
+    bool known = false;
+    for (const auto& s : st.layout) known = known || s.name == f.name;
+    if (!known) refuse(ru(": поля ") + f.name + ru(" нет в таблице сервера, оно было бы потеряно."));
+  }
+  return at;
 }
 
 bool isAmount(const FieldDef& f) { return (f.type == 'N' || f.type == 'F') && f.decimals == 2; }

@@ -36,6 +36,11 @@ std::string columnList(const ServerTable& t);
 /// ORDER BY's terms: the key as the program sorts it (text by its CP866 bytes, a blank
 /// number as zero), then the order rows were written in.
 std::string orderTerms(const ServerTable& t);
+/// For each field of the server's table, the field of the same name in a DBF table of
+/// layout `file` (-1: it has none, the field goes without a value). A field of another
+/// type, or one the server's table lacks (it would be lost), throws ServerError(Data)
+/// with `unchanged` as its last line.
+std::vector<int> fieldsByName(const platform::Layout& file, const ServerTable& st, const std::string& unchanged);
 /// Whether a field holds an amount (a number with two decimals), whose total is checked.
 bool isAmount(const platform::FieldDef& f);
 

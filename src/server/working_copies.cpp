@@ -235,6 +235,9 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
     std::vector<std::string> added;
     auto t = Table::open(fileOf(*c), OpenMode::Shared);
     const Layout layout = t->layout();
+    // A table replaced by one of another layout (restored from an older copy) goes
+    // field by field, by name.
+    const std::vector<int> at = fieldsByName(layout, st, ru("Изменение не сохранено на сервере."));
     const std::size_t width = t->recordLength() - 1;
     t->forEach([&](const RecordView& r) {
       const std::string_view bytes(r.data() + 1, width);
@@ -264,7 +267,8 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
         line.assign(ids.value(static_cast<int>(i), 0));
         for (std::size_t f = 0; f < st.layout.size(); ++f) {
           line += '\t';
-          appendCopyField(line, r, static_cast<int>(f), st.layout[f]);
+          if (at[f] < 0) appendNoValue(line);
+          else appendCopyField(line, r, at[f], st.layout[f]);
         }
         line += '\n';
         in.write(line);

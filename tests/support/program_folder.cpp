@@ -1,5 +1,6 @@
 #include "support/program_folder.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -7,6 +8,9 @@
 #include "app/routines.h"
 #include "app/startup.h"
 #include "platform/dbf_table.h"
+#include "server/moves.h"
+#include "server/pg_connection.h"
+#include "support/server_database.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -48,11 +52,33 @@ void ProgramFolderTest::SetUp() {
   fs::create_directories(dir);
   ctx = std::make_unique<ui::Context>(lib, clock, dir);
   app::prepare(*ctx);
+  if (onServer()) moveOntoServer();
+}
+
+// ZATRAX_TEST_STORE=server: the suite runs again with the folder's tables on the tests'
+// server, the routines working on its working copies as a user's copy of the program does.
+bool ProgramFolderTest::onServer() {
+  const char* store = std::getenv("ZATRAX_TEST_STORE");
+  return store && std::string(store) == "server";
+}
+
+void ProgramFolderTest::moveOntoServer() {
+  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  server_ = std::make_unique<TestDatabase>();
+  {
+    server::PgConnection c(server_->conninfo());
+    server::moveIn(c, dir, server_->conninfo());
+  }
+  ctx.reset();
+  ctx = std::make_unique<ui::Context>(lib, clock, dir);
+  app::prepare(*ctx);
+  lib.clearTranscript();
 }
 
 void ProgramFolderTest::TearDown() {
   ctx->db.closeAll();
   ctx.reset();
+  server_.reset();
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/context.h"
+#include "support/server_database.h"
 #include "ui/scripted_library.h"
 
 namespace zatrax::test {
@@ -50,6 +51,11 @@ class ProgramFolderTest : public ::testing::Test {
   ui::ScriptedLibrary lib;
   ui::FixedClock clock{ui::DateTime{std::chrono::year(2024) / 3 / 15, 10, 30, 0}};
   std::unique_ptr<ui::Context> ctx;
+
+ private:
+  static bool onServer();
+  void moveOntoServer();
+  std::unique_ptr<TestDatabase> server_;
 };
 
 }  // namespace zatrax::test
