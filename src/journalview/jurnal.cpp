@@ -6,6 +6,7 @@
 #include "journalview/entry_return.h"
 #include "journalview/entry_text.h"
 #include "journalview/journal_rows.h"
+#include "journalview/return_question.h"
 #include "platform/date_text.h"
 #include "platform/dbf_error.h"
 #include "sheet/sheet.h"
@@ -148,7 +149,7 @@ void JURNAL(ui::Context& ctx) {
                                if (returnEntry(ctx, e)) {
                                  rows->reload();
                                  const auto at = rows->rowOf(e.recNo);
-                                 ctx.ui.MADEINFORM({ru("Запись возвращена: ") + tableWords(e.table) + ", " + rows->key(e)});
+                                 ctx.ui.MADEINFORM(returnedLines(e, rows->layout(e.table)));
                                  return at;
                                }
                              } catch (const DbfError& err) {
