@@ -14,6 +14,7 @@
 #include "ui/clock.h"
 #include "ui/holders.h"
 #include "ui/journaled.h"
+#include "ui/number_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -95,7 +96,7 @@ void saveShown(ui::Context& ctx, JournalRows& rows) {
     ctx.ui.ERRORBOX({ru("Файл не сохранён:"), *failure});
     return;
   }
-  ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + std::to_string(rows.count()), toCp866(target->string())});
+  ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + ui::countText(rows.count()), toCp866(target->string())});
 }
 
 // What the entry in full says of the change since: returned, changed again, or never made.
