@@ -1,6 +1,7 @@
 #include "backup/folder_records.h"
 
-#include "platform/dbf_error.h"
+#include <exception>
+
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "store/catalogue.h"
@@ -18,7 +19,9 @@ bool holdsRecords(const std::filesystem::path& pathDb) {
       // The first live record answers; a folder with data has it near the top.
       for (t->goTop(); !t->eof(); t->skip())
         if (!t->deleted()) return true;
-    } catch (const DbfError&) {
+    } catch (const std::exception&) {
+      // Held or being replaced by another copy (an archive move renames its tables):
+      // nothing proves the folder empty.
       return true;
     }
   }

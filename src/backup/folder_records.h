@@ -5,7 +5,7 @@
 namespace zatrax::backup {
 
 /// True when a table of the catalogue in `pathDb` holds a live record (or cannot be
-/// read, which is no proof of emptiness); false for a folder of empty tables.
+/// read, which is no proof of emptiness); false for a folder of empty tables. Never throws.
 bool holdsRecords(const std::filesystem::path& pathDb);
 
 }  // namespace zatrax::backup

@@ -8,9 +8,14 @@ namespace zatrax::entry {
 
 std::uint32_t dropBlankRows(Table& t, std::uint32_t keep) {
   const Layout& layout = t.layout();
-  std::size_t blank = 0;
-  t.forEach([&](const RecordView& r) { blank += holdsData(layout, r) ? 0 : 1; });
-  if (blank == 0) return keep;
+  std::size_t blank = 0, live = 0;
+  t.forEach([&](const RecordView& r) {
+    ++live;
+    blank += holdsData(layout, r) ? 0 : 1;
+  });
+  // Deleted records a stopped closing left go with them: the run then numbers its rows
+  // as the records that hold something, whatever was stopped where.
+  if (blank == 0 && live == t.recCount()) return keep;
   // The record asked for moves up by the rows the pack takes out before it.
   std::uint32_t gone = 0;
   if (keep >= 1 && keep <= t.recCount())

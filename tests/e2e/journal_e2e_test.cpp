@@ -90,7 +90,8 @@ TEST_F(JournalProcessTest, AnEntryRunKilledAtRandomPointsLeavesNoChangeTheJourna
     const std::string fileBefore = readFile(dir / "DB" / "FACT.DB");
     const std::uint32_t entriesBefore = journalEntries();
     json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
-    for (auto& s : fillRows(records("FACT.DB"), 12, "SUMMA")) steps.push_back(s);
+    // The run opens on the records that hold something: a killed round's blank rows are gone.
+    for (auto& s : fillRows(static_cast<std::uint32_t>(before.size()), 12, "SUMMA")) steps.push_back(s);
     // Every row is whole: the closing asks nothing.
     steps.push_back({{"browse", "close"}});
     // The runner never ends by itself: whatever it got to, the kill ends it.
