@@ -115,6 +115,10 @@ std::optional<fs::path> chooseProgramFolder(ui::Library& ui, const ui::Clock& cl
     if (problem.empty()) return question.last;
     ui.ERRORBOX(problem);
   }
+  // A FOLDER given that can be neither opened nor made one: the question alone would not
+  // say why it was passed over.
+  if (!start.argument.empty() && !emptyOrMissing(here))
+    ui.ERRORBOX(isFolder(here) ? refusedNew(here, start) : folderProblem(here));
   question.proposed = proposedNew(start, clock);
   for (;;) {
     auto answer = ui.CHOOSEFOLDER(question);

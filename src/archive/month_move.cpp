@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "ui/tables.h"
 #include "ui/who_is_working.h"
+#include "ui/number_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -112,8 +113,8 @@ void tellMoved(ui::Context& ctx, const ui::Text& heading, const ui::Text& table,
   if (moved.records == 0) {
     lines.push_back(ru("За выбранный период данных нет"));
   } else {
-    lines.push_back(ru("Записей: ") + std::to_string(moved.records));
-    for (const auto& [label, total] : moved.totals) lines.push_back(label + ": " + formatMoney(total));
+    lines.push_back(ru("Записей: ") + ui::countText(moved.records));
+    for (const auto& [label, total] : moved.totals) lines.push_back(label + ": " + ui::amountText(total));
   }
   ctx.ui.MADEINFORM(lines);
 }

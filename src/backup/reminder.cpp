@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "backup/day_folder.h"
+#include "backup/folder_records.h"
 #include "platform/dbf_error.h"
 
 using namespace zatrax::platform;
@@ -24,6 +25,8 @@ void DATEZIPCONTROL(ui::Context& ctx) {
   }
   ctx.db.closeAll();
   if (!opened || daysSince(ctx.clock.today(), last) <= kDaysAllowed) return;
+  // A folder of empty tables (a new one) has nothing to copy yet.
+  if (!holdsRecords(ctx.pathDb())) return;
   ctx.ui.WARNING();
   ctx.ui.ALERTBOX(ru("Внимание!"),
                   {ru("Вы уже более 5 дней не создавали резервную"), ru("копию данных программы!"),

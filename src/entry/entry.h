@@ -82,6 +82,13 @@ class ClosingWithoutJournal : public platform::DbfError {
 /// text that is not blank.
 bool holdsData(const platform::Layout& layout, const platform::RecordView& r);
 
+/// Removes the rows that hold nothing (holdsData false), whoever left them: a copy
+/// stopped in its entry run leaves its blank rows behind, and the next run would open
+/// on them; deleted records go too. Exclusive only; no journal entries, as blank rows are
+/// no change. Returns
+/// where record `keep` now is (0 stays 0).
+std::uint32_t dropBlankRows(platform::Table& t, std::uint32_t keep);
+
 /// Rows that the closing of an entry run would delete (YEAR, MONTH or ORG 0) although
 /// something was entered into them: an amount or a code.
 struct UnfinishedRows {

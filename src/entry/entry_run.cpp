@@ -283,6 +283,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   std::vector<ui::BrowseColumn> columns = entryColumns(ctx, lists, mode);
   Table* t = openEntryTable(ctx, m, columns);
   if (!t) return;
+  startRecord = dropBlankRows(*t, startRecord);
   ui::journaled(ctx, *t);
   appendBlankRows(*t, startRecord);
   ctx.ui.PROCESS_OFF();

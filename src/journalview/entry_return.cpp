@@ -4,6 +4,7 @@
 
 #include "journalview/entry_history.h"
 #include "journalview/entry_text.h"
+#include "journalview/return_question.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "ui/clock.h"
@@ -153,6 +154,21 @@ void putBack(Table& t, const journal::Entry& e) {
   }
 }
 
+// The table of the entry held, and nothing against the return; else the user told why
+// and nothing held.
+bool heldAndReturnable(ui::Context& ctx, const journal::Entry& e, const Layout& layout) {
+  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / e.table)) {
+    ctx.db.closeAll();
+    return false;
+  }
+  if (auto refusal = refusalUnderHold(ctx, ctx.db.current(), e, layout)) {
+    ctx.db.closeAll();
+    ctx.ui.ERRORBOX(*refusal);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
@@ -178,19 +194,16 @@ bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
     ctx.ui.ERRORBOX({ru("Таблицы ") + e.table + ru(" нет в папке данных."), nothingChanged()});
     return false;
   }
-  if (!ui::USEEXCLUS(ctx, ctx.pathDb() / e.table)) {
-    ctx.db.closeAll();
+  // Asked with the table let go, so that others work on while the question stands; the
+  // checks run again under the hold that makes the return.
+  if (!heldAndReturnable(ctx, e, layout)) return false;
+  ctx.db.closeAll();
+  if (ctx.ui.ALERTBOX(ru("Вернуть запись"), returnQuestion(e, layout), {ru("Не возвращать"), ru("Вернуть")}) != 2)
     return false;
-  }
-  Table& t = ctx.db.current();
-  if (auto refusal = refusalUnderHold(ctx, t, e, layout)) {
-    ctx.db.closeAll();
-    ctx.ui.ERRORBOX(*refusal);
-    return false;
-  }
+  if (!heldAndReturnable(ctx, e, layout)) return false;
   // In the journal first, as every change.
   ctx.journal->record(returnOf(e));
-  putBack(t, e);
+  putBack(ctx.db.current(), e);
   ctx.db.closeAll();
   return true;
 }

@@ -12,7 +12,8 @@ namespace zatrax::journalview {
 /// one given its image before, an added one deleted; a changed or added record only while
 /// the table still holds it as the entry left it. Refuses, saying why, when the entry
 /// cannot be returned, the table is in use elsewhere, or the month is in the archive.
-/// True when returned.
+/// Asks first, showing the record as it is and as it will be ("Не возвращать" first, the
+/// default). True when returned.
 bool returnEntry(ui::Context& ctx, const journal::Entry& e);
 
 /// False when the table shows nothing of a "=" or "-" entry's change: it holds the record

@@ -52,6 +52,33 @@ Text tableWords(const std::string& table) {
   return it == words.end() ? Text(table) : ru(it->second);
 }
 
+Text fieldWords(const std::string& table, const std::string& field) {
+  const std::string t = upperAscii(table);
+  const bool limit = t == "LIMIT.DB" || t == "ALIMIT.DB";
+  const bool expense = limit || t == "FACT.DB" || t == "AFACT.DB";
+  // As the entry window's and the books' column headings say them.
+  static const std::map<std::string, const char*> ofExpenses = {
+      {"YEAR", "Год"},        {"MONTH", "Месяц"},         {"BILL", "Источник финансирования"},
+      {"ORG", "Учреждение"},  {"MO", "Журнал операций"},  {"RAZDEL", "КБК"},
+      {"KOD", "Статья"},      {"PODKOD", "Подстатья"},    {"STATN", "Расход учреждения"},
+      {"SUMMA", "Сумма"}};
+  static const std::map<std::string, const char*> ofLimits = {
+      {"SUMMA2", "Утверждено по смете"}, {"SUMMA", "Ассигнования (ЛБО)"}, {"SUMMA1", "Кассовые расходы"}};
+  static const std::map<std::string, const char*> ofBooks = {
+      {"NOM", "Номер"},   {"NUMBER", "Номер"},  {"NAME", "Наименование"}, {"UCH", "Наименование"},
+      {"KODVID", "Код вида деятельности"},    {"MO", "Журнал операций"},  {"PODKOD", "Подстатья"},
+      {"GRUP", "Группа"}, {"STATN", "Расход учреждения"}};
+  if (limit)
+    if (auto it = ofLimits.find(field); it != ofLimits.end()) return ru(it->second);
+  if (expense)
+    if (auto it = ofExpenses.find(field); it != ofExpenses.end()) return ru(it->second);
+  if (!expense) {
+    if (field == "KOD") return t == "RAZDEL.DB" ? ru("Код") : ru("Статья");
+    if (auto it = ofBooks.find(field); it != ofBooks.end()) return ru(it->second);
+  }
+  return field;
+}
+
 Layout imageLayout(const fs::path& pathDb, const std::string& table) {
   Layout l;
   if (table.empty()) return l;

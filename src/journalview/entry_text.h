@@ -17,6 +17,9 @@ using platform::Text;
 Text actionWords(char action);
 /// "Фактические расходы", "Учреждения", ... for a table; the file name for another.
 Text tableWords(const std::string& table);
+/// A field of `table` in the words of the program's windows ("Год", "Учреждение",
+/// "Ассигнования (ЛБО)"); its name for a field no window names.
+Text fieldWords(const std::string& table, const std::string& field);
 /// The layout a record image of `table` is read with: the table's own in `pathDb`, or
 /// the program's when the table cannot be read. Empty when neither knows it.
 platform::Layout imageLayout(const std::filesystem::path& pathDb, const std::string& table);

@@ -5,6 +5,7 @@
 
 #include "journalview/entry_text.h"
 #include "platform/file_names.h"
+#include "ui/number_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -103,7 +104,7 @@ void JournalRows::setFilter(JournalFilter f) {
 }
 
 Text JournalRows::status() const {
-  Text s = ru("Показано: ") + std::to_string(count()) + ru(" из ") + std::to_string(total());
+  Text s = ru("Показано: ") + ui::countText(count()) + ru(" из ") + ui::countText(total());
   if (filter_.any()) s += ru("  (отбор: Ctrl+F)");
   return s + ru("   Enter - подробно   Ctrl+Z - вернуть   Ctrl+E - в Excel   Esc - закрыть");
 }

@@ -6,6 +6,7 @@
 #include "journalview/entry_return.h"
 #include "journalview/entry_text.h"
 #include "journalview/journal_rows.h"
+#include "journalview/return_question.h"
 #include "platform/date_text.h"
 #include "platform/dbf_error.h"
 #include "sheet/sheet.h"
@@ -13,6 +14,7 @@
 #include "ui/clock.h"
 #include "ui/holders.h"
 #include "ui/journaled.h"
+#include "ui/number_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -94,7 +96,7 @@ void saveShown(ui::Context& ctx, JournalRows& rows) {
     ctx.ui.ERRORBOX({ru("Файл не сохранён:"), *failure});
     return;
   }
-  ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + std::to_string(rows.count()), toCp866(target->string())});
+  ctx.ui.MADEINFORM({ru("Записей журнала сохранено: ") + ui::countText(rows.count()), toCp866(target->string())});
 }
 
 // What the entry in full says of the change since: returned, changed again, or never made.
@@ -148,7 +150,7 @@ void JURNAL(ui::Context& ctx) {
                                if (returnEntry(ctx, e)) {
                                  rows->reload();
                                  const auto at = rows->rowOf(e.recNo);
-                                 ctx.ui.MADEINFORM({ru("Запись возвращена: ") + tableWords(e.table) + ", " + rows->key(e)});
+                                 ctx.ui.MADEINFORM(returnedLines(e, rows->layout(e.table)));
                                  return at;
                                }
                              } catch (const DbfError& err) {

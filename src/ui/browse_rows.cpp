@@ -7,6 +7,7 @@
 #include "platform/record_chunks.h"
 #include "ui/browse_rules.h"
 #include "ui/record_find.h"
+#include "ui/number_text.h"
 
 using namespace zatrax::platform;
 
@@ -55,6 +56,17 @@ bool BrowseRows::shows(std::uint32_t recno) const {
 
 namespace {
 void noBlock(const char*, std::uint32_t) {}
+
+// A row nothing was typed into: no text, no number other than zero.
+bool holdsNothing(const Layout& layout, const RecordView& r) {
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const std::string_view v = r.raw(static_cast<int>(i));
+    const bool numeric = layout[i].type == 'N' || layout[i].type == 'F';
+    for (char c : v)
+      if (numeric ? (c >= '1' && c <= '9') : c != ' ') return false;
+  }
+  return true;
+}
 }  // namespace
 
 // How far a search has got, for its progress line.
@@ -159,9 +171,10 @@ std::optional<Selection> BrowseRows::select(const RowFilter& filter, const ScanP
   w.total = n;
   walk(w, [](std::int64_t row) { return static_cast<std::uint32_t>(row + 1); }, 0, std::int64_t{n} - 1, noBlock,
        [&](std::int64_t row, const char* record, std::uint32_t) {
+         const RecordView r(layout, record);
+         if (*record != '*' && holdsNothing(layout, r)) s.blanks.push_back(static_cast<std::uint32_t>(row + 1));
          if (!filter(record)) return false;
          s.records.push_back(static_cast<std::uint32_t>(row + 1));
-         const RecordView r(layout, record);
          for (std::size_t i = 0; i < readers.size(); ++i) s.totals[i] += readers[i].read(r);
          return false;
        });
@@ -185,10 +198,36 @@ std::vector<std::int64_t> BrowseRows::totalsOf(const std::vector<std::uint32_t>&
   return totals;
 }
 
+std::vector<std::uint32_t> BrowseRows::stillBlank(const std::vector<std::uint32_t>& rows) const {
+  std::vector<std::uint32_t> out;
+  const std::uint32_t count = table_.recCount();
+  std::vector<std::uint32_t> inTable;
+  for (std::uint32_t r : rows)
+    if (r >= 1 && r <= count) inTable.push_back(r);
+  if (inTable.empty()) return out;
+  const Layout& layout = table_.layout();
+  Walk w{RecordChunks(table_), nullptr};
+  walk(w, [&](std::int64_t row) { return inTable[static_cast<std::size_t>(row)]; }, 0,
+       static_cast<std::int64_t>(inTable.size()) - 1, noBlock, [&](std::int64_t row, const char* record, std::uint32_t) {
+         if (*record != '*' && holdsNothing(layout, RecordView(layout, record)))
+           out.push_back(inTable[static_cast<std::size_t>(row)]);
+         return false;
+       });
+  return out;
+}
+
+void BrowseRows::followRemoval(std::vector<std::uint32_t>& rows, std::uint32_t removed) {
+  auto it = std::lower_bound(rows.begin(), rows.end(), removed);
+  if (it != rows.end() && *it == removed) it = rows.erase(it);
+  for (; it != rows.end(); ++it) --*it;
+}
+
 void BrowseRows::show(RowFilter filter, Selection selection) {
   filter_ = std::move(filter);
   records_ = std::move(selection.records);
   totals_ = std::move(selection.totals);
+  blanks_ = std::move(selection.blanks);
+  blanksStale_ = false;
   totalsStale_ = false;
   countBefore_ = table_.recCount();
   keepCurrentShown();
@@ -198,6 +237,7 @@ void BrowseRows::showAll() {
   filter_.reset();
   records_.clear();
   totals_.clear();
+  blanks_.clear();
   keepCurrentShown();
 }
 
@@ -217,7 +257,15 @@ Text BrowseRows::status() {
     totals_ = totalsOf(records_);
     totalsStale_ = false;
   }
-  Text s = ru("Отобрано: ") + std::to_string(records_.size()) + ru(" из ") + std::to_string(table_.recCount());
+  if (blanksStale_) {
+    blanks_ = stillBlank(blanks_);
+    blanksStale_ = false;
+  }
+  std::size_t blankShown = 0;
+  for (std::uint32_t r : blanks_) blankShown += std::binary_search(records_.begin(), records_.end(), r) ? 1 : 0;
+  const std::size_t records = table_.recCount() > blanks_.size() ? table_.recCount() - blanks_.size() : 0;
+  Text s = ru("Отобрано: ") + countText(records_.size() - blankShown) + ru(" из ") +
+           countText(records);
   for (std::size_t i = 0; i < amountFields_.size(); ++i) {
     const int decimals = table_.layout()[static_cast<std::size_t>(amountFields_[i])].decimals;
     const Text amount = groupThousands(formatDecimal(totals_[i], decimals));
@@ -237,15 +285,20 @@ void BrowseRows::afterChange() {
   if (!filled_.empty()) followFills(now);
   if (filter_) {
     totalsStale_ = true;
+    // A value typed into a blank row makes it a record; rows added may be blank.
+    blanksStale_ = true;
     if (now + 1 == countBefore_ && currentBefore_ != 0) {
       // The record the routine stood on is gone and the ones behind it moved up.
-      auto it = std::lower_bound(records_.begin(), records_.end(), currentBefore_);
-      if (it != records_.end() && *it == currentBefore_) it = records_.erase(it);
-      for (; it != records_.end(); ++it) --*it;
+      followRemoval(records_, currentBefore_);
+      followRemoval(blanks_, currentBefore_);
     } else if (now > countBefore_) {
-      for (std::uint32_t r = countBefore_ + 1; r <= now; ++r) records_.push_back(r);
+      for (std::uint32_t r = countBefore_ + 1; r <= now; ++r) {
+        records_.push_back(r);
+        blanks_.push_back(r);
+      }
     } else if (now < countBefore_) {
       records_.erase(std::upper_bound(records_.begin(), records_.end(), now), records_.end());
+      blanks_.erase(std::upper_bound(blanks_.begin(), blanks_.end(), now), blanks_.end());
     }
   }
   countBefore_ = now;

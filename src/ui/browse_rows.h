@@ -42,6 +42,7 @@ Text findNote(const FindResult& result, FindDirection direction);
 struct Selection {
   std::vector<std::uint32_t> records;
   std::vector<std::int64_t> totals;
+  std::vector<std::uint32_t> blanks;  ///< the table's rows that hold nothing, ascending
 };
 
 class BrowseRows {
@@ -81,7 +82,8 @@ class BrowseRows {
 
   /// The status line under a filter: "Отобрано: N из M, сумма: S" with the total of
   /// every amount column of the rows shown ("Ассигнования (ЛБО) S; ..." when there are
-  /// several); empty without a filter.
+  /// several); empty without a filter. N and M count records: rows that hold nothing
+  /// (an entry run's blank rows) are not counted.
   Text status();
 
   /// Around every routine that may change the table (a column's action, a command, a
@@ -103,6 +105,9 @@ class BrowseRows {
   std::optional<std::int64_t> walk(Walk& w, RecordAt recordAt, std::int64_t first, std::int64_t last, Block&& block,
                                    Visit&& visit) const;
   std::vector<std::int64_t> totalsOf(const std::vector<std::uint32_t>& records) const;
+  /// Those of `rows` that still hold nothing.
+  std::vector<std::uint32_t> stillBlank(const std::vector<std::uint32_t>& rows) const;
+  static void followRemoval(std::vector<std::uint32_t>& rows, std::uint32_t removed);
   void followFills(std::uint32_t now);
 
   platform::Table& table_;
@@ -113,6 +118,8 @@ class BrowseRows {
   std::vector<std::uint32_t> records_;  // under a filter: the records shown, ascending
   std::vector<std::int64_t> totals_;
   bool totalsStale_ = false;
+  std::vector<std::uint32_t> blanks_;  // under a filter: rows that held nothing, ascending
+  bool blanksStale_ = false;           // a change since: some may hold something now
   std::map<std::uint32_t, std::string> filled_;  // rows added under the filter, as filled
   FillWatch fillWatch_{filled_};                  // keeps the filter's values out of the journal
   std::uint32_t countBefore_ = 0;

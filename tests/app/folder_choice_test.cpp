@@ -134,6 +134,27 @@ TEST_F(FolderChoiceTest, AnEmptyFolderGivenIsProposedAsTheNewOneEvenWithARemembe
   EXPECT_EQ(memory.last(), root / "empty");
 }
 
+// zatrax FOLDER with a folder of other files, or a file: said before the question, which
+// then proposes a new folder elsewhere.
+TEST_F(FolderChoiceTest, AFolderGivenThatCannotBeOpenedIsSaidBeforeTheQuestion) {
+  fs::create_directories(root / "papers");
+  std::ofstream(root / "papers" / "letter.txt") << "not ours";
+  for (const auto& [given, said] : {std::pair{"papers", "Папка не пуста и не является папкой программы (в ней нет папки DB):"},
+                                    std::pair{"papers/letter.txt", "Папка программы не найдена:"}}) {
+    lib.clearTranscript();
+    lib.add(json::parse(R"([{"CHOOSEFOLDER": null}])"));
+    EXPECT_EQ(choose(root, given), std::nullopt);
+    const json calls = lib.transcript();
+    ASSERT_GE(calls.size(), 2u) << calls.dump();
+    EXPECT_EQ(calls[0]["call"], "ERRORBOX") << calls.dump();
+    EXPECT_EQ(calls[0]["lines"][0], said);
+    EXPECT_EQ(calls[0]["lines"][1], (root / given).string());
+    EXPECT_EQ(calls[1]["call"], "CHOOSEFOLDER");
+    EXPECT_EQ(calls[1]["proposed"], (home / "ZATRAX24").string());
+  }
+  EXPECT_EQ(names(root / "papers"), (std::vector<std::string>{"letter.txt"}));
+}
+
 // A refused answer: its message, the question again (left here), nothing made or remembered.
 struct RefusedCase {
   const char* name;

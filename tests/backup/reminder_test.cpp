@@ -70,5 +70,18 @@ TEST_F(BackupTest, CopyStopsTheReminderAndAFailedCopyDoesNot) {
   EXPECT_TRUE(calls("ALERTBOX").empty());
 }
 
+// A new folder: its tables hold no record, so there is nothing to copy and no reminder,
+// though no copy was ever made. One record anywhere, even in a book, brings it back.
+TEST_F(BackupTest, AFolderWhoseTablesHoldNoRecordsGetsNoReminder) {
+  today(2010, 2, 10);
+  factHolds({});
+  run("DATEZIPCONTROL");
+  EXPECT_TRUE(calls("ALERTBOX").empty()) << lib.transcript().dump();
+  fill("GRUP.DB", {{{"NUMBER", "1"}, {"NAME", "Группа"}}});
+  answer({{"ALERTBOX", 0}});
+  run("DATEZIPCONTROL");
+  EXPECT_EQ(calls("ALERTBOX").size(), 1u);
+}
+
 }  // namespace
 }  // namespace zatrax::test

@@ -1,5 +1,5 @@
 // The change journal with real processes: a runner killed at random points of an entry
-// run leaves no change the journal lacks, and two copies changing the plan table and a
+// run leaves no change the journal lacks, nor blank rows the next run opens on, and two copies changing the plan table and a
 // book at once both have every change in it, whole.
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,7 +90,8 @@ TEST_F(JournalProcessTest, AnEntryRunKilledAtRandomPointsLeavesNoChangeTheJourna
     const std::string fileBefore = readFile(dir / "DB" / "FACT.DB");
     const std::uint32_t entriesBefore = journalEntries();
     json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
-    for (auto& s : fillRows(records("FACT.DB"), 12, "SUMMA")) steps.push_back(s);
+    // The run opens on the records that hold something: a killed round's blank rows are gone.
+    for (auto& s : fillRows(static_cast<std::uint32_t>(before.size()), 12, "SUMMA")) steps.push_back(s);
     // Every row is whole: the closing asks nothing.
     steps.push_back({{"browse", "close"}});
     // The runner never ends by itself: whatever it got to, the kill ends it.
@@ -118,6 +119,36 @@ TEST_F(JournalProcessTest, AnEntryRunKilledAtRandomPointsLeavesNoChangeTheJourna
     for (const auto& img : before)
       if (!now.count(img)) EXPECT_TRUE(befores.count(img)) << "round " << round << ": gone unrecorded: " << img;
   }
+}
+
+// The record count as the header holds it: the table is held by the runner, so it is
+// read from the file, not opened.
+std::uint32_t headerCount(const fs::path& table) {
+  std::ifstream in(table, std::ios::binary);
+  unsigned char h[8] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  return h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
+}
+
+// A copy killed in its entry run leaves its 50 blank rows; the next run removes them as
+// it opens, and opens on the last record with only its own blank rows below.
+TEST_F(JournalProcessTest, TheNextEntryRunOpensWithoutTheBlankRowsOfAKilledOne) {
+  const std::uint32_t records = this->records("FACT.DB");
+  ASSERT_GT(records, 0u);
+  const pid_t pid = start("killed", {{"steps", json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"wait", 600}}})}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (headerCount(dir / "DB" / "FACT.DB") < records + 50 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(pid, SIGKILL);
+  ASSERT_TRUE(killedBy(pid, SIGKILL)) << readFile(dir / "killed.err");
+  ASSERT_EQ(this->records("FACT.DB"), records + 50) << "the killed run left its blank rows";
+
+  const auto next = run({{"steps", json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "close"}}})}});
+  ASSERT_EQ(next.status, 0) << stderrText();
+  const auto browse = named(next, "MBROW");
+  ASSERT_EQ(browse.size(), 1u);
+  EXPECT_EQ(browse[0]["recno"], records) << "on the last record, not on a blank row";
+  EXPECT_EQ(this->records("FACT.DB"), records);
 }
 
 TEST_F(JournalProcessTest, TwoCopiesChangingThePlanAndABookAtOnceHaveEveryChangeInTheJournal) {

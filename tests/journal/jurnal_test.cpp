@@ -25,6 +25,7 @@ json listGo(int row) { return {{"list", "goto"}, {"row", row}}; }
 json command(const std::string& name) { return {{"list", "command"}, {"name", name}}; }
 const json listRows = {{"list", "rows"}};
 const json listClose = {{"list", "close"}};
+const json agree = {{"ALERTBOX", 2}};  // "Вернуть" in the return's question
 
 class JurnalTest : public EntryTest {
  protected:
@@ -112,7 +113,7 @@ class ReturnTest : public JurnalTest, public ::testing::WithParamInterface<Retur
 TEST_P(ReturnTest, PutsTheRecordBackAndRecordsTheReturn) {
   makeSixEntries();
   const auto before = entries();
-  answer({listGo(GetParam().row), command("Ctrl+Z"), listClose});
+  answer({listGo(GetParam().row), command("Ctrl+Z"), agree, listClose});
   run("JURNAL");
   EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").at(0).dump();
   EXPECT_EQ(sums(), GetParam().sums);
@@ -128,12 +129,66 @@ INSTANTIATE_TEST_SUITE_P(Actions, ReturnTest,
                                            ReturnCase{"deleted", 5, {"10.00", "25.50", "30.00", "7.00"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Ctrl+Z shows the record as it is and as it will be; "Не возвращать", the first button
+// and so the default, and Esc change nothing.
+TEST_F(JurnalTest, AReturnAsksFirstShowingTheRecordNowAndAfter) {
+  makeSixEntries();
+  const std::string fact = readFile(db("FACT.DB"));
+  answer({listGo(6), command("Ctrl+Z"), {{"ALERTBOX", 1}}, command("Ctrl+Z"), {{"ALERTBOX", 0}}, listClose});
+  run("JURNAL");
+  EXPECT_EQ(readFile(db("FACT.DB")), fact);
+  EXPECT_EQ(entries().size(), 6u) << "nothing was recorded";
+  EXPECT_TRUE(calls("MADEINFORM").empty()) << calls("MADEINFORM").at(0).dump();
+  const auto asked = calls("ALERTBOX");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0]["title"], "Вернуть запись");
+  EXPECT_EQ(asked[0]["buttons"], json::array({"Не возвращать", "Вернуть"}));
+  const auto lines = asked[0]["lines"];
+  std::string now, then;
+  bool sumLine = false;
+  for (const auto& l : lines) {
+    const std::string t = l;
+    if (t.rfind("Сейчас: ", 0) == 0) now = t;
+    if (t.rfind("Станет: ", 0) == 0) then = t;
+    sumLine = sumLine || t == "  Сумма: 25.50 -> 20.00";
+  }
+  EXPECT_NE(now.find("2024/01 1 2 МО-1"), std::string::npos) << lines.dump();
+  EXPECT_NE(now.find("25.50"), std::string::npos) << lines.dump();
+  EXPECT_NE(then.find("20.00"), std::string::npos) << lines.dump();
+  EXPECT_EQ(then.find("25.50"), std::string::npos) << lines.dump();
+  EXPECT_TRUE(sumLine) << lines.dump();
+}
+
+// The message after a return says what the record is now: the amount it has again, or
+// that an added record is gone.
+TEST_F(JurnalTest, TheMessageAfterAReturnShowsTheRecordAsItNowIs) {
+  makeSixEntries();
+  answer({listGo(6), command("return"), agree, listClose});
+  run("JURNAL");
+  auto said = calls("MADEINFORM").at(0)["lines"];
+  ASSERT_EQ(said.size(), 2u) << said.dump();
+  EXPECT_EQ(said[0], "Запись возвращена: Фактические расходы.");
+  EXPECT_NE(std::string(said[1]).find("20.00"), std::string::npos) << said.dump();
+  EXPECT_EQ(std::string(said[1]).find("25.50"), std::string::npos) << said.dump();
+
+  // A book record typed in ("+" with its number, "=" with its name) returned: its name
+  // is blank again, then it is gone.
+  lib.clearTranscript();
+  answer({{{"browse", "append"}}, set("NOM", "77"), set("UCH", "Новое"), closeBrowse});
+  run("S__UCH");
+  lib.clearTranscript();
+  answer({listGo(1), command("return"), agree, listGo(3), command("return"), agree, listClose});
+  run("JURNAL");
+  EXPECT_EQ(calls("MADEINFORM").at(0)["lines"].at(1), "Теперь: 77");
+  EXPECT_EQ(calls("MADEINFORM").at(1)["lines"].at(1), "Запись удалена: 77");
+}
+
 // The new row's changes returned newest first, down to its "+": the row is gone. Each
 // return puts its own entry on top of the list.
 TEST_F(JurnalTest, ReturningAnAddedRecordDeletesIt) {
   makeSixEntries();
-  answer({listGo(1), command("return"), listGo(3), command("return"), listGo(5), command("return"), listGo(7),
-          command("return"), listClose});
+  answer({listGo(1), command("return"), agree, listGo(3), command("return"), agree, listGo(5), command("return"), agree,
+          listGo(7), command("return"), agree, listClose});
   run("JURNAL");
   EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").at(0).dump();
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50"}));
@@ -145,7 +200,7 @@ TEST_F(JurnalTest, ReturningAnAddedRecordDeletesIt) {
 TEST_F(JurnalTest, CtrlZPressedTwiceReturnsOnlyTheEntryChosen) {
   makeSixEntries();
   const auto before = entries();
-  answer({listGo(6), command("Ctrl+Z"), command("Ctrl+Z"), listClose});
+  answer({listGo(6), command("Ctrl+Z"), agree, command("Ctrl+Z"), listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "20.00", "7.00"})) << "the deleted record stays deleted";
   EXPECT_EQ(entries().size(), before.size() + 1);
@@ -175,7 +230,7 @@ TEST_F(JurnalTest, EachShownEntryIsFoundAtItsRow) {
 
 TEST_F(JurnalTest, AReturnedReturnPutsTheChangeBackAgain) {
   makeSixEntries();
-  answer({listGo(6), command("return"), listGo(1), command("return"), listClose});
+  answer({listGo(6), command("return"), agree, listGo(1), command("return"), agree, listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "7.00"}));
 }
@@ -269,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeSinceTest,
     ::testing::Values(
         // 20.00 -> 25.50 returned: its return is entry 7, on top of the list.
-        SinceCase{"returned", json(), json::array({listGo(6), command("return"), listGo(7)}),
+        SinceCase{"returned", json(), json::array({listGo(6), command("return"), agree, listGo(7)}),
                   "Возвращено: запись журнала 7 от 15.03.2024 10:30:00."},
         // 20.00 -> 25.50 typed back to 20.00 (entry 7): the table holds what it changed.
         SinceCase{"changed_later", json::array({go(2), set("SUMMA", "20"), closeBrowse}), json::array({listGo(7)}),
@@ -310,7 +365,7 @@ namespace {
 // back once.
 TEST_F(JurnalTest, ADeletionReturnedIsNotReturnedAgain) {
   makeSixEntries();
-  answer({listGo(5), command("return"), command("return"), listGo(6), command("return"), listClose});
+  answer({listGo(5), command("return"), agree, command("return"), listGo(6), command("return"), listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "30.00", "7.00"})) << "30.00 back once";
   EXPECT_EQ(entries().size(), 7u);

@@ -47,7 +47,7 @@ ui::Chart sampleChart() {
 }
 
 TEST(AmountFormat, GroupsThousandsAndKeepsTheKopecks) {
-  const QChar g(0x202F);
+  const QChar g(0x00A0);
   EXPECT_EQ(mossui::groupedAmount(Money(0)), QStringLiteral("0,00"));
   EXPECT_EQ(mossui::groupedAmount(Money(-5)), QStringLiteral("-0,05"));
   EXPECT_EQ(mossui::groupedAmount(Money(123456789)), QStringLiteral("1") + g + QStringLiteral("234") + g +

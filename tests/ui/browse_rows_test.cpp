@@ -285,6 +285,28 @@ TEST_F(BrowseRowsTest, ATypedAmountChangesTheTotal) {
   EXPECT_EQ(platform::fromCp866(rows->status()), "Отобрано: 2 из 6, сумма: 12 346,67");
 }
 
+// Rows that hold nothing (an entry run's blank rows) are no records: neither counted in
+// the table nor among those shown, until something is typed into one. Counts are
+// grouped as the amounts are.
+TEST_F(BrowseRowsTest, BlankRowsAreNotCountedUntilTypedInto) {
+  for (int i = 0; i < 3; ++i) table->appendBlank();
+  applyFilter({range("SUMMA", "-1000", "1000")});
+  EXPECT_EQ(shown(), (std::vector<std::uint32_t>{4, 5, 6, 7, 8, 9})) << "the blank rows' 0 is in the range";
+  EXPECT_EQ(platform::fromCp866(rows->status()), "Отобрано: 3 из 6, сумма: 500,49");
+  rows->beforeChange();
+  table->goTo(8);
+  table->setMoney("SUMMA", platform::Money(100));
+  rows->afterChange();
+  EXPECT_EQ(platform::fromCp866(rows->status()), "Отобрано: 4 из 7, сумма: 501,49");
+
+  for (int i = 0; i < 1000; ++i) {
+    table->appendBlank();
+    table->setMoney("SUMMA", platform::Money(1));
+  }
+  applyFilter({range("SUMMA", "0.01", "0.01")});
+  EXPECT_EQ(platform::fromCp866(rows->status()), "Отобрано: 1 000 из 1 007, сумма: 10,00");
+}
+
 TEST_F(BrowseRowsTest, TheCurrentRowStaysWhenShownAndShowAllKeepsIt) {
   table->goTo(5);
   applyFilter({value("ORG", "2")});

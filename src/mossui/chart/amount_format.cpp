@@ -5,8 +5,9 @@
 namespace zatrax::mossui {
 namespace {
 
-// U+202F NARROW NO-BREAK SPACE keeps a figure on one line.
-const QChar kGroup(0x202F);
+// The program's one form of numbers ("11 813 800,00", as the filter's status line),
+// with a blank that keeps a figure on one line: U+00A0 NO-BREAK SPACE, as wide as it.
+const QChar kGroup(0x00A0);
 
 QString grouped(QString digits) {
   for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, kGroup);

@@ -1,6 +1,6 @@
 #pragma once
 // Amounts and per cents as the chart window writes them: Russian style, thousands
-// grouped by a thin blank, a decimal comma ("1 234 567,89"), exact to the kopeck.
+// grouped by a blank, a decimal comma ("1 234 567,89"), exact to the kopeck.
 #include <QString>
 
 #include "platform/money.h"
