@@ -30,8 +30,7 @@ fs::path dataFolderOf(const fs::path& folder) {
   return db;
 }
 
-TableFigures copyTable(PgConnection& c, Table& t, const ServerTable& st) {
-  const std::vector<int> at = fieldsByName(t.layout(), st, ru("Перенос не выполнен: на сервере ничего не изменено."));
+TableFigures copyRecords(PgConnection& c, Table& t, const ServerTable& st, const std::vector<int>& at) {
   TableFigures figures = emptyFigures(st);
   CopyIn in(c, "COPY " + qualifiedName(st) + " (" + columnList(st) + ") FROM STDIN");
   std::string line;
@@ -52,6 +51,20 @@ TableFigures copyTable(PgConnection& c, Table& t, const ServerTable& st) {
   });
   in.finish();
   return figures;
+}
+
+// A record the server's field cannot hold (a table of a wider layout) names the table,
+// and the server says which record and field.
+TableFigures copyTable(PgConnection& c, Table& t, const ServerTable& st) {
+  const std::vector<int> at = fieldsByName(t.layout(), st, ru("Перенос не выполнен: на сервере ничего не изменено."));
+  try {
+    return copyRecords(c, t, st, at);
+  } catch (const ServerError& e) {
+    if (e.kind() != ServerError::Kind::Data) throw;
+    std::vector<Text> lines = {ru("Таблица ") + st.file + ru(": запись не помещается в таблицу сервера:")};
+    if (e.lines().size() > 1) lines.push_back(e.lines()[1]);
+    refuse(ServerError::Kind::Data, lines);
+  }
 }
 
 void checkFigures(PgConnection& c, const ServerTable& st, const TableFigures& folder) {

@@ -96,7 +96,10 @@ void PgConnection::fail(pg_result* r, std::string_view what) {
   const std::string stateText = field ? field : "";
   const char* state = stateText.c_str();
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* context = r ? PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr;
   Text reason = reasonOf(primary ? primary : PQerrorMessage(c_));
+  // Where it happened: a copy's line and field.
+  if (context && std::strncmp(context, "COPY ", 5) == 0) reason += " (" + reasonOf(context) + ")";
   if (r) PQclear(r);
   if (!what.empty()) reason = Text(what) + ": " + reason;
   if (PQstatus(c_) == CONNECTION_BAD || startsWith(state, "08") || startsWith(state, "57P"))

@@ -137,6 +137,23 @@ TEST_F(MoveTest, ADamagedOrHeldTableLeavesTheServerEmpty) {
   EXPECT_FALSE(worksOnServer(ctx->pathDb()));
 }
 
+TEST_F(MoveTest, ARecordTheServersFieldCannotHoldIsNamedAndNothingIsMoved) {
+  // A book written by another tool, its code wider than the program's.
+  platform::Table::create(db("KOD.DB"), {platform::charField("KOD", 5), platform::charField("NAME", 45)});
+  test::fillTable(db("KOD.DB"), {{{"KOD", "211"}}, {{"KOD", "21105"}}});
+  auto c = connect();
+  try {
+    moveIn(*c, dir, "host=srv");
+    FAIL() << "moved a code the server cannot hold";
+  } catch (const ServerError& e) {
+    EXPECT_EQ(e.kind(), ServerError::Kind::Data);
+    EXPECT_NE(test::linesOf(e).find("Таблица KOD.DB: запись не помещается"), std::string::npos) << test::linesOf(e);
+    EXPECT_NE(test::linesOf(e).find("21105"), std::string::npos) << test::linesOf(e);
+  }
+  EXPECT_EQ(schemaVersion(*c), 0);
+  EXPECT_FALSE(worksOnServer(ctx->pathDb()));
+}
+
 TEST_F(MoveTest, MovingOutIntoAFolderWithDataIsRefusedAndChangesNothing) {
   auto c = connect();
   test::TempFolder other("zatrax-other");
