@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "platform/terminal_input.h"
 #include "server/moves.h"
+#include "server/office_roles.h"
 #include "server/pg_connection.h"
 #include "server/schema.h"
 #include "server/server_config.h"
@@ -26,6 +27,10 @@ int usage() {
                "  move-in ПАПКА    перенести таблицы папки программы на сервер\n"
                "  move-out ПАПКА   выгрузить таблицы сервера в папку программы\n"
                "  check            показать версию таблиц, число записей и итоги каждой таблицы\n"
+               "  user add ИМЯ РОЛЬ   дать пользователю роль: бухгалтер, главбух или просмотр\n"
+               "                   (пользователь создается, если его нет; пароль спрашивается)\n"
+               "  user list        пользователи программы и их роли\n"
+               "  user remove ИМЯ  забрать у пользователя роль программы\n"
                "СТРОКА_ПОДКЛЮЧЕНИЯ: как у psql -d, например \"host=server dbname=zatrax\"\n";
   return 2;
 }
@@ -34,6 +39,7 @@ struct Command {
   std::string conninfo;
   std::string name;
   std::optional<std::string> folder;
+  std::vector<std::string> user;  // "user" and its words
 };
 
 std::optional<Command> parse(int argc, char** argv) {
@@ -48,6 +54,12 @@ std::optional<Command> parse(int argc, char** argv) {
   }
   if (rest.empty()) return std::nullopt;
   c.name = rest[0];
+  if (c.name == "user") {
+    c.user.assign(rest.begin() + 1, rest.end());
+    const bool fits = (c.user.size() == 3 && c.user[0] == "add" && roleNamed(c.user[2])) ||
+                      (c.user.size() == 1 && c.user[0] == "list") || (c.user.size() == 2 && c.user[0] == "remove");
+    return fits ? std::optional<Command>(c) : std::nullopt;
+  }
   const bool needsFolder = c.name == "move-in" || c.name == "move-out";
   if (rest.size() != (needsFolder ? 2u : 1u)) return std::nullopt;
   if (c.name != "init" && c.name != "check" && !needsFolder) return std::nullopt;
@@ -76,7 +88,21 @@ void print(const std::vector<TableFigures>& figures) {
 int run(const Command& cmd) {
   auto c = connect(cmd.conninfo);
   const std::string server = fromCp866(c->name());
-  if (cmd.name == "init") {
+  if (cmd.name == "user") {
+    requireCurrentSchema(*c);
+    if (cmd.user[0] == "add") {
+      auto password = platform::readHiddenLine("Пароль для " + cmd.user[1] + " (пусто: не менять): ");
+      if (password && password->empty()) password.reset();
+      addUser(*c, cmd.user[1], *roleNamed(cmd.user[2]), password);
+      std::cout << "Пользователь " << cmd.user[1] << ": роль \"" << fromCp866(roleWords(*roleNamed(cmd.user[2])))
+                << "\".\n";
+    } else if (cmd.user[0] == "remove") {
+      removeUser(*c, cmd.user[1]);
+      std::cout << "У пользователя " << cmd.user[1] << " нет больше роли программы.\n";
+    } else {
+      for (const auto& [login, role] : listUsers(*c)) std::cout << login << "  " << fromCp866(roleWords(role)) << "\n";
+    }
+  } else if (cmd.name == "init") {
     initDatabase(*c);
     std::cout << "Таблицы программы созданы на сервере " << server << " (версия " << kSchemaVersion << ").\n";
   } else if (cmd.name == "check") {

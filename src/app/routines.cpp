@@ -1,5 +1,6 @@
 #include "app/routines.h"
 
+#include "app/routine_rights.h"
 #include "app/server_start.h"
 
 #include <functional>
@@ -149,12 +150,25 @@ std::vector<ui::Menu> mainMenu(const Runner& run) {
 }
 
 std::vector<ui::Menu> mainMenu(ui::Context& ctx) {
-  return mainMenu([&ctx](const std::string& name, int arg) { runRoutine(ctx, name, arg); });
+  auto menus = mainMenu([&ctx](const std::string& name, int arg) { runRoutine(ctx, name, arg); });
+  // On a server, what the user's role does not allow is shown unavailable.
+  std::size_t m = 0;
+  for (const auto& def : menuTable()) {
+    for (std::size_t i = 0; i < def.items.size(); ++i) menus[m].items[i].enabled = mayRun(ctx, def.items[i].routine);
+    ++m;
+  }
+  return menus;
 }
 
 bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   auto it = registry().find(platform::upperAscii(name));
   if (it == registry().end()) return false;
+  if (!mayRun(ctx, name)) {
+    ctx.ui.ERRORBOX({ru("Нет права на действие \"") + ru(routineText(name, arg)) + "\".",
+                     ru("Оно доступно роли \"") + server::roleWords(roleNeeded(name)) + ru("\" на сервере."),
+                     ru("Права дает администратор (zatrax-server user add).")});
+    return true;
+  }
   ui::RoutineHelp help(ctx, name, arg);
   ui::RoutineShown shown(ctx, routineText(name, arg));
   ui::JournalRoutine journaling(ctx, platform::upperAscii(name));

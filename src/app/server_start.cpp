@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "platform/path_text.h"
 #include "server/moves.h"
+#include "server/office_roles.h"
 #include "server/schema.h"
 #include "server/server_config.h"
 #include "ui/journaled.h"
@@ -69,8 +70,16 @@ void openServerStore(ui::Context& ctx) {
   try {
     const std::string conninfo = server::readServerConfig(db);
     auto connection = logIn(ctx, conninfo);
+    const server::OfficeRole role = server::roleOfSession(*connection);
+    if (role == server::OfficeRole::None)
+      stop(ctx, {ru("У пользователя ") + toCp866(connection->user()) + ru(" нет роли программы на сервере ") +
+                     connection->name() + ".",
+                 ru("Администратор дает ее командой zatrax-server user add ") + toCp866(connection->user()) +
+                     ru(" бухгалтер"),
+                 ru("(или главбух, просмотр).")});
     server::requireCurrentSchema(*connection);
     workOnServer(ctx, std::move(connection));
+    ctx.server->role = role;
   } catch (const server::ServerError& e) {
     stop(ctx, e.lines());
   } catch (const DbfError& e) {
@@ -105,7 +114,9 @@ void D_NA_SERVER(ui::Context& ctx) {
     ctx.ui.PROCESS(ru("Перенос данных на сервер..."));
     const auto figures = server::moveIn(*connection, ctx.programDir, kept);
     ctx.ui.PROCESS_OFF();
+    const server::OfficeRole role = server::roleOfSession(*connection);
     workOnServer(ctx, std::move(connection));
+    ctx.server->role = role;
     // The journal goes on on the server, beside the tables it tells of.
     ui::startJournal(ctx);
     ui::Lines lines = {ru("Данные перенесены на сервер ") + ctx.server->connection->name() + ":", Text()};

@@ -91,6 +91,22 @@ PgConnection::~PgConnection() {
 
 std::string PgConnection::user() const { return PQuser(c_) ? PQuser(c_) : ""; }
 
+std::string PgConnection::literal(const std::string& text) const {
+  char* q = PQescapeLiteral(c_, text.c_str(), text.size());
+  if (!q) throw ServerError(ServerError::Kind::Data, {reasonOf(PQerrorMessage(c_))});
+  std::string out = q;
+  PQfreemem(q);
+  return out;
+}
+
+std::string PgConnection::encryptedPassword(const std::string& password, const std::string& login) {
+  char* h = PQencryptPasswordConn(c_, password.c_str(), login.c_str(), nullptr);
+  if (!h) fail(nullptr);
+  std::string out = h;
+  PQfreemem(h);
+  return out;
+}
+
 void PgConnection::fail(pg_result* r, std::string_view what) {
   const char* field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   const std::string stateText = field ? field : "";
@@ -111,6 +127,13 @@ void PgConnection::fail(pg_result* r, std::string_view what) {
                                                  ru("Обратитесь к администратору базы данных.")});
   throw ServerError(ServerError::Kind::Data,
                     {ru("Сервер ") + name_ + ru(" не принял изменение:"), reason, ru("Изменение не сохранено.")});
+}
+
+void PgConnection::execScript(const std::string& sql) {
+  pg_result* r = PQexec(c_, sql.c_str());
+  const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(r);
+  PQclear(r);
 }
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {

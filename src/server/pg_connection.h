@@ -48,6 +48,8 @@ class PgConnection {
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;
 
+  /// Several statements without parameters, one after another. Throws ServerError.
+  void execScript(const std::string& sql);
   /// One statement with text parameters $1, $2, ... (nullopt: NULL). Throws ServerError.
   PgResult exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
   /// COPY ... TO STDOUT: every line, without its "\n". Throws ServerError.
@@ -57,6 +59,10 @@ class PgConnection {
   const platform::Text& name() const { return name_; }
   /// The login the server knows this session by.
   std::string user() const;
+  /// `text` as an SQL string literal, quoted as the server needs.
+  std::string literal(const std::string& text) const;
+  /// The password hashed as the server keeps it, for ALTER ROLE ... PASSWORD.
+  std::string encryptedPassword(const std::string& password, const std::string& login);
 
  private:
   friend class CopyIn;

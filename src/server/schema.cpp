@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "server/office_roles.h"
 #include "server/server_tables.h"
 
 using namespace zatrax::platform;
@@ -10,9 +11,19 @@ using namespace zatrax::platform;
 namespace zatrax::server {
 namespace {
 
+// The change count runs with its owner's rights, so that the office's roles need no
+// right to write it.
+const char* kCountChange =
+    "CREATE OR REPLACE FUNCTION zatrax.count_change() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+    "SET search_path = zatrax, pg_temp AS $$ BEGIN "
+    "UPDATE zatrax.table_versions SET version = version + 1 WHERE name = TG_TABLE_NAME; RETURN NULL; END $$";
+
 // upgrades[i] takes a database of version i + 1 to version i + 2.
 const std::vector<std::string>& upgrades() {
-  static const std::vector<std::string> steps;
+  static const std::vector<std::string> steps = {
+      // 2: the office's roles and their rights.
+      std::string(kCountChange) + ";\n" + rightsSql(),
+  };
   return steps;
 }
 
@@ -43,8 +54,7 @@ void createTables(PgConnection& c) {
   // Every statement that changes a table counts in table_versions, whoever runs it, so a
   // working copy knows when it is out of date.
   c.exec("CREATE TABLE zatrax.table_versions (name text PRIMARY KEY, version bigint NOT NULL DEFAULT 0)");
-  c.exec("CREATE FUNCTION zatrax.count_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "UPDATE zatrax.table_versions SET version = version + 1 WHERE name = TG_TABLE_NAME; RETURN NULL; END $$");
+  c.exec(kCountChange);
   for (const auto& t : serverTables()) {
     c.exec(createTable(t));
     c.exec("INSERT INTO zatrax.table_versions (name) VALUES ($1)", {t.name});
@@ -54,6 +64,7 @@ void createTables(PgConnection& c) {
     if (!t.key.empty() && t.key.front() == "YEAR")
       c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");
   }
+  c.execScript(rightsSql());
 }
 
 void initDatabase(PgConnection& c) {
@@ -85,7 +96,7 @@ int requireCurrentSchema(PgConnection& c) {
   PgTransaction tx(c);
   c.exec("LOCK TABLE zatrax.schema_version IN EXCLUSIVE MODE");
   v = versionIn(c);  // another copy may have upgraded it meanwhile
-  for (; v < kSchemaVersion; ++v) c.exec(upgrades().at(static_cast<std::size_t>(v - 1)));
+  for (; v < kSchemaVersion; ++v) c.execScript(upgrades().at(static_cast<std::size_t>(v - 1)));
   c.exec("UPDATE zatrax.schema_version SET version = " + std::to_string(kSchemaVersion));
   tx.commit();
   return kSchemaVersion;

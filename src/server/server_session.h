@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cp866.h"
+#include "server/office_roles.h"
 #include "server/pg_connection.h"
 #include "server/working_copies.h"
 
@@ -16,6 +17,8 @@ struct ServerSession {
         copies(*connection, WorkingFolder::forSession(platform::fromCp866(connection->name()), connection->user())) {}
   std::unique_ptr<PgConnection> connection;
   WorkingCopies copies;
+  /// What the session's login may do, as the server grants it.
+  OfficeRole role = OfficeRole::None;
 };
 
 }  // namespace zatrax::server

@@ -17,6 +17,7 @@ namespace {
 
 // The holds' first key: the program's own advisory locks, apart from other programs'.
 constexpr int kHoldClass = 0x5A58;
+constexpr int kPushClass = 0x5A59;
 
 std::uint64_t fnv1a(std::string_view s) {
   std::uint64_t h = 14695981039346656037ull;
@@ -225,7 +226,9 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
   for (Copy* c : dirty) {
     readRows(*c);
     const ServerTable& st = *c->table;
-    PgResult v0 = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1 FOR UPDATE", {st.name});
+    // One passing on of a table at a time, whoever's: what it read stays true to its commit.
+    c_.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kPushClass) + ", hashtext($1))", {st.name});
+    PgResult v0 = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1", {st.name});
     const std::int64_t before = v0.rows() ? std::stoll(std::string(v0.value(0, 0))) : 0;
 
     // The rows kept are those whose record is still in the file, once each.

@@ -53,6 +53,7 @@ struct Button {
 struct MenuItem {
   Text text;  ///< stored with its padding blanks
   std::function<void()> action;
+  bool enabled = true;  ///< false: shown as unavailable (the user's role on a server does not allow it)
 };
 
 struct Menu {

@@ -186,7 +186,8 @@ void ScriptedLibrary::MAKEMENU(const std::vector<Menu>& menus, const FileMenuHoo
   json m = json::array();
   for (const auto& menu : menus) {
     json items = json::array();
-    for (const auto& i : menu.items) items.push_back(fromCp866(i.text));
+    for (const auto& i : menu.items)
+      items.push_back(i.enabled ? json(fromCp866(i.text)) : json{{"text", fromCp866(i.text)}, {"enabled", false}});
     m.push_back({{"title", utf8(menu.title)}, {"items", items}});
   }
   record({{"call", "MAKEMENU"}, {"menus", m}});

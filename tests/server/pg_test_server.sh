@@ -36,6 +36,11 @@ start)
     -o "-p $port -k $socket -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
   echo "host=$socket port=$port user=zatrax_admin dbname=postgres" >"$dir/conninfo"
+  # The office's roles are the whole cluster's: made once here, before tests in many
+  # databases at once would make them.
+  psql -q "$(cat "$dir/conninfo")" -c "CREATE ROLE zatrax_prosmotr NOLOGIN; CREATE ROLE zatrax_buhgalter NOLOGIN;
+    CREATE ROLE zatrax_glavbuh NOLOGIN; GRANT zatrax_prosmotr TO zatrax_buhgalter;
+    GRANT zatrax_buhgalter TO zatrax_glavbuh" >/dev/null
   echo "PostgreSQL on port $port, socket $socket"
   ;;
 stop) stop ;;

@@ -76,6 +76,7 @@ void MainWindow::setMenus(const std::vector<ui::Menu>& menus, const ui::FileMenu
     QMenu* menu = menuBar()->addMenu(title);
     for (const auto& item : m.items) {
       QAction* a = menu->addAction(menuText(item.text));
+      a->setEnabled(item.enabled);
       connect(a, &QAction::triggered, this, [action = item.action] { runAction(action); });
     }
   }
