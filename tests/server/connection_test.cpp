@@ -81,6 +81,21 @@ TEST_F(ConnectionTest, ADatabaseOfANewerProgramIsRefusedAndAnEmptyOneNamed) {
   EXPECT_NE(test::linesOf(newer).find("более новой версией программы"), std::string::npos) << test::linesOf(newer);
 }
 
+// A database an older program made is taken to this layout once, in one transaction.
+TEST_F(ConnectionTest, ADatabaseOfAnOlderProgramIsUpgradedOnce) {
+  PgConnection c(server.conninfo());
+  initDatabase(c);
+  c.exec("UPDATE zatrax.schema_version SET version = 1");
+  c.exec("REVOKE INSERT ON zatrax.fact FROM zatrax_buhgalter");
+  EXPECT_EQ(requireCurrentSchema(c), kSchemaVersion);
+  EXPECT_EQ(std::string(c.exec("SELECT version FROM zatrax.schema_version").value(0, 0)),
+            std::to_string(kSchemaVersion));
+  EXPECT_EQ(std::string(c.exec("SELECT has_table_privilege('zatrax_buhgalter', 'zatrax.fact', 'INSERT')").value(0, 0)),
+            "t")
+      << "the upgrade gave the rights of this layout";
+  EXPECT_EQ(requireCurrentSchema(c), kSchemaVersion);
+}
+
 TEST_F(ConnectionTest, AConnectionLostInTheMiddleOfWorkIsSaidAndNothingIsKept) {
   PgConnection c(server.conninfo());
   initDatabase(c);
