@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sample_folder.h"
+#include "sample_on_server.h"
 #include "server/moves.h"
 #include "server/office_roles.h"
 #include "server/pg_connection.h"
@@ -38,13 +38,8 @@ std::string output(const std::string& cmd, int* status = nullptr) {
 class OfficeRolesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
-    sample::Options o;
-    o.seed = 7;
-    o.today = std::chrono::year(2024) / 3 / 15;
-    sample::writeProgramFolder(dir, o);
-    server::PgConnection c(server.conninfo());
-    server::moveIn(c, dir, server.conninfoWithoutUser());
+    test::writeSampleFolder(dir);
+    test::moveSampleOntoServer(dir, server, server.conninfoWithoutUser(), cache.path);
   }
   std::string login(const std::string& role) { return role + "_" + server.name().substr(3, 8); }
   std::string command(const std::string& args, int* status = nullptr) {

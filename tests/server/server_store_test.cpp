@@ -15,7 +15,7 @@
 
 #include "journal/journal_table.h"
 #include "platform/cp866.h"
-#include "sample_folder.h"
+#include "sample_on_server.h"
 #include "server/moves.h"
 #include "server/pg_connection.h"
 #include "server/server_config.h"
@@ -80,15 +80,9 @@ json period(const char* routine, int arg, int lists) {
 class ServerStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The working copies kept between starts go with the test.
-    ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
-    sample::Options o;
-    o.seed = 7;
-    o.today = std::chrono::year(2024) / 3 / 15;
-    sample::writeProgramFolder(onFolder.path, o);
+    test::writeSampleFolder(onFolder.path);
     fs::copy(onFolder.path, onServer.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    server::PgConnection c(server.conninfo());
-    server::moveIn(c, onServer.path, server.conninfo());
+    test::moveSampleOntoServer(onServer.path, server, server.conninfo(), cache.path);
   }
   test::TempFolder cache{"zatrax-cache"};
   test::TempFolder onFolder{"zatrax-folder"};
