@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "sample_on_server.h"
+#include "app/routines.h"
+#include "app/startup.h"
+#include "platform/cp866.h"
 #include "server/moves.h"
 #include "server/office_roles.h"
 #include "server/pg_connection.h"
@@ -103,6 +107,28 @@ TEST_F(OfficeRolesTest, EachRoleRunsWhatItMayAndIsToldWhatItMayNot) {
   const std::string book = boxes(runAs(login("clerk"), json::array({{{"run", "S__KOD"}}})));
   EXPECT_NE(book.find("роли \\\"Главный бухгалтер\\\""), std::string::npos) << book;
 
+}
+
+// The menu shows what the role does not allow as unavailable, in its place.
+TEST_F(OfficeRolesTest, TheMenuShowsWhatTheRoleMayNotRunAsUnavailable) {
+  command("user add " + login("viewer") + " просмотр");
+  ::setenv("PGUSER", login("viewer").c_str(), 1);
+  ui::ScriptedLibrary lib;
+  ui::FixedClock clock{ui::DateTime{std::chrono::year(2024) / 3 / 15, 10, 30, 0}};
+  ui::Context ctx(lib, clock, dir);
+  app::prepare(ctx);
+  ::unsetenv("PGUSER");
+  ASSERT_TRUE(ctx.server);
+  EXPECT_EQ(ctx.server->role, server::OfficeRole::Viewer);
+  std::map<std::string, bool> enabled;
+  for (const auto& m : app::mainMenu(ctx))
+    for (const auto& i : m.items) enabled[platform::fromCp866(platform::trimRight(i.text))] = i.enabled;
+  EXPECT_TRUE(enabled.at("Фактические расходы"));
+  EXPECT_TRUE(enabled.at("Журнал изменений"));
+  EXPECT_FALSE(enabled.at("Ввод фактических расходов"));
+  EXPECT_FALSE(enabled.at("Статьи"));
+  EXPECT_FALSE(enabled.at("Перенос данных в архив"));
+  ctx.db.closeAll();
 }
 
 TEST_F(OfficeRolesTest, ALoginWithoutARoleIsToldAtStart) {
