@@ -1,7 +1,5 @@
 #include "journal/journal_table.h"
 
-#include "platform/table_gate.h"
-
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -11,6 +9,7 @@
 #include "platform/dbf_table.h"
 #include "platform/file_link.h"
 #include "platform/file_names.h"
+#include "platform/table_gate.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
