@@ -170,6 +170,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
     return true;
   }
   ui::RoutineHelp help(ctx, name, arg);
+  sayRoutine(ctx, routineText(name, arg));
   ui::RoutineShown shown(ctx, routineText(name, arg));
   ui::JournalRoutine journaling(ctx, platform::upperAscii(name));
   // A damaged table or a failing disk ends the action with a message, never the program.
@@ -195,6 +196,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
     ctx.ui.ERRORBOX({ru("Действие прервано из-за ошибки: ") + platform::toCp866(e.what())});
   }
   passChangesOn(ctx);
+  sayRoutine(ctx, "");
   return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/startup.h"
 #include "platform/path_text.h"
+#include "platform/who.h"
 #include "server/moves.h"
 #include "server/office_roles.h"
 #include "server/schema.h"
+#include "server/sessions.h"
 #include "server/server_config.h"
 #include "ui/journaled.h"
 
@@ -62,6 +64,11 @@ void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connec
   ctx.settings.set("PATHDB", ui::Value::of(pathAsUtf8(ctx.server->copies.folder()) +
                                            std::string(1, fs::path::preferred_separator)));
   platform::setTableGate(&ctx.server->copies);
+  // In the server's own list of who is working; without it the copy still works.
+  try {
+    server::announceSession(*ctx.server->connection, platform::whoWorksHere("").host);
+  } catch (const server::ServerError&) {
+  }
 }
 
 void openServerStore(ui::Context& ctx) {
@@ -127,6 +134,15 @@ void D_NA_SERVER(ui::Context& ctx) {
   } catch (const server::ServerError& e) {
     ctx.ui.PROCESS_OFF();
     ctx.ui.ERRORBOX(e.lines());
+  }
+}
+
+void sayRoutine(ui::Context& ctx, const std::string& routine) {
+  if (!ctx.server) return;
+  try {
+    server::sessionRoutine(*ctx.server->connection, routine);
+  } catch (const server::ServerError&) {
+    // Only the list of who is working misses it; the routine's own work tells of a lost server.
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The start of a copy in a program folder that works on a database server.
+#include <string>
+
 #include "ui/context.h"
 
 namespace zatrax::app {
@@ -15,6 +17,10 @@ void openServerStore(ui::Context& ctx);
 /// the folder onto it (zatrax-server move-in) and goes on working there. On a folder that
 /// works on a server already, says so and who can bring the data back.
 void D_NA_SERVER(ui::Context& ctx);
+
+/// On a server: what this copy does now, for the server's list of who is working
+/// (`routine`: its menu text, UTF-8; empty on the main menu).
+void sayRoutine(ui::Context& ctx, const std::string& routine);
 
 /// After a routine: what it changed and has not passed on yet goes to the server in one
 /// transaction; a failure then, or when a table was closed, is told in a box.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/office_roles.h"
+#include "server/sessions.h"
 #include "server/server_tables.h"
 
 using namespace zatrax::platform;
@@ -22,7 +23,7 @@ const char* kCountChange =
 const std::vector<std::string>& upgrades() {
   static const std::vector<std::string> steps = {
       // 2: the office's roles and their rights.
-      std::string(kCountChange) + ";\n" + rightsSql(),
+      std::string(kCountChange) + ";\n" + rightsSql() + sessionsSql(),
   };
   return steps;
 }
@@ -64,7 +65,7 @@ void createTables(PgConnection& c) {
     if (!t.key.empty() && t.key.front() == "YEAR")
       c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");
   }
-  c.execScript(rightsSql());
+  c.execScript(rightsSql() + sessionsSql());
 }
 
 void initDatabase(PgConnection& c) {

@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "presence/roster.h"
 #include "ui/journaled.h"
+#include "ui/server_who.h"
 
 namespace fs = std::filesystem;
 using zatrax::platform::ru;
@@ -21,10 +22,10 @@ Text copyLine(const presence::Announcement& a, const std::string& since, std::ch
 
 Lines holderLines(Context& ctx, const fs::path& table) {
   const Text name = toCp866(platform::upperAscii(table.filename().string()));
-  Lines out;
-  // On a server the announcements stay in the program folder, beside the working copies' names.
-  const fs::path folder = ctx.sharedDb.empty() ? table.parent_path() : ctx.folderDb();
-  for (const auto& copy : presence::holdersOf(folder, table)) {
+  // On a server the server says who holds a table.
+  Lines out = ctx.server ? serverHolderLines(ctx, table) : Lines();
+  const fs::path folder = table.parent_path();
+  for (const auto& copy : ctx.server ? std::vector<presence::RunningCopy>() : presence::holdersOf(folder, table)) {
     const auto* held = copy.said.holding(platform::upperAscii(table.filename().string()));
     out.push_back(ru("Таблицу ") + name + ru(" держит: ") + copyLine(copy.said, held ? held->since : "", ctx.clock.today()));
   }

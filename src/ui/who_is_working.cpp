@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "presence/roster.h"
 #include "ui/holders.h"
+#include "ui/server_who.h"
 
 using zatrax::platform::padRight;
 using zatrax::platform::ru;
@@ -30,6 +31,7 @@ Text whoIsWorkingHeader() {
 }
 
 Lines whoIsWorkingRows(Context& ctx) {
+  if (ctx.server) return serverWhoRows(ctx, kUser, kHost, kStarted, kRoutine);
   Lines out;
   for (const auto& copy : presence::runningCopies(ctx.folderDb())) {
     std::string held;

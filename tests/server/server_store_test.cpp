@@ -347,3 +347,49 @@ TEST_F(ServerStoreTest, ANewProgramFolderTakesTheServersBooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Who is working on the server is the server's own list: a copy holding a table is named
+// with what it does, and a copy that dies is gone from the list with its holds.
+TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsATableComeFromTheServer) {
+  std::ofstream(onServer.path / "holder.json")
+      << json({{"today", "2024-03-15 10:30:00"}, {"steps", {{{"run", "VVOD"}, {"arg", 1}}, {{"wait", 600}}}}}).dump();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::chdir(onServer.path.c_str());
+    ::execl((std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script").c_str(), "zatrax-script", "holder.json",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  server::PgConnection c(server.conninfo());
+  for (int i = 0; i < 500; ++i) {
+    if (std::string(c.exec("SELECT count(*) FROM zatrax.sessions WHERE routine <> ''").value(0, 0)) != "0") break;
+    ::usleep(20000);
+  }
+  ::usleep(300000);
+  const Transcript who = runScript(onServer.path, json::array({{{"run", "KTO"}}}));
+  const Transcript refused = runScript(onServer.path, json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"ifAsked", {{"ALERTBOX", 1}}}}}));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_EQ(who.status, 0) << who.errors;
+  const std::string list = who.named("WHOLIST").at(0).dump();
+  EXPECT_NE(list.find("Ввод фактических расходов"), std::string::npos) << list;
+  EXPECT_NE(list.find("FACT.DB"), std::string::npos) << list;
+  EXPECT_NE(list.find("zatrax_admin"), std::string::npos) << list;
+  std::string said;
+  for (const auto& c : refused.calls)
+    if (c.value("call", "") == "ERRORBOX" || c.value("call", "") == "ALERTBOX") said += c.dump();
+  EXPECT_NE(said.find("Таблицу FACT.DB держит: zatrax_admin"), std::string::npos) << said;
+  EXPECT_NE(said.find("Ввод фактических расходов"), std::string::npos) << said;
+
+  for (int i = 0; i < 100 && std::string(c.exec("SELECT count(*) FROM zatrax.sessions s JOIN pg_stat_activity a "
+                                                "ON a.pid = s.pid").value(0, 0)) != "0";
+       ++i)
+    ::usleep(20000);
+  const Transcript after = runScript(onServer.path, json::array({{{"run", "KTO"}}}));
+  EXPECT_EQ(after.named("WHOLIST").at(0).dump().find("Ввод фактических расходов"), std::string::npos)
+      << "the dead copy is gone with its session";
+}
+
+}  // namespace

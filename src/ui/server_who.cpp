@@ -1,0 +1,59 @@
+#include "ui/server_who.h"
+
+#include "platform/file_names.h"
+#include "server/sessions.h"
+#include "ui/clock.h"
+
+using namespace zatrax::platform;
+
+namespace zatrax::ui {
+namespace {
+
+Text cut(const std::string& utf8, std::size_t width) {
+  Text t = toCp866(utf8);
+  if (t.size() > width) t.resize(width);
+  return padRight(t, width);
+}
+
+std::vector<server::SessionInfo> sessions(Context& ctx) {
+  try {
+    return server::serverSessions(*ctx.server->connection);
+  } catch (const server::ServerError&) {
+    return {};
+  }
+}
+
+std::string routineOf(const server::SessionInfo& s) { return s.routine.empty() ? "главное меню" : s.routine; }
+
+}  // namespace
+
+Lines serverWhoRows(Context& ctx, std::size_t user, std::size_t host, std::size_t started, std::size_t routine) {
+  Lines out;
+  for (const auto& s : sessions(ctx)) {
+    std::string held;
+    for (const auto& [file, exclusive] : s.tables)
+      if (exclusive) held += (held.empty() ? "" : ", ") + file;
+    out.push_back(cut(s.user, user) + " " + cut(s.host, host) + " " + cut(s.started.substr(0, 16), started) + " " +
+                  cut(routineOf(s), routine) + " " + toCp866(held));
+  }
+  return out;
+}
+
+Lines serverHolderLines(Context& ctx, const std::filesystem::path& table) {
+  const std::string name = upperAscii(table.filename().string());
+  Lines out;
+  for (const auto& s : sessions(ctx)) {
+    if (s.own) continue;
+    for (const auto& [file, exclusive] : s.tables)
+      if (file == name) {
+        std::string when = s.started.size() >= 16 ? s.started.substr(11, 5) : s.started;
+        if (s.started.substr(0, 10) != formatDate(ctx.clock.today())) when = s.started.substr(0, 16);
+        out.push_back(ru("Таблицу ") + toCp866(name) + ru(" держит: ") +
+                      toCp866(s.user + " (" + s.host + "), \"" + routineOf(s) + "\", с " + when));
+        break;
+      }
+  }
+  return out;
+}
+
+}  // namespace zatrax::ui
