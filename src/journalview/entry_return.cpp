@@ -175,6 +175,14 @@ bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
   using journal::Action;
   using journal::is;
   const char a = e.action;
+  // On a server, another user's change is returned by the chief accountant only.
+  if (ctx.server && ctx.server->role < server::OfficeRole::Chief &&
+      trimRight(e.user) != toCp866(ctx.server->connection->user())) {
+    ctx.ui.ERRORBOX({ru("Изменение сделал другой пользователь (") + trimRight(e.user) + ru("):"),
+                     ru("вернуть его может роль \"") + server::roleWords(server::OfficeRole::Chief) + ru("\"."),
+                     nothingChanged()});
+    return false;
+  }
   const bool moved = is(a, Action::IntoArchive) || is(a, Action::FromArchive);
   if (moved || is(a, Action::Restored) || is(a, Action::NewJournal)) {
     ctx.ui.ERRORBOX({actionWords(a) + ru(": такое действие не возвращается отсюда."),

@@ -131,6 +131,18 @@ TEST_F(OfficeRolesTest, TheMenuShowsWhatTheRoleMayNotRunAsUnavailable) {
   ctx.db.closeAll();
 }
 
+TEST_F(OfficeRolesTest, AnotherUsersChangeIsReturnedByTheChiefOnly) {
+  command("user add " + login("clerk") + " бухгалтер");
+  const json steps = json::array({{{"run", "JURNAL"}}, {{"list", "goto"}, {"row", 1}},
+                                  {{"list", "command"}, {"name", "return"}}, {{"ifAsked", {{"ALERTBOX", 2}}}},
+                                  {{"ifAsked", {{"list", "close"}}}}});
+  const std::string said = boxes(runAs(login("clerk"), steps));
+  EXPECT_NE(said.find("Изменение сделал другой пользователь"), std::string::npos) << said;
+  EXPECT_NE(said.find("Главный бухгалтер"), std::string::npos) << said;
+  server::PgConnection c(server.conninfo());
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = 'V'").value(0, 0)), "0");
+}
+
 TEST_F(OfficeRolesTest, ALoginWithoutARoleIsToldAtStart) {
   server.sql("CREATE ROLE " + login("stranger") + " LOGIN");
   const std::string said = boxes(runAs(login("stranger"), json::array({{{"run", "PRINT_FACTR"}}})));
