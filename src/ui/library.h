@@ -32,6 +32,8 @@ struct FormField {
   Text label;
   Text value;
   Text picture;
+  /// Values to pick from (the field still takes what is typed); none: a plain field.
+  std::vector<Text> choices = {};
 };
 
 /// Why a form's values cannot be taken: the field to correct (0-based) and the message

@@ -231,8 +231,11 @@ std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const 
   std::vector<FormField> shown = fields;
   for (;;) {
     json f = json::array();
-    for (const auto& x : shown)
-      f.push_back({{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}});
+    for (const auto& x : shown) {
+      json field = {{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}};
+      for (const auto& c : x.choices) field["choices"].push_back(utf8(c));
+      f.push_back(std::move(field));
+    }
     json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
     json a = answer("XGET", call);
     call["answer"] = a;
