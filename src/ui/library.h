@@ -202,6 +202,11 @@ class Library {
   virtual void KEY() = 0;
   /// Returns the number of the pressed button (1-based), 0 when closed.
   virtual int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) = 0;
+  /// An error that offers a way on (its buttons): the error box's title and icon, the
+  /// number of the pressed button as ALERTBOX gives it.
+  virtual int ERRORCHOICE(const Lines& lines, const std::vector<Text>& buttons) {
+    return ALERTBOX(platform::ru("Ошибка"), lines, buttons);
+  }
 
   // --- input
   /// The edited values in field order, or nullopt when cancelled. With `check`, only

@@ -216,8 +216,17 @@ void ScriptedLibrary::KEY() {
   record(call);
 }
 
+int ScriptedLibrary::ERRORCHOICE(const Lines& lines, const std::vector<Text>& buttons) {
+  return alert(ru("Ошибка"), lines, buttons, true);
+}
+
 int ScriptedLibrary::ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) {
+  return alert(title, lines, buttons, false);
+}
+
+int ScriptedLibrary::alert(const Text& title, const Lines& lines, const std::vector<Text>& buttons, bool error) {
   json call = {{"call", "ALERTBOX"}, {"title", utf8(title)}, {"lines", utf8List(lines)}, {"buttons", utf8List(buttons)}};
+  if (error) call["icon"] = "error";
   int n = intOf(answer("ALERTBOX", call), "ALERTBOX");
   if (n < 0 || n > static_cast<int>(buttons.size()))
     throw ScriptError("ALERTBOX: нет кнопки " + std::to_string(n) + " в " + call.dump());
