@@ -163,6 +163,8 @@ std::vector<ui::Menu> mainMenu(ui::Context& ctx) {
 bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   auto it = registry().find(platform::upperAscii(name));
   if (it == registry().end()) return false;
+  if (!ctx.routineWords)
+    ctx.routineWords = [](const std::string& r, int a) { return platform::toCp866(routineText(r, a)); };
   if (!mayRun(ctx, name)) {
     ctx.ui.ERRORBOX({ru("Нет права на действие \"") + ru(routineText(name, arg)) + "\".",
                      ru("Оно доступно роли \"") + server::roleWords(roleNeeded(name)) + ru("\" на сервере."),

@@ -28,6 +28,8 @@ char classify(std::string_view before, std::string_view after) {
   return was == is ? 0 : letter(Action::Changed);
 }
 
+std::string typingNote() { return toCp866("Ввод новой записи"); }
+
 Recorder::Recorder(fs::path pathDb, Who who, std::function<Moment()> now)
     : pathDb_(std::move(pathDb)), who_(std::move(who)), now_(std::move(now)) {}
 
@@ -54,6 +56,14 @@ void Recorder::changing(const Table& table, std::string_view before, std::string
   // Blank tails are the padding of the image fields; trimmed, a long record still fits.
   while (!e.before.empty() && e.before.back() == ' ') e.before.pop_back();
   while (!e.after.empty() && e.after.back() == ' ') e.after.pop_back();
+  if (is(action, Action::Added)) {
+    typing_[e.table] = e.after;
+  } else if (auto it = typing_.find(e.table); it != typing_.end() && is(action, Action::Changed) && it->second == e.before) {
+    e.note = typingNote();
+    it->second = e.after;
+  } else {
+    typing_.erase(e.table);
+  }
   if (e.before.size() > maxImage() || e.after.size() > maxImage()) {
     // The change is refused: nothing told of it so far is made either.
     pending_.clear();

@@ -3,6 +3,7 @@
 // it watches, it writes the entry before the change reaches the table.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class Recorder : public platform::RecordChangeObserver {
   Recorder(std::filesystem::path pathDb, platform::Who who, std::function<Moment()> now);
 
   /// The routine whose changes are recorded now ("VVOD", "S__UCH", ...).
-  void setRoutine(std::string routine) { routine_ = std::move(routine); }
+  void setRoutine(std::string routine) {
+    routine_ = std::move(routine);
+    typing_.clear();
+  }
   const std::string& routine() const { return routine_; }
 
   /// Writes one entry of its own (moves, restores, returns) at once; who, when and the
@@ -34,7 +38,10 @@ class Recorder : public platform::RecordChangeObserver {
 
   void changing(const platform::Table& table, std::string_view before, std::string_view after) override;
   void settle() override;
-  void abandon() override { pending_.clear(); }
+  void abandon() override {
+    pending_.clear();
+    typing_.clear();
+  }
 
  private:
   std::filesystem::path pathDb_;
@@ -42,7 +49,13 @@ class Recorder : public platform::RecordChangeObserver {
   std::function<Moment()> now_;
   std::string routine_;
   std::vector<Entry> pending_;
+  // Per table, the record this routine's run added and is still typing, as it now is.
+  std::map<std::string, std::string> typing_;
 };
+
+/// The note of a change that goes on typing a record its routine's run added: the
+/// journal's window shows the addition and these steps as one row.
+std::string typingNote();
 
 /// The action a change of a record stands for, or 0 when it is no change to record: a
 /// blank row appended or removed, a record written back as it was.

@@ -1,11 +1,15 @@
 #include "journalview/entry_text.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "store/catalogue.h"
+#include "platform/money.h"
 #include "ui/clock.h"
+#include "ui/number_text.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -31,7 +35,7 @@ Text actionWords(char action) {
     case Action::Deleted: return ru("Удалена");
     case Action::IntoArchive: return ru("В архив");
     case Action::FromArchive: return ru("Из архива");
-    case Action::Restored: return ru("Восстановл.");
+    case Action::Restored: return ru("Восстановлено");
     case Action::Returned: return ru("Возврат");
     case Action::NewJournal: return ru("Новый журнал");
   }
@@ -107,62 +111,138 @@ Text fieldValue(const std::string& image, const FieldDef& f) {
   return v;
 }
 
-Text keyText(const journal::Entry& e, const Layout& layout) {
+namespace {
+
+Text valueOf(const std::string& image, const Layout& layout, const char* field) {
+  for (const auto& f : layout)
+    if (f.name == field) return fieldValue(image, f);
+  return {};
+}
+
+// The list's key columns; a book's code stands in the column of the same code.
+struct KeyColumn {
+  const char* heading;
+  std::size_t width;
+  bool right;
+  const char* field;  // of an expense record
+  std::map<std::string, const char*> ofBooks;
+};
+
+const std::vector<KeyColumn>& keyColumns() {
+  static const std::vector<KeyColumn> c = {
+      {"Период", 7, false, "YEAR", {}},
+      {"Ист", 3, true, "BILL", {{"SCET.DB", "NUMBER"}}},
+      {"Учр", 3, true, "ORG", {{"UCH.DB", "NOM"}}},
+      {"Журнал", 10, false, "MO", {{"MO.DB", "MO"}}},
+      {"КБК", 17, false, "RAZDEL", {{"RAZDEL.DB", "KOD"}}},
+      {"Ст.", 3, false, "KOD", {{"KOD.DB", "KOD"}, {"PODKOD.DB", "KOD"}}},
+      {"Подст", 5, false, "PODKOD", {{"PODKOD.DB", "PODKOD"}, {"STAT.DB", "PODKOD"}}},
+      {"Расход", 6, true, "STATN", {{"STAT.DB", "STATN"}}},
+      {"Сумма", 14, true, "SUMMA", {}}};
+  return c;
+}
+
+Text column(const Text& v, const KeyColumn& c) {
+  const Text t = v.substr(0, c.width);
+  return c.right ? padLeft(t, c.width) : padRight(t, c.width);
+}
+
+bool isAmount(const FieldDef& f) { return (f.type == 'N' || f.type == 'F') && f.decimals > 0; }
+
+}  // namespace
+
+Text shownValue(const std::string& table, const std::string& image, const FieldDef& f, const Layout& layout,
+                BookNames& names) {
+  const Text v = fieldValue(image, f);
+  if (v.empty()) return v;
+  if (isAmount(f)) {
+    if (auto m = parseMoney(v)) return ui::amountText(*m);
+    return v;
+  }
+  if (!isExpenseTable(layout) && upperAscii(table) != "STAT.DB") return v;
+  const Text name = names.name(f.name, v, valueOf(image, layout, "KOD"));
+  return name.empty() ? v : v + " " + name;
+}
+
+Text fieldLine(const journal::Entry& e, const FieldDef& f, const Layout& layout, BookNames& names) {
+  const Text word = fieldWords(e.table, f.name);
+  const Text was = e.before.empty() ? Text() : shownValue(e.table, e.before, f, layout, names);
+  const Text is = e.after.empty() ? Text() : shownValue(e.table, e.after, f, layout, names);
+  const bool both = !e.before.empty() && !e.after.empty();
+  // A blank value is "-", so that "Месяц: - -> 3" reads as typed into a blank field.
+  auto shown = [](const Text& v) { return v.empty() ? Text("-") : v; };
+  if (both && fieldValue(e.before, f) != fieldValue(e.after, f)) return word + ": " + shown(was) + " -> " + shown(is);
+  return word + ": " + shown(e.after.empty() ? was : is);
+}
+
+Text keyText(const journal::Entry& e, const Layout& layout, BookNames& names) {
   using journal::Action;
   using journal::is;
   const std::string& image = is(e.action, Action::Deleted) || e.after.empty() ? e.before : e.after;
   const bool ofTheWholeTable =
       is(e.action, Action::IntoArchive) || is(e.action, Action::FromArchive) || is(e.action, Action::Restored);
-  if (ofTheWholeTable || layout.empty() || image.empty()) return e.note;
-  Text key;
-  auto add = [&](const Text& t) { key += (key.empty() ? "" : " ") + t; };
-  if (isExpenseTable(layout)) {
-    // As the entry window's columns run: the period, then the codes, then the amounts.
-    Text year, month;
-    for (const auto& f : layout) {
-      if (f.name == "YEAR") year = fieldValue(image, f);
-      else if (f.name == "MONTH") month = fieldValue(image, f);
-    }
-    add(year + "/" + (month.size() < 2 ? "0" + month : month));
-    for (const auto& f : layout)
-      if (f.name != "YEAR" && f.name != "MONTH") {
-        const Text v = fieldValue(image, f);
-        add(v.empty() ? Text("-") : v);
+  Text cols;
+  const bool blankColumns = ofTheWholeTable || layout.empty() || image.empty();
+  const bool expense = !blankColumns && isExpenseTable(layout);
+  const bool limit = upperAscii(e.table) == "LIMIT.DB" || upperAscii(e.table) == "ALIMIT.DB";
+  std::vector<std::string> inColumns;
+  for (const auto& c : keyColumns()) {
+    Text v;
+    if (expense && c.field == std::string("YEAR")) {
+      const Text month = valueOf(image, layout, "MONTH");
+      v = valueOf(image, layout, "YEAR") + "/" + (month.size() < 2 ? "0" + month : month);
+      inColumns.insert(inColumns.end(), {"YEAR", "MONTH"});
+    } else if (expense && !(limit && c.field == std::string("SUMMA"))) {
+      v = valueOf(image, layout, c.field);
+      if (c.field == std::string("SUMMA"))
+        if (auto m = parseMoney(v)) v = ui::amountText(*m);
+      inColumns.push_back(c.field);
+    } else if (!blankColumns) {
+      if (auto it = c.ofBooks.find(upperAscii(e.table)); it != c.ofBooks.end()) {
+        v = valueOf(image, layout, it->second);
+        inColumns.push_back(it->second);
       }
-    return key;
+    }
+    cols += column(v, c) + " ";
   }
-  // A book: its code and its name.
-  for (std::size_t i = 0; i < layout.size() && i < 2; ++i) add(fieldValue(image, layout[i]));
-  for (std::size_t i = 2; i < layout.size(); ++i)
-    if (layout[i].name == "NAME" || layout[i].name == "UCH") add(fieldValue(image, layout[i]));
-  return key;
+  if (blankColumns) return cols + e.note;
+  // A change names what changed; an added or deleted record the fields not in a column.
+  const bool both = !e.before.empty() && !e.after.empty();
+  Text rest;
+  for (const auto& f : layout) {
+    const bool changed = both && fieldValue(e.before, f) != fieldValue(e.after, f);
+    const bool shown = std::find(inColumns.begin(), inColumns.end(), f.name) != inColumns.end();
+    if (both ? !changed : (shown || fieldValue(image, f).empty())) continue;
+    rest += (rest.empty() ? "" : "; ") + fieldLine(e, f, layout, names);
+  }
+  return cols + rest;
 }
 
 Text listHeader() {
-  return ru("Дата       Время    Пользователь     Раб. место Действие    Таблица              Запись");
+  Text h = ru("Дата       Время    Пользователь     Раб. место Действие      Таблица              ");
+  for (const auto& c : keyColumns()) h += column(ru(c.heading), c) + " ";
+  return h + ru("Изменено (было -> стало) / прочие поля");
 }
 
 Text rowText(const journal::Entry& e, const Text& key) {
   return cut(e.date.ok() ? ui::formatDate(e.date) : Text(), 10) + " " + cut(e.time, 8) + " " + cut(e.user, 16) + " " +
-         cut(e.host, 10) + " " + cut(actionWords(e.action), 11) + " " + cut(tableWords(e.table), 20) + " " + key;
+         cut(e.host, 10) + " " + cut(actionWords(e.action), 13) + " " + cut(tableWords(e.table), 20) + " " + key;
 }
 
-ui::Lines detailLines(const journal::Entry& e, const Layout& layout) {
+ui::Lines detailLines(const journal::Entry& e, const Layout& layout, BookNames& names, const Text& routineWords) {
   ui::Lines out;
   out.push_back(ru("Запись журнала ") + std::to_string(e.recNo) + ": " + (e.date.ok() ? ui::formatDate(e.date) : Text()) +
                 " " + e.time);
-  out.push_back(ru("Кто: ") + e.user + " (" + e.host + ")" + ru(", действие программы ") + e.routine);
-  out.push_back(actionWords(e.action) + ": " + tableWords(e.table) + (e.table.empty() ? "" : " (" + e.table + ")"));
+  out.push_back(ru("Кто: ") + e.user + " (" + e.host + ")" + (routineWords.empty() ? Text() : ", " + routineWords));
+  out.push_back(actionWords(e.action) + ": " + tableWords(e.table));
   if (!e.note.empty()) out.push_back(e.note);
   if (layout.empty() || (e.before.empty() && e.after.empty())) return out;
   const bool both = !e.before.empty() && !e.after.empty();
   out.push_back(Text());
   out.push_back(both ? ru("Поля записи (* - изменено: было -> стало):") : ru("Поля записи:"));
   for (const auto& f : layout) {
-    const Text was = e.before.empty() ? Text() : fieldValue(e.before, f);
-    const Text is = e.after.empty() ? Text() : fieldValue(e.after, f);
-    if (both && was != is) out.push_back("* " + f.name + ": " + was + " -> " + is);
-    else out.push_back("  " + f.name + ": " + (e.after.empty() ? was : is));
+    const bool changed = both && fieldValue(e.before, f) != fieldValue(e.after, f);
+    out.push_back((changed ? "* " : "  ") + fieldLine(e, f, layout, names));
   }
   return out;
 }

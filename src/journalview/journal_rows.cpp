@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "journal/recorder.h"
 #include "journalview/entry_text.h"
 #include "platform/file_names.h"
 #include "ui/number_text.h"
@@ -17,40 +18,63 @@ constexpr std::uint32_t kChunk = 512;
 
 bool contains(const Text& where, const Text& what) { return MUPPER(where).find(MUPPER(trim(what))) != Text::npos; }
 
+
+// An entry that goes on typing the record the row before it added: a change its writer
+// marked so (the same routine's run typing the record it added), right after, by the
+// same user and workstation, of the record as it was left.
+bool continues(const journal::Entry& prev, const journal::Entry& e) {
+  return journal::is(e.action, journal::Action::Changed) && e.note == journal::typingNote() &&
+         e.recNo == prev.recNo + 1 && e.table == prev.table &&
+         e.user == prev.user && e.host == prev.host && e.routine == prev.routine && e.date == prev.date &&
+         !prev.after.empty() && e.before == prev.after;
+}
+
 }  // namespace
 
-JournalRows::JournalRows(fs::path pathDb) : pathDb_(std::move(pathDb)) { reload(); }
+JournalRows::JournalRows(fs::path pathDb) : pathDb_(pathDb), names_(pathDb) { reload(); }
 
 void JournalRows::reload() {
   cache_.clear();
+  joined_.clear();
   file_.reset();
   if (fileExists(pathDb_ / journal::kJournalFile))
     file_ = std::make_unique<journal::JournalFile>(resolveFile(pathDb_ / journal::kJournalFile));
+  readSpans();
   setFilter(filter_);
 }
 
-std::size_t JournalRows::total() const { return file_ ? file_->count() : 0; }
+void JournalRows::readSpans() {
+  spans_.clear();
+  if (!file_) return;
+  const std::uint32_t n = file_->count();
+  journal::Entry prev;
+  bool typing = false;  // the row so far began with an addition
+  for (std::uint32_t first = 1; first <= n; first += kChunk * 8)
+    for (auto& e : file_->read(first, kChunk * 8)) {
+      if (typing && !spans_.empty() && continues(prev, e)) {
+        spans_.back().last = e.recNo;
+      } else {
+        spans_.push_back({e.recNo, e.recNo});
+        typing = journal::is(e.action, journal::Action::Added);
+      }
+      prev = std::move(e);
+    }
+  std::reverse(spans_.begin(), spans_.end());
+}
 
-std::size_t JournalRows::count() const { return filter_.any() ? shown_.size() : total(); }
+std::size_t JournalRows::total() const { return spans_.size(); }
+
+std::size_t JournalRows::count() const { return filter_.any() ? shown_.size() : spans_.size(); }
 
 std::optional<std::size_t> JournalRows::rowOf(std::uint32_t recNo) const {
-  if (!filter_.any()) {
-    if (recNo < 1 || recNo > total()) return std::nullopt;
-    return total() - recNo;
-  }
-  // The places shown run newest first.
-  const auto it = std::lower_bound(shown_.begin(), shown_.end(), recNo, std::greater<>());
-  if (it == shown_.end() || *it != recNo) return std::nullopt;
-  return static_cast<std::size_t>(it - shown_.begin());
+  const auto& rows = filter_.any() ? shown_ : spans_;
+  // The rows run newest first.
+  const auto it = std::partition_point(rows.begin(), rows.end(), [&](const Span& s) { return s.first > recNo; });
+  if (it == rows.end() || it->last < recNo) return std::nullopt;
+  return static_cast<std::size_t>(it - rows.begin());
 }
 
-std::uint32_t JournalRows::recNoOf(std::size_t row) const {
-  if (filter_.any()) return shown_.at(row);
-  return static_cast<std::uint32_t>(total() - row);
-}
-
-const journal::Entry& JournalRows::at(std::size_t row) {
-  const std::uint32_t recNo = recNoOf(row);
+const journal::Entry& JournalRows::entry(std::uint32_t recNo) {
   auto it = cache_.find(recNo);
   if (it == cache_.end()) {
     if (cache_.size() > 16 * kChunk) cache_.clear();
@@ -63,13 +87,30 @@ const journal::Entry& JournalRows::at(std::size_t row) {
   return it->second;
 }
 
+const journal::Entry& JournalRows::at(std::size_t row) {
+  const Span s = (filter_.any() ? shown_ : spans_).at(row);
+  if (s.first == s.last) return entry(s.first);
+  auto it = joined_.find(s.last);
+  if (it != joined_.end()) return it->second;
+  if (joined_.size() > 4 * kChunk) joined_.clear();
+  journal::Entry j = entry(s.first);
+  j.after = entry(s.last).after;
+  j.recNo = s.last;
+  return joined_.emplace(s.last, std::move(j)).first->second;
+}
+
+std::vector<journal::Entry> JournalRows::steps(std::size_t row) {
+  const Span s = (filter_.any() ? shown_ : spans_).at(row);
+  return file_->read(s.first, s.last - s.first + 1);
+}
+
 const Layout& JournalRows::layout(const std::string& table) {
   auto it = layouts_.find(table);
   if (it == layouts_.end()) it = layouts_.emplace(table, imageLayout(pathDb_, table)).first;
   return it->second;
 }
 
-Text JournalRows::key(const journal::Entry& e) { return keyText(e, layout(e.table)); }
+Text JournalRows::key(const journal::Entry& e) { return keyText(e, layout(e.table), names_); }
 
 Text JournalRows::row(std::size_t row) {
   const journal::Entry& e = at(row);
@@ -82,11 +123,7 @@ bool JournalRows::passes(const journal::Entry& e) {
   if (!filter_.user.empty() && !contains(e.user, filter_.user)) return false;
   if (!filter_.table.empty() && !contains(e.table, filter_.table) && !contains(tableWords(e.table), filter_.table))
     return false;
-  if (!filter_.action.empty()) {
-    const Text a = trim(filter_.action);
-    if (!(a.size() == 1 && MUPPER(a)[0] == MUPPER(Text(1, e.action))[0]) && !contains(actionWords(e.action), a))
-      return false;
-  }
+  if (!filter_.action.empty() && !contains(actionWords(e.action), filter_.action)) return false;
   if (!filter_.text.empty() && !contains(key(e), filter_.text)) return false;
   return true;
 }
@@ -95,11 +132,21 @@ void JournalRows::setFilter(JournalFilter f) {
   filter_ = std::move(f);
   shown_.clear();
   if (!filter_.any() || !file_) return;
-  // Read through once, a chunk at a time; only the places of the entries let through stay.
+  // Read through once, a chunk at a time, the rows oldest first; each row is tested as
+  // the list shows it, and only the places of the rows let through stay.
   const std::uint32_t n = file_->count();
-  for (std::uint32_t first = 1; first <= n; first += kChunk * 8)
-    for (const auto& e : file_->read(first, kChunk * 8))
-      if (passes(e)) shown_.push_back(e.recNo);
+  auto span = spans_.rbegin();
+  journal::Entry row;
+  for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kChunk * 8)
+    for (auto& e : file_->read(first, kChunk * 8)) {
+      if (span == spans_.rend()) break;
+      if (e.recNo == span->first) row = e;
+      if (e.recNo != span->last) continue;
+      row.after = e.after;
+      row.recNo = e.recNo;
+      if (passes(row)) shown_.push_back(*span);
+      ++span;
+    }
   std::reverse(shown_.begin(), shown_.end());
 }
 

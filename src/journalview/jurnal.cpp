@@ -1,5 +1,6 @@
 #include "journalview/jurnal.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "journalview/entry_history.h"
@@ -9,6 +10,8 @@
 #include "journalview/return_question.h"
 #include "platform/date_text.h"
 #include "platform/dbf_error.h"
+#include "platform/file_names.h"
+#include "platform/money.h"
 #include "sheet/sheet.h"
 #include "sheet/xlsx_writer.h"
 #include "ui/clock.h"
@@ -35,12 +38,53 @@ bool readDate(const Text& typed, std::optional<std::chrono::year_month_day>& out
 
 Text dateText(const std::optional<std::chrono::year_month_day>& d) { return d ? ui::formatDate(*d) : Text(); }
 
+// The actions a user meets in the list, as the list words them.
+ui::Lines actionList() {
+  using journal::Action;
+  ui::Lines out;
+  for (Action a : {Action::Added, Action::Changed, Action::Deleted, Action::Returned, Action::IntoArchive,
+                   Action::FromArchive, Action::Restored, Action::NewJournal})
+    out.push_back(actionWords(journal::letter(a)));
+  return out;
+}
+
+// The menu text of the routine that made an entry; the entry run's by the table it typed.
+Text routineOf(ui::Context& ctx, const journal::Entry& e) {
+  if (!ctx.routineWords) return e.routine;
+  int arg = 0;
+  if (e.routine == "VVOD") arg = upperAscii(e.table) == "LIMIT.DB" ? 2 : 1;
+  const Text words = ctx.routineWords(e.routine, arg);
+  return words.empty() ? Text(e.routine) : words;
+}
+
+// The entry in full; a record typed in one sitting with its steps under it.
+ui::Lines fullView(ui::Context& ctx, JournalRows& rows, std::size_t row) {
+  const journal::Entry e = rows.at(row);
+  const Layout& layout = rows.layout(e.table);
+  ui::Lines lines = detailLines(e, layout, rows.names(), routineOf(ctx, e));
+  const auto steps = rows.steps(row);
+  if (steps.size() < 2) return lines;
+  lines.push_back(Text());
+  lines.push_back(ru("Ввод записи по шагам (записи журнала ") + std::to_string(steps.front().recNo) + "-" +
+                  std::to_string(steps.back().recNo) + "):");
+  for (const auto& step : steps) {
+    Text what;
+    for (const auto& f : layout) {
+      const bool added = step.before.empty() && !fieldValue(step.after, f).empty();
+      if (added || (!step.before.empty() && fieldValue(step.before, f) != fieldValue(step.after, f)))
+        what += (what.empty() ? "" : "; ") + fieldLine(step, f, layout, rows.names());
+    }
+    lines.push_back("  " + step.time + " " + actionWords(step.action) + ": " + what);
+  }
+  return lines;
+}
+
 void chooseFilter(ui::Context& ctx, JournalRows& rows) {
   const JournalFilter& f = rows.filter();
   const std::vector<ui::FormField> fields = {
       {ru("С даты (ДД.ММ.ГГГГ)"), dateText(f.from), Text()}, {ru("По дату (ДД.ММ.ГГГГ)"), dateText(f.to), Text()},
       {ru("Пользователь"), f.user, Text()},                 {ru("Таблица"), f.table, Text()},
-      {ru("Действие (+ = - > < R V)"), f.action, Text()},   {ru("Текст в записи"), f.text, Text()}};
+      {ru("Действие"), f.action, Text(), actionList()},   {ru("Текст в записи"), f.text, Text()}};
   auto check = [](const std::vector<Text>& v) -> std::optional<ui::FormRefusal> {
     std::optional<std::chrono::year_month_day> from, to;
     if (v.size() > 0 && !readDate(v[0], from)) return ui::FormRefusal{0, ru("Поле \"С даты\": дата в виде ДД.ММ.ГГГГ!")};
@@ -62,33 +106,61 @@ void chooseFilter(ui::Context& ctx, JournalRows& rows) {
   ctx.ui.PROCESS_OFF();
 }
 
+// A field of an image as a cell an auditor can filter and sum: an amount or a number as a
+// number, anything else as text.
+sheet::Cell cellOf(const std::string& image, const FieldDef& f) {
+  const Text v = fieldValue(image, f);
+  if (image.empty() || v.empty()) return sheet::Cell::empty();
+  if (f.type == 'N' || f.type == 'F') {
+    if (f.decimals > 0) {
+      if (auto m = parseMoney(v)) return sheet::Cell::of(*m);
+    } else if (auto n = parseDecimal(v, 0)) {
+      return sheet::Cell::whole(*n);
+    }
+  }
+  return sheet::Cell::of(v);
+}
+
 void saveShown(ui::Context& ctx, JournalRows& rows) {
+  // A column pair (before, after) for each field word of the tables shown, in the order
+  // they first come: the same word of two tables shares its columns.
+  std::vector<Text> words;
+  for (std::size_t i = 0; i < rows.count(); ++i) {
+    const journal::Entry& e = rows.at(i);
+    for (const auto& f : rows.layout(e.table)) {
+      const Text w = fieldWords(e.table, f.name);
+      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    }
+  }
   sheet::Sheet s;
   s.name = ru("Журнал изменений");
   s.title = ru("Журнал изменений");
   s.orientation = sheet::Orientation::Landscape;
   s.add(sheet::RowKind::Title).text(ru("ЖУРНАЛ ИЗМЕНЕНИЙ"));
   s.add(sheet::RowKind::Heading).text(rows.status().substr(0, rows.status().find("   ")));
-  s.add(sheet::RowKind::Header)
-      .text(ru("Дата"))
-      .text(ru("Время"))
-      .text(ru("Пользователь"))
-      .text(ru("Рабочее место"))
-      .text(ru("Действие"))
-      .text(ru("Таблица"))
-      .text(ru("Запись"))
-      .text(ru("Примечание"));
+  auto& header = s.add(sheet::RowKind::Header);
+  for (const char* h : {"Дата", "Время", "Пользователь", "Рабочее место", "Действие программы", "Действие", "Таблица"})
+    header.text(ru(h));
+  for (const auto& w : words) header.text(w + ru(" (было)")).text(w + ru(" (стало)"));
+  header.text(ru("Примечание"));
   for (std::size_t i = 0; i < rows.count(); ++i) {
-    const journal::Entry& e = rows.at(i);
-    s.add(sheet::RowKind::Body)
-        .text(e.date.ok() ? ui::formatDate(e.date) : Text())
-        .text(e.time)
-        .text(e.user)
-        .text(e.host)
-        .text(actionWords(e.action))
-        .text(tableWords(e.table))
-        .text(rows.key(e))
-        .text(e.note);
+    const journal::Entry e = rows.at(i);
+    auto& r = s.add(sheet::RowKind::Body)
+                  .text(e.date.ok() ? ui::formatDate(e.date) : Text())
+                  .text(e.time)
+                  .text(e.user)
+                  .text(e.host)
+                  .text(routineOf(ctx, e))
+                  .text(actionWords(e.action))
+                  .text(tableWords(e.table));
+    const std::size_t from = r.cells.size();
+    r.skip(static_cast<int>(words.size() * 2));
+    for (const auto& f : rows.layout(e.table)) {
+      const auto at = static_cast<std::size_t>(std::find(words.begin(), words.end(), fieldWords(e.table, f.name)) - words.begin());
+      r.cells[from + 2 * at] = cellOf(e.before, f);
+      r.cells[from + 2 * at + 1] = cellOf(e.after, f);
+    }
+    r.text(e.note);
   }
   auto target = ctx.ui.GETFILENAME(ctx.programDir / fromCp866(s.fileName()), ru("Сохранить журнал для Excel"));
   if (!target) return;
@@ -133,7 +205,7 @@ void JURNAL(ui::Context& ctx) {
   spec.status = [&] { return rows->status(); };
   spec.open = [&](std::size_t i) {
     const journal::Entry e = rows->at(i);
-    ui::Lines lines = detailLines(e, rows->layout(e.table));
+    ui::Lines lines = fullView(ctx, *rows, i);
     if (auto said = whatBecameOf(ctx, e)) lines.insert(lines.begin() + 3, *said);
     ctx.ui.MADEINFORM(lines);
   };

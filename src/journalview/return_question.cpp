@@ -8,12 +8,22 @@ using namespace zatrax::platform;
 namespace zatrax::journalview {
 namespace {
 
-// The key of one record image, read as keyText reads an entry's.
+// One record image on one line: its values in field order, "-" for a blank code, the
+// period as "2024/01"; the question shows two of them one under the other.
 Text imageKey(const std::string& image, const Layout& layout) {
-  journal::Entry one;
-  one.action = journal::letter(journal::Action::Added);
-  one.after = image;
-  return trim(keyText(one, layout));
+  Text key, year, month;
+  auto add = [&](const Text& t) { key += (key.empty() ? "" : " ") + t; };
+  for (const auto& f : layout) {
+    if (f.name == "YEAR") year = fieldValue(image, f);
+    else if (f.name == "MONTH") month = fieldValue(image, f);
+  }
+  if (!year.empty()) add(year + "/" + (month.size() < 2 ? "0" + month : month));
+  for (const auto& f : layout)
+    if (f.name != "YEAR" && f.name != "MONTH") {
+      const Text v = fieldValue(image, f);
+      add(v.empty() ? Text("-") : v);
+    }
+  return key;
 }
 
 }  // namespace

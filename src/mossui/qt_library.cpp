@@ -126,6 +126,13 @@ int QtLibrary::ALERTBOX(const Text& title, const ui::Lines& lines, const std::ve
       .ask();
 }
 
+int QtLibrary::ERRORCHOICE(const ui::Lines& lines, const std::vector<Text>& buttons) {
+  FocusReturn back = beforeDialog();
+  QStringList b;
+  for (const auto& t : buttons) b << toQ(platform::trim(t));
+  return MessageDialog(Kind::Error, tr8("Ошибка"), toQ(lines), b, dialogParent()).ask();
+}
+
 std::optional<std::vector<platform::Text>> QtLibrary::XGET(const Text& title, const Text& subtitle,
                                                      const std::vector<ui::FormField>& fields,
                                                      const ui::FormCheck& check) {

@@ -39,6 +39,7 @@ class QtLibrary : public ui::Library {
   void WARNING() override;
   void KEY() override;
   int ALERTBOX(const Text& title, const ui::Lines& lines, const std::vector<Text>& buttons) override;
+  int ERRORCHOICE(const ui::Lines& lines, const std::vector<Text>& buttons) override;
 
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
                                         const std::vector<ui::FormField>& fields,

@@ -2,6 +2,7 @@
 // The program context: what every routine receives. Settings, the clock, the
 // library, the open work areas, and the list positions remembered for the whole run.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,9 @@ class Context {
   /// The guide's section for what the user is doing now (the running menu routine's),
   /// where help opens; empty on the main menu.
   std::string helpSection;
+  /// A routine's menu text ("Ввод фактических расходов") for the journal's window, which
+  /// lies below the menus; set by the routine registry. Empty for a routine it has none of.
+  std::function<platform::Text(const std::string& routine, int arg)> routineWords;
   /// The folder the program was started from.
   std::filesystem::path programDir;
   /// The installed program's own files (share/zatrax): their change news reach the

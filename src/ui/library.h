@@ -32,6 +32,8 @@ struct FormField {
   Text label;
   Text value;
   Text picture;
+  /// Values to pick from (the field still takes what is typed); none: a plain field.
+  std::vector<Text> choices = {};
 };
 
 /// Why a form's values cannot be taken: the field to correct (0-based) and the message
@@ -200,6 +202,11 @@ class Library {
   virtual void KEY() = 0;
   /// Returns the number of the pressed button (1-based), 0 when closed.
   virtual int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) = 0;
+  /// An error that offers a way on (its buttons): the error box's title and icon, the
+  /// number of the pressed button as ALERTBOX gives it.
+  virtual int ERRORCHOICE(const Lines& lines, const std::vector<Text>& buttons) {
+    return ALERTBOX(platform::ru("Ошибка"), lines, buttons);
+  }
 
   // --- input
   /// The edited values in field order, or nullopt when cancelled. With `check`, only

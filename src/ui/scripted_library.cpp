@@ -216,8 +216,17 @@ void ScriptedLibrary::KEY() {
   record(call);
 }
 
+int ScriptedLibrary::ERRORCHOICE(const Lines& lines, const std::vector<Text>& buttons) {
+  return alert(ru("Ошибка"), lines, buttons, true);
+}
+
 int ScriptedLibrary::ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) {
+  return alert(title, lines, buttons, false);
+}
+
+int ScriptedLibrary::alert(const Text& title, const Lines& lines, const std::vector<Text>& buttons, bool error) {
   json call = {{"call", "ALERTBOX"}, {"title", utf8(title)}, {"lines", utf8List(lines)}, {"buttons", utf8List(buttons)}};
+  if (error) call["icon"] = "error";
   int n = intOf(answer("ALERTBOX", call), "ALERTBOX");
   if (n < 0 || n > static_cast<int>(buttons.size()))
     throw ScriptError("ALERTBOX: нет кнопки " + std::to_string(n) + " в " + call.dump());
@@ -231,8 +240,11 @@ std::optional<std::vector<Text>> ScriptedLibrary::XGET(const Text& title, const 
   std::vector<FormField> shown = fields;
   for (;;) {
     json f = json::array();
-    for (const auto& x : shown)
-      f.push_back({{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}});
+    for (const auto& x : shown) {
+      json field = {{"label", utf8(x.label)}, {"value", utf8(x.value)}, {"picture", utf8(x.picture)}};
+      for (const auto& c : x.choices) field["choices"].push_back(utf8(c));
+      f.push_back(std::move(field));
+    }
     json call = {{"call", "XGET"}, {"title", utf8(title)}, {"subtitle", utf8(subtitle)}, {"fields", f}};
     json a = answer("XGET", call);
     call["answer"] = a;

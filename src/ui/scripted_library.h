@@ -64,6 +64,8 @@ class ScriptedLibrary : public Library {
   void WARNING() override;
   void KEY() override;
   int ALERTBOX(const Text& title, const Lines& lines, const std::vector<Text>& buttons) override;
+  /// Recorded and answered as an ALERTBOX titled "Ошибка", with "icon": "error".
+  int ERRORCHOICE(const Lines& lines, const std::vector<Text>& buttons) override;
   /// With a check, a refused answer is recorded with "refused" (field and message) and
   /// the next XGET answer of the queue is the user's correction.
   std::optional<std::vector<Text>> XGET(const Text& title, const Text& subtitle,
@@ -93,6 +95,7 @@ class ScriptedLibrary : public Library {
   void LONGLIST(const LongListSpec& spec) override;
 
  private:
+  int alert(const Text& title, const Lines& lines, const std::vector<Text>& buttons, bool error);
   class BrowseSteps;
   void record(nlohmann::ordered_json call);
   /// Takes the next step, which must be an object whose one key is `name`; returns its value.

@@ -53,7 +53,7 @@ void KTO(Context& ctx) {
 }
 
 void tellOfferingTheList(Context& ctx, const Lines& lines) {
-  if (ctx.ui.ALERTBOX(ru("Ошибка"), lines, {ru("OK"), ru("Показать, кто работает")}) == 2) KTO(ctx);
+  if (ctx.ui.ERRORCHOICE(lines, {ru("OK"), ru("Показать, кто работает")}) == 2) KTO(ctx);
 }
 
 bool useExclusiveOrOffer(Context& ctx, const std::filesystem::path& path) {

@@ -537,6 +537,8 @@ TEST_P(RestoreWhileInUseTest, IsRefusedNamingTheTablesAndReplacesNothing) {
   for (const auto& t : GetParam().heldInOrder) expected.push_back("Таблицу " + t + " держит другая программа.");
   EXPECT_EQ(boxes.back()["lines"], expected);
   EXPECT_EQ(boxes.back()["buttons"], ordered_json::array({"OK", "Показать, кто работает"}));
+  EXPECT_EQ(boxes.back()["title"], "Ошибка");
+  EXPECT_EQ(boxes.back().value("icon", ""), "error") << "an error shows the error icon, not a question";
   EXPECT_EQ(factBytes(), fact);
   EXPECT_EQ(readFile(db("LIMIT.DB")), limit);
   EXPECT_FALSE(workFoldersLeft());

@@ -10,6 +10,7 @@
 #include "journalview/journal_rows.h"
 #include "platform/dbf_table.h"
 #include "platform/peer_process.h"
+#include "support/sheet_check.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,8 @@ class JurnalTest : public EntryTest {
                      row(2024, 2, 2, 1, "МО-2", "220", "221", 10, "30.00")});
   }
   /// Six entries, oldest first: "=" (record 2: 20.00 -> 25.50), "-" (30.00), then a new
-  /// row: "+" (its year), "=" (month), "=" (institution), "=" (7.00).
+  /// row: "+" (its year), "=" (month), "=" (institution), "=" (7.00). The list shows three
+  /// rows, newest first: the new row typed ("Добавлена"), the deletion, the change.
   void makeSixEntries() {
     answer({go(2), set("SUMMA", "25.50"), go(3), {{"browse", "delete"}}, {{"ALERTBOX", 2}}, closeBrowse});
     run("VVOD", 1);
@@ -63,26 +65,26 @@ class JurnalTest : public EntryTest {
 TEST_F(JurnalTest, ShowsTheEntriesNewestFirstAndFiltersThem) {
   makeSixEntries();
   ASSERT_EQ(entries().size(), 6u);
-  answer({listRows, command("Ctrl+F"), {{"XGET", {"15.03.2024", "", "", "Факт", "-", ""}}}, listRows, listClose});
+  answer({listRows, command("Ctrl+F"), {{"XGET", {"15.03.2024", "", "", "Факт", "Удал", ""}}}, listRows, listClose});
   run("JURNAL");
   const auto shown = calls("LONGLIST").at(0);
   EXPECT_EQ(shown["title"], "Журнал изменений");
-  EXPECT_EQ(shown["count"], 6);
-  const std::string newest = shown["rows"][0], oldest = shown["rows"][5];
+  EXPECT_EQ(shown["count"], 3);
+  const std::string newest = shown["rows"][0], oldest = shown["rows"][2];
   EXPECT_EQ(newest.rfind("15.03.2024 10:30:00 ", 0), 0u) << newest;
-  EXPECT_NE(oldest.find("Изменена    Фактические расходы  2024/01 1 2 МО-1"), std::string::npos) << oldest;
-  EXPECT_NE(oldest.find("25.50"), std::string::npos) << oldest;
-  EXPECT_NE(std::string(shown["rows"][4]).find("Удалена"), std::string::npos);
+  EXPECT_NE(oldest.find("Изменена      Фактические расходы  2024/01   1   2 МО-1"), std::string::npos) << oldest;
+  EXPECT_NE(oldest.find("Сумма: 20,00 -> 25,50"), std::string::npos) << oldest;
+  EXPECT_NE(std::string(shown["rows"][1]).find("Удалена"), std::string::npos);
 
   const auto filtered = lastRows();
   EXPECT_EQ(filtered["count"], 1);
-  EXPECT_EQ(std::string(filtered["status"]).rfind("Показано: 1 из 6", 0), 0u) << filtered["status"];
-  EXPECT_NE(std::string(filtered["rows"][0]).find("30.00"), std::string::npos);
+  EXPECT_EQ(std::string(filtered["status"]).rfind("Показано: 1 из 3", 0), 0u) << filtered["status"];
+  EXPECT_NE(std::string(filtered["rows"][0]).find("30,00"), std::string::npos);
 }
 
 TEST_F(JurnalTest, AFilterWithAnImpossibleDateIsRefusedInTheForm) {
   makeSixEntries();
-  answer({command("filter"), {{"XGET", {"32.01.2024", "", "", "", "", ""}}}, {{"XGET", {"", "", "", "", "", "25.50"}}},
+  answer({command("filter"), {{"XGET", {"32.01.2024", "", "", "", "", ""}}}, {{"XGET", {"", "", "", "", "", "25,50"}}},
           listRows, listClose});
   run("JURNAL");
   EXPECT_EQ(calls("XGET").size(), 2u) << "the impossible date kept the form open";
@@ -91,14 +93,16 @@ TEST_F(JurnalTest, AFilterWithAnImpossibleDateIsRefusedInTheForm) {
 
 TEST_F(JurnalTest, AnEntryOpensInFullWithTheChangedFieldsMarked) {
   makeSixEntries();
-  answer({listGo(6), {{"list", "open"}}, listClose});
+  answer({listGo(3), {{"list", "open"}}, listClose});
   run("JURNAL");
   const auto shown = calls("MADEINFORM").at(0)["lines"];
   std::string all;
   for (const auto& l : shown) all += std::string(l) + "\n";
-  EXPECT_NE(all.find("Изменена: Фактические расходы (FACT.DB)"), std::string::npos) << all;
-  EXPECT_NE(all.find("\n* SUMMA: 20.00 -> 25.50\n"), std::string::npos) << all;
-  EXPECT_NE(all.find("\n  ORG: 2\n"), std::string::npos) << all;
+  EXPECT_NE(all.find(", Ввод фактических расходов\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("Изменена: Фактические расходы\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n* Сумма: 20,00 -> 25,50\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n  Год: 2024\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n  Учреждение: 2 Детский сад №5\n"), std::string::npos) << all;
   EXPECT_EQ(all.find("Не выполнено"), std::string::npos) << all;
 }
 
@@ -125,8 +129,8 @@ TEST_P(ReturnTest, PutsTheRecordBackAndRecordsTheReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ReturnTest,
-                         ::testing::Values(ReturnCase{"changed", 6, {"10.00", "20.00", "7.00"}},
-                                           ReturnCase{"deleted", 5, {"10.00", "25.50", "30.00", "7.00"}}),
+                         ::testing::Values(ReturnCase{"changed", 3, {"10.00", "20.00", "7.00"}},
+                                           ReturnCase{"deleted", 2, {"10.00", "25.50", "30.00", "7.00"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Ctrl+Z shows the record as it is and as it will be; "Не возвращать", the first button
@@ -134,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, ReturnTest,
 TEST_F(JurnalTest, AReturnAsksFirstShowingTheRecordNowAndAfter) {
   makeSixEntries();
   const std::string fact = readFile(db("FACT.DB"));
-  answer({listGo(6), command("Ctrl+Z"), {{"ALERTBOX", 1}}, command("Ctrl+Z"), {{"ALERTBOX", 0}}, listClose});
+  answer({listGo(3), command("Ctrl+Z"), {{"ALERTBOX", 1}}, command("Ctrl+Z"), {{"ALERTBOX", 0}}, listClose});
   run("JURNAL");
   EXPECT_EQ(readFile(db("FACT.DB")), fact);
   EXPECT_EQ(entries().size(), 6u) << "nothing was recorded";
@@ -163,7 +167,7 @@ TEST_F(JurnalTest, AReturnAsksFirstShowingTheRecordNowAndAfter) {
 // that an added record is gone.
 TEST_F(JurnalTest, TheMessageAfterAReturnShowsTheRecordAsItNowIs) {
   makeSixEntries();
-  answer({listGo(6), command("return"), agree, listClose});
+  answer({listGo(3), command("return"), agree, listClose});
   run("JURNAL");
   auto said = calls("MADEINFORM").at(0)["lines"];
   ASSERT_EQ(said.size(), 2u) << said.dump();
@@ -171,28 +175,25 @@ TEST_F(JurnalTest, TheMessageAfterAReturnShowsTheRecordAsItNowIs) {
   EXPECT_NE(std::string(said[1]).find("20.00"), std::string::npos) << said.dump();
   EXPECT_EQ(std::string(said[1]).find("25.50"), std::string::npos) << said.dump();
 
-  // A book record typed in ("+" with its number, "=" with its name) returned: its name
-  // is blank again, then it is gone.
+  // A book record typed in ("+" with its number, "=" with its name), one row, returned:
+  // it is gone.
   lib.clearTranscript();
   answer({{{"browse", "append"}}, set("NOM", "77"), set("UCH", "Новое"), closeBrowse});
   run("S__UCH");
   lib.clearTranscript();
-  answer({listGo(1), command("return"), agree, listGo(3), command("return"), agree, listClose});
+  answer({listGo(1), command("return"), agree, listClose});
   run("JURNAL");
-  EXPECT_EQ(calls("MADEINFORM").at(0)["lines"].at(1), "Теперь: 77");
-  EXPECT_EQ(calls("MADEINFORM").at(1)["lines"].at(1), "Запись удалена: 77");
+  EXPECT_EQ(calls("MADEINFORM").at(0)["lines"].at(1), "Запись удалена: 77 Новое");
 }
 
-// The new row's changes returned newest first, down to its "+": the row is gone. Each
-// return puts its own entry on top of the list.
+// The new row typed in one sitting is one row: returned, the row is gone, in one return.
 TEST_F(JurnalTest, ReturningAnAddedRecordDeletesIt) {
   makeSixEntries();
-  answer({listGo(1), command("return"), agree, listGo(3), command("return"), agree, listGo(5), command("return"), agree,
-          listGo(7), command("return"), agree, listClose});
+  answer({listGo(1), command("return"), agree, listClose});
   run("JURNAL");
   EXPECT_TRUE(calls("ERRORBOX").empty()) << calls("ERRORBOX").at(0).dump();
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50"}));
-  EXPECT_EQ(entries().size(), 10u);
+  EXPECT_EQ(entries().size(), 7u);
 }
 
 // The return's entry comes in on top; the cursor stays on the entry returned, so Ctrl+Z
@@ -200,7 +201,7 @@ TEST_F(JurnalTest, ReturningAnAddedRecordDeletesIt) {
 TEST_F(JurnalTest, CtrlZPressedTwiceReturnsOnlyTheEntryChosen) {
   makeSixEntries();
   const auto before = entries();
-  answer({listGo(6), command("Ctrl+Z"), agree, command("Ctrl+Z"), listClose});
+  answer({listGo(3), command("Ctrl+Z"), agree, command("Ctrl+Z"), listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "20.00", "7.00"})) << "the deleted record stays deleted";
   EXPECT_EQ(entries().size(), before.size() + 1);
@@ -217,36 +218,41 @@ TEST_F(JurnalTest, EachShownEntryIsFoundAtItsRow) {
   for (const bool filtered : {false, true}) {
     if (filtered) {
       journalview::JournalFilter f;
-      f.action = "=";
+      f.action = platform::toCp866("Измен");
       rows.setFilter(f);
     }
-    ASSERT_EQ(rows.count(), filtered ? 4u : 6u);
+    ASSERT_EQ(rows.count(), filtered ? 1u : 3u);
     for (std::size_t i = 0; i < rows.count(); ++i) EXPECT_EQ(rows.rowOf(rows.at(i).recNo), i);
     EXPECT_FALSE(rows.rowOf(7).has_value());
     EXPECT_FALSE(rows.rowOf(0).has_value());
   }
   EXPECT_FALSE(rows.rowOf(2).has_value()) << "the deletion is not let through";
+  rows.setFilter({});
+  EXPECT_EQ(rows.rowOf(4), 0u) << "a step of the new row is found at the row";
 }
 
 TEST_F(JurnalTest, AReturnedReturnPutsTheChangeBackAgain) {
   makeSixEntries();
-  answer({listGo(6), command("return"), agree, listGo(1), command("return"), agree, listClose});
+  answer({listGo(3), command("return"), agree, listGo(1), command("return"), agree, listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "7.00"}));
 }
 
 TEST_F(JurnalTest, AReturnIsRefusedWhenTheRecordChangedSinceOrTheMonthIsArchivedOrTheTableHeld) {
   makeSixEntries();
+  // The new row, changed again in a later run: the table no longer holds it as typed.
+  answer({go(3), set("SUMMA", "8"), closeBrowse});
+  run("VVOD", 1);
+  lib.clearTranscript();
   const std::string fact = readFile(db("FACT.DB"));
-  // The first "=" of the new row: later changes made it something else.
-  answer({listGo(3), command("return"), listClose});
+  answer({listGo(2), command("return"), listClose});
   run("JURNAL");
   ASSERT_EQ(calls("ERRORBOX").size(), 1u);
   EXPECT_EQ(calls("ERRORBOX")[0]["lines"][1], "в каком её оставило это изменение: её изменили или удалили позже.");
 
   lib.clearTranscript();
   fill("AFACT.DB", {row(2024, 1, 1, 5, "МО-1", "210", "211", 1, "1.00")});
-  answer({listGo(6), command("return"), listClose});
+  answer({listGo(4), command("return"), listClose});
   run("JURNAL");
   ASSERT_EQ(calls("ERRORBOX").size(), 1u);
   EXPECT_EQ(calls("ERRORBOX")[0]["lines"][0], "Месяц 01.2024 перенесён в архив.");
@@ -255,12 +261,12 @@ TEST_F(JurnalTest, AReturnIsRefusedWhenTheRecordChangedSinceOrTheMonthIsArchived
   lib.clearTranscript();
   PeerProcess holder({"hold", db("FACT.DB").string(), "shared"});
   ASSERT_EQ(holder.readLine(), "ready");
-  answer({listGo(6), command("return"), listClose});
+  answer({listGo(4), command("return"), listClose});
   run("JURNAL");
   ASSERT_EQ(calls("ERRORBOX").size(), 1u);
   EXPECT_EQ(calls("ERRORBOX")[0]["lines"][0], "Таблица FACT.DB занята другим пользователем!");
   EXPECT_EQ(readFile(db("FACT.DB")), fact) << "nothing was changed";
-  EXPECT_EQ(entries().size(), 6u) << "nothing was recorded";
+  EXPECT_EQ(entries().size(), 7u) << "nothing was recorded";
 }
 
 TEST_F(JurnalTest, TheEntriesShownAreSavedForExcel) {
@@ -270,7 +276,74 @@ TEST_F(JurnalTest, TheEntriesShownAreSavedForExcel) {
   run("JURNAL");
   EXPECT_TRUE(fs::exists(target));
   EXPECT_GT(fs::file_size(target), 1000u);
-  EXPECT_EQ(calls("MADEINFORM").at(0)["lines"][0], "Записей журнала сохранено: 6");
+  EXPECT_EQ(calls("MADEINFORM").at(0)["lines"][0], "Записей журнала сохранено: 3");
+}
+
+// A record typed in one sitting is one row, "Добавлена" with the values the row was left
+// with; Enter shows it with its steps, which stay in the journal.
+TEST_F(JurnalTest, ARecordTypedInOneSittingIsOneRowWithItsStepsUnderEnter) {
+  makeSixEntries();
+  ASSERT_EQ(entries().size(), 6u) << "the steps stay in the journal";
+  answer({listRows, listGo(1), {{"list", "open"}}, listClose});
+  run("JURNAL");
+  const std::string typed = lastRows()["rows"][0];
+  EXPECT_NE(typed.find("Добавлена     Фактические расходы  2024/03       1"), std::string::npos) << typed;
+  EXPECT_NE(typed.find("7,00"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find("Изменена"), std::string::npos) << typed;
+  const auto shown = calls("MADEINFORM").at(0)["lines"];
+  std::string all;
+  for (const auto& l : shown) all += std::string(l) + "\n";
+  EXPECT_NE(all.find("Добавлена: Фактические расходы\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("  Учреждение: 1 Школа №1\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("Ввод записи по шагам (записи журнала 3-6):\n"), std::string::npos) << all;
+  EXPECT_NE(all.find(" Изменена: Месяц: - -> 3\n"), std::string::npos) << all;
+  EXPECT_NE(all.find(" Изменена: Сумма: - -> 7,00\n"), std::string::npos) << all;
+
+  // The same record changed in a later run is a row of its own.
+  lib.clearTranscript();
+  answer({go(3), set("SUMMA", "8"), closeBrowse});
+  run("VVOD", 1);
+  answer({listRows, listClose});
+  run("JURNAL");
+  const auto rows = lastRows();
+  EXPECT_EQ(rows["count"], 4);
+  EXPECT_NE(std::string(rows["rows"][0]).find("Изменена      Фактические расходы  2024/03"), std::string::npos);
+  EXPECT_NE(std::string(rows["rows"][0]).find("Сумма: 7,00 -> 8,00"), std::string::npos) << rows["rows"][0];
+}
+
+// The list's columns have headings; the action filter offers the actions in words, and
+// no action's word is cut in its column.
+TEST_F(JurnalTest, TheListHasHeadedColumnsAndTheFilterListsTheActions) {
+  makeSixEntries();
+  answer({command("filter"), {{"XGET", {"", "", "", "", "Восстановлено", ""}}}, listClose});
+  run("JURNAL");
+  const std::string header = calls("LONGLIST").at(0)["header"];
+  for (const char* h : {"Действие", "Период", "Учр", "КБК", "Сумма", "Изменено (было -> стало)"})
+    EXPECT_NE(header.find(h), std::string::npos) << h << " in " << header;
+  const auto field = calls("XGET").at(0)["fields"][4];
+  EXPECT_EQ(field["label"], "Действие");
+  const auto choices = field["choices"];
+  ASSERT_TRUE(choices.is_array()) << field.dump();
+  EXPECT_NE(std::find(choices.begin(), choices.end(), "Удалена"), choices.end()) << choices.dump();
+  EXPECT_NE(std::find(choices.begin(), choices.end(), "Восстановлено"), choices.end()) << choices.dump();
+}
+
+// "В Excel": a column before and after for each field, amounts as numbers an auditor can
+// sum.
+TEST_F(JurnalTest, TheExcelFileHasAColumnPerFieldBeforeAndAfterWithAmountsAsNumbers) {
+  makeSixEntries();
+  const fs::path target = dir / "journal.xlsx";
+  answer({command("excel"), {{"GETFILENAME", target.string()}}, listClose});
+  run("JURNAL");
+  const auto book = readXlsx(target);
+  ASSERT_FALSE(book.is_null());
+  const auto texts = sheetTexts(book);
+  for (const char* h : {"Сумма (было)", "Сумма (стало)", "Учреждение (было)", "Действие программы"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), h), texts.end()) << h;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ввод фактических расходов"), texts.end());
+  auto amounts = sheetAmounts(book);
+  std::sort(amounts.begin(), amounts.end());
+  EXPECT_EQ(amounts, (std::vector<std::int64_t>{700, 2000, 2550, 3000})) << "7,00 added; 20,00 -> 25,50; 30,00 deleted";
 }
 
 // An entry written just before the program stopped: the table still holds the record
@@ -324,10 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeSinceTest,
     ::testing::Values(
         // 20.00 -> 25.50 returned: its return is entry 7, on top of the list.
-        SinceCase{"returned", json(), json::array({listGo(6), command("return"), agree, listGo(7)}),
+        SinceCase{"returned", json(), json::array({listGo(3), command("return"), agree, listGo(4)}),
                   "Возвращено: запись журнала 7 от 15.03.2024 10:30:00."},
         // 20.00 -> 25.50 typed back to 20.00 (entry 7): the table holds what it changed.
-        SinceCase{"changed_later", json::array({go(2), set("SUMMA", "20"), closeBrowse}), json::array({listGo(7)}),
+        SinceCase{"changed_later", json::array({go(2), set("SUMMA", "20"), closeBrowse}), json::array({listGo(4)}),
                   "Изменено позже: запись журнала 7 от 15.03.2024 10:30:00."}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -365,7 +438,7 @@ namespace {
 // back once.
 TEST_F(JurnalTest, ADeletionReturnedIsNotReturnedAgain) {
   makeSixEntries();
-  answer({listGo(5), command("return"), agree, command("return"), listGo(6), command("return"), listClose});
+  answer({listGo(2), command("return"), agree, command("return"), listGo(3), command("return"), listClose});
   run("JURNAL");
   EXPECT_EQ(sums(), (std::vector<std::string>{"10.00", "25.50", "30.00", "7.00"})) << "30.00 back once";
   EXPECT_EQ(entries().size(), 7u);

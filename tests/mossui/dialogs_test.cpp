@@ -324,6 +324,23 @@ TEST(Alertbox, ButtonsByArrowsAndEscapeGivesZero) {
   EXPECT_EQ(lib.ALERTBOX(ru("Внимание!"), {ru("Вы уже более 5 дней")}, {}), 1);
 }
 
+// A refusal that offers a way on ("Показать, кто работает") is an error: its title and
+// icon are the error box's, not a question's.
+TEST(ErrorChoice, IsAnErrorBoxWithButtons) {
+  mossui::QtLibrary lib;
+  std::optional<mossui::MessageDialog::Kind> kind;
+  QString title;
+  auto guard = whenModal<mossui::MessageDialog>([&](mossui::MessageDialog* d) {
+    kind = d->kind();
+    title = d->windowTitle();
+    key(d, Qt::Key_Right);
+    key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(lib.ERRORCHOICE({ru("Восстановление невозможно")}, {ru("OK"), ru("Показать, кто работает")}), 2);
+  EXPECT_EQ(kind, mossui::MessageDialog::Kind::Error);
+  EXPECT_EQ(title, QStringLiteral("Ошибка"));
+}
+
 TEST(ErrorBox, ShowsEveryLine) {
   mossui::QtLibrary lib;
   QString shown;

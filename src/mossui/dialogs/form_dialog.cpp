@@ -1,5 +1,7 @@
 #include "mossui/dialogs/form_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -49,6 +51,16 @@ FormDialog::FormDialog(const QString& title, const QString& subtitle, const std:
     e->setMinimumWidth(fm.horizontalAdvance(QString(chars + 2, QLatin1Char('0'))));
     // A number field is as wide as its picture; text fields take the form's width.
     if (pic.digitsOnly) e->setMaximumWidth(fm.horizontalAdvance(QString(chars + 3, QLatin1Char('0'))));
+    if (!f.choices.empty()) {
+      // The values to pick from: F4 or Alt+Down shows them all, typing narrows them.
+      QStringList words;
+      for (const auto& c : f.choices) words << toQ(c);
+      auto* list = new QCompleter(words, e);
+      list->setCaseSensitivity(Qt::CaseInsensitive);
+      list->setCompletionMode(QCompleter::PopupCompletion);
+      e->setCompleter(list);
+      e->setPlaceholderText(tr8("F4 - список"));
+    }
     e->installEventFilter(this);
     form->addRow(toQ(f.label), e);
     edits_ << e;
@@ -120,6 +132,13 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
       }
       if (enter) {
         confirm();
+        return true;
+      }
+      QLineEdit* edit = edits_[at];
+      const bool showList = key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+      if (showList && edit->completer()) {
+        edit->completer()->setCompletionPrefix(QString());
+        edit->completer()->complete();
         return true;
       }
       if (key->key() == Qt::Key_Down && at + 1 < edits_.size()) {

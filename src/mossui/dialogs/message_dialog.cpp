@@ -13,7 +13,7 @@ namespace zatrax::mossui {
 
 MessageDialog::MessageDialog(Kind kind, const QString& title, const QStringList& lines,
                              const QStringList& buttons, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), kind_(kind) {
   setWindowTitle(title.isEmpty() ? tr8("Сообщение") : title);
   setObjectName(QStringLiteral("MessageDialog"));
   auto* layout = new QVBoxLayout(this);

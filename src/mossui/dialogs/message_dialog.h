@@ -19,6 +19,8 @@ class MessageDialog : public QDialog {
 
   /// The number of the pressed button (1-based), 0 when closed without one.
   int pressed() const { return pressed_; }
+  /// What the box tells, which its icon shows.
+  Kind kind() const { return kind_; }
   /// Shows the dialog modally and returns pressed().
   int ask();
 
@@ -28,6 +30,7 @@ class MessageDialog : public QDialog {
  private:
   QList<QPushButton*> buttons_;
   int pressed_ = 0;
+  Kind kind_;
 };
 
 }  // namespace zatrax::mossui
