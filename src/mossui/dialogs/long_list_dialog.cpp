@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -49,11 +51,25 @@ LongListDialog::LongListDialog(const ui::LongListSpec& spec, QWidget* parent)
   view_->setUniformItemSizes(true);
   view_->setModel(model_);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->installEventFilter(this);
   connect(view_, &QListView::activated, this, [this] { openCurrent(); });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showStatus(); });
   status_->setObjectName(QStringLiteral("longListStatus"));
   status_->setTextFormat(Qt::PlainText);
-  layout->addWidget(heading);
+  // The heading is as wide as the rows and scrolls sideways with them, so a wide list
+  // never makes the window wider than the screen.
+  auto* headingArea = new QScrollArea;
+  headingArea->setWidget(heading);
+  headingArea->setFrameShape(QFrame::NoFrame);
+  headingArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headingArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headingArea->setFocusPolicy(Qt::NoFocus);
+  headingArea->setFixedHeight(heading->sizeHint().height() + 2);
+  headingArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, headingArea->horizontalScrollBar(),
+          &QScrollBar::setValue);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  layout->addWidget(headingArea);
   layout->addWidget(view_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(status_, 1);
@@ -88,6 +104,20 @@ LongListDialog::LongListDialog(const ui::LongListSpec& spec, QWidget* parent)
 std::size_t LongListDialog::currentRow() const {
   const QModelIndex i = view_->currentIndex();
   return i.isValid() ? static_cast<std::size_t>(i.row()) : 0;
+}
+
+// Left and Right scroll a list wider than the window, as the mouse does with its bar.
+bool LongListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      QScrollBar* bar = view_->horizontalScrollBar();
+      const int step = QFontMetrics(monoFont()).horizontalAdvance(QString(10, QLatin1Char('0')));
+      bar->setValue(bar->value() + (key == Qt::Key_Right ? step : -step));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void LongListDialog::keyPressEvent(QKeyEvent* event) {

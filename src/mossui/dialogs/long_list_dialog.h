@@ -35,6 +35,7 @@ class LongListDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void run(const ui::ListCommand& command);
