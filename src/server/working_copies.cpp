@@ -304,6 +304,14 @@ void WorkingCopies::pushChanged() {
     push(dirty);
   } catch (const ServerError& e) {
     failed = e;
+    // What the server refused (a right it does not grant, a value it does not take) is
+    // not kept here either: the copies are fetched again at their next opening.
+    if (e.kind() == ServerError::Kind::Right || e.kind() == ServerError::Kind::Data)
+      for (Copy* c : dirty) {
+        c->version = -1;
+        c->stamp = stampOf(*c);
+        c->written = false;
+      }
   }
   for (auto& [name, c] : copies_) {
     for (OpenMode mode : c.kept) try {

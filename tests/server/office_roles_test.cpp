@@ -143,6 +143,25 @@ TEST_F(OfficeRolesTest, AnotherUsersChangeIsReturnedByTheChiefOnly) {
   EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = 'V'").value(0, 0)), "0");
 }
 
+// A change the server refuses is said once and not kept: the next action sees the
+// server's table again.
+TEST_F(OfficeRolesTest, AChangeTheServerRefusesIsSaidAndNotKept) {
+  command("user add " + login("clerk") + " бухгалтер");
+  server.sql("REVOKE DELETE ON zatrax.fact FROM zatrax_buhgalter");
+  // The change, then another action of the same copy, which would try it again.
+  const json closing = json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "goto"}, {"row", 1}},
+                                    {{"browse", "set"}, {"field", "SUMMA"}, {"value", "1.11"}}, {{"browse", "close"}},
+                                    {{"run", "KTO"}}});
+  const std::string first = boxes(runAs(login("clerk"), closing));
+  std::size_t told = 0;
+  for (std::size_t at = first.find("Нет прав"); at != std::string::npos; at = first.find("Нет прав", at + 1)) ++told;
+  EXPECT_EQ(told, 1u) << first;
+  server::PgConnection c(server.conninfo());
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 1.11").value(0, 0)), "0");
+  const std::string next = boxes(runAs(login("clerk"), json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "close"}}})));
+  EXPECT_EQ(next, "") << "the refused change came back";
+}
+
 TEST_F(OfficeRolesTest, ALoginWithoutARoleIsToldAtStart) {
   server.sql("CREATE ROLE " + login("stranger") + " LOGIN");
   const std::string said = boxes(runAs(login("stranger"), json::array({{{"run", "PRINT_FACTR"}}})));
