@@ -69,6 +69,8 @@ class NewDirTest : public ProgramFolderTest {
     fill("KOD.DB", {{{"KOD", "211"}, {"NAME", "Заработная плата"}}});
     fill("UCH.DB", {{{"NOM", "1"}, {"UCH", "Школа"}}});
     fs::copy_file(db("FACT.DB"), db("FACT.DBK"));
+    fs::copy_file(db("LIMIT.DB"), db("Limit.dbk"));
+    fs::copy_file(db("KOD.DB"), db("KOD.DBK"));
     writeFile(db("ZATRAX.mht"), "help");
     writeFile(db("report.htm"), "page");
     writeFile(db("notes.txt"), "not data");
@@ -125,23 +127,27 @@ TEST_F(NewDirTest, MakesTheNewFolderByTheCopyRules) {
   for (const auto& name : filesIn(ctx->pathDb()))
     // Hidden files (this copy's announcement) never travel to a new folder.
     // The change journal stays too: a new year starts an empty one.
-    if (name != "notes.txt" && name != "work.log" && name.front() != '.' && name != "IZMEN.DB")
+    // The sorted copies of the expense tables stay: they hold last year's records.
+    if (name != "notes.txt" && name != "work.log" && name.front() != '.' && name != "IZMEN.DB" &&
+        name != "FACT.DBK" && name != "Limit.dbk")
       data.insert(newfolder::destinationName(name));
   EXPECT_EQ(filesIn(target / "DB"), data);
-  EXPECT_TRUE(data.count("FACT.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
+  EXPECT_TRUE(data.count("KOD.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
+  EXPECT_FALSE(fs::exists(target / "DB" / "FACT.DBK"));
+  EXPECT_FALSE(fs::exists(target / "DB" / "LIMIT.DBK"));
+  EXPECT_TRUE(fs::exists(db("FACT.DBK")) && fs::exists(db("Limit.dbk")));
   EXPECT_TRUE(fs::exists(db("IZMEN.DB")));
   EXPECT_FALSE(fs::exists(target / "DB" / "IZMEN.DB"));
   EXPECT_EQ(filesIn(target / "RESOURCE"), (std::set<std::string>{"LOGO.PNG", "ШАБЛОН.TXT"}));
   EXPECT_TRUE(filesIn(target / "TEMP").empty());
 
-  // The four expense tables start empty with their layouts; the sorted copy and the
-  // reference books come as they are.
+  // The four expense tables start empty with their layouts; the reference books and
+  // their sorted copies come as they are.
   for (const char* t : {"FACT.DB", "LIMIT.DB", "AFACT.DB", "ALIMIT.DB"}) {
     EXPECT_EQ(records(target / "DB" / t), 0u) << t;
     EXPECT_EQ(Table::readLayout(target / "DB" / t).size(), Table::readLayout(db(t)).size()) << t;
   }
-  EXPECT_EQ(readFile(target / "DB" / "FACT.DBK"), readFile(db("FACT.DBK")));
-  EXPECT_EQ(records(target / "DB" / "FACT.DBK"), 1u);
+  EXPECT_EQ(readFile(target / "DB" / "KOD.DBK"), readFile(db("KOD.DBK")));
   EXPECT_EQ(readFile(target / "DB" / "KOD.DB"), readFile(db("KOD.DB")));
   EXPECT_EQ(readFile(target / "DB" / "UCH.DB"), readFile(db("UCH.DB")));
   // The help file is the guide of this program, not the one the old folder had.
@@ -433,6 +439,9 @@ TEST(NewDirCopyRules, NamesByContainment) {
       {"page.html", false, true, "PAGE.HTML"},    {" spaced.db ", false, true, "SPACED.DB"},
       {"Шаблон.txt", false, false, "ШАБЛОН.TXT"}, {"readme", false, false, "README"},
   };
+  for (const char* name : {"FACT.DBK", "fact.dbk", " Limit.DBK "}) EXPECT_TRUE(newfolder::isExpenseSortedCopy(name)) << name;
+  for (const char* name : {"FACT.DB", "KOD.DBK", "FACT.DBK.BAK"})
+    EXPECT_FALSE(newfolder::isExpenseSortedCopy(name)) << name;
   for (const auto& c : cases) {
     EXPECT_EQ(newfolder::isProgramFile(c.name), c.program) << c.name;
     EXPECT_EQ(newfolder::isDataFile(c.name), c.data) << c.name;
