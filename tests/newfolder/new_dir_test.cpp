@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "newfolder/install_places.h"
 #include "newfolder/installed_files.h"
 #include "newfolder/newfolder.h"
+#include "newfolder/system_mounts.h"
 #include "platform/dbf_table.h"
 #include "support/program_folder.h"
 
@@ -183,7 +185,7 @@ TEST_F(NewDirTest, DialogTexts) {
   const auto form = calls("XGET");
   ASSERT_EQ(form.size(), 1u);
   EXPECT_EQ(form[0]["title"], "Создание новой папки программы");
-  EXPECT_EQ(form[0]["subtitle"], "ВОЗМОЖНЫЕ МЕСТА: " + base.string() + ",");
+  EXPECT_EQ(form[0]["subtitle"], "ВОЗМОЖНЫЕ МЕСТА: " + base.string());
   const std::string blanks(60, ' ');
   EXPECT_EQ(form[0]["fields"],
             json::array({{{"label", "МЕСТО УСТАНОВКИ:"}, {"value", fs::canonical(dir).parent_path().string() + blanks},
@@ -345,8 +347,26 @@ TEST(NewDirPlaces, WritableFoldersAreListedAndNothingIsCreated) {
   EXPECT_TRUE(fs::is_empty(root / "free")) << "nothing is created in a place";
   EXPECT_EQ(readFile(root / "taken" / "proba.db"), "someone's own file");
   EXPECT_EQ(newfolder::placesSubtitle(usable),
-            toCp866("ВОЗМОЖНЫЕ МЕСТА: " + (root / "free").string() + ", " + (root / "taken").string() + ","));
+            toCp866("ВОЗМОЖНЫЕ МЕСТА: " + (root / "free").string() + ", " + (root / "taken").string()));
   fs::remove_all(root);
+}
+
+TEST(NewDirPlaces, TheSystemsOwnMountsAreNotPlaces) {
+  const std::string mountinfo =
+      "22 1 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+      "25 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "61 25 8:17 / /media/ivan/FLASH\\040DISK rw shared:30 - vfat /dev/sdb1 rw\n"
+      "62 25 7:3 / /snap/core/17 ro shared:31 - squashfs /dev/loop3 ro\n"
+      "63 25 0:50 / /mnt/ram\\040disk rw - tmpfs tmpfs rw\n"
+      "64 25 0:51 / /mnt/share rw - cifs //server/share rw\n"
+      "65 25 0:52 / /mnt/c rw,noatime - 9p C:\\134 rw\n"
+      "66 25 0:53 / /mnt/layer rw shared:40 master:2 - overlay overlay rw\n";
+  EXPECT_EQ(newfolder::systemMountPoints(mountinfo),
+            (std::vector<fs::path>{"/proc", "/snap/core/17", "/mnt/ram disk", "/mnt/layer"}));
+  // Whatever this machine mounts for itself is not offered.
+  const auto system = newfolder::systemMountPoints();
+  for (const fs::path& place : newfolder::usualPlaces(fs::temp_directory_path()))
+    EXPECT_EQ(std::find(system.begin(), system.end(), place), system.end()) << place;
 }
 
 class NewDirPlacesTest : public ::testing::Test {
