@@ -98,6 +98,13 @@ TEST_F(EntryRunTest, CompleteRunThroughChoosersAndTypedAmounts) {
   std::vector<int> starts;
   for (const auto& c : smenu) starts.push_back(c.at("start").get<int>());
   EXPECT_EQ(starts, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 2, 1, 1}));
+  // Each list is titled by the book it offers.
+  std::vector<std::string> titles;
+  for (const auto& c : smenu) titles.push_back(c.at("title"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Выбор источника финансирования", "Выбор учреждения",
+                                              "Выбор журнала операций", "Выбор КБК", "Выбор статьи", "Выбор подстатьи",
+                                              "Выбор расхода учреждения по подстатье", "Выбор источника финансирования",
+                                              "Выбор учреждения", "Выбор статьи"}));
 }
 
 TEST_F(EntryRunTest, EmptyTableOpensOnFirstBlankRowAndClosesEmpty) {
