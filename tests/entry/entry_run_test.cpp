@@ -69,6 +69,7 @@ TEST_F(EntryRunTest, CompleteRunThroughChoosersAndTypedAmounts) {
 
   json mbrow = lastCall("MBROW");
   EXPECT_EQ(mbrow.at("title"), "Ввод фактических расходов");
+  EXPECT_EQ(mbrow.at("search"), "код, наименование, сумма") << "the records have sums to find";
   EXPECT_EQ(mbrow.at("recno"), 1) << "opens on the last existing row";
   EXPECT_EQ(mbrow.at("panelLines"), 7);
   EXPECT_EQ(mbrow.at("frozen"), 5);
