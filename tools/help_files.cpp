@@ -8,18 +8,6 @@
 using namespace zatrax::platform;
 
 namespace zatrax::sample {
-namespace {
-
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n') out += '\r';
-    out += ch;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string base64(const std::string& bytes) {
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -40,8 +28,8 @@ std::string base64Lines(const std::string& bytes) {
   return out;
 }
 
-Text resourceReadme() {
-  return ru(crlf(
+std::string resourceReadme() {
+  return std::string(
       "Фактические расходы\n"
       "\n"
       "Папка программы:\n"
@@ -50,7 +38,7 @@ Text resourceReadme() {
       "  ZIP       - резервные копии данных по дням;\n"
       "  RESOURCE  - файлы, переносимые в новую папку программы.\n"
       "\n"
-      "Перед созданием новой папки программы снимите копию данных.\n"));
+      "Перед созданием новой папки программы снимите копию данных.\n");
 }
 
 Text resourceClassification() {

@@ -7,8 +7,9 @@
 
 namespace zatrax::sample {
 
-/// RESOURCE/README.TXT: what the program folder holds (CP866, CRLF line ends).
-platform::Text resourceReadme();
+/// RESOURCE/README.TXT: what the program folder holds, in UTF-8 with LF line ends, as
+/// a Linux text editor opens it (the tables' CP866 would show there as garbage).
+std::string resourceReadme();
 
 /// RESOURCE/KLASSIF.TXT: the articles and sub-articles of the sample (CP866, CRLF).
 platform::Text resourceClassification();

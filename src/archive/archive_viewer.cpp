@@ -34,6 +34,7 @@ void VIEW_ARCHIV(ui::Context& ctx) {
 
   ui::BrowseSpec spec;
   spec.title = viewerTitle(vibor);
+  spec.search = platform::ru("код, наименование, сумма");  // the records have sums, the books do not
   spec.columns = viewerColumns(vibor);
   entry::offerCodeLists(spec.columns, choices);
   spec.panel = [&ctx, &lists] {

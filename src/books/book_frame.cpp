@@ -59,6 +59,14 @@ Text records(std::size_t n) {
   return std::to_string(n) + ru(word);
 }
 
+// "2 записи фактических расходов и 1 запись сметы", the parts with no records left out.
+Text usesText(std::size_t facts, std::size_t plans) {
+  Text what;
+  if (facts > 0) what = records(facts) + ru(" фактических расходов");
+  if (plans > 0) what += (what.empty() ? Text() : ru(" и ")) + records(plans) + ru(" сметы");
+  return what;
+}
+
 // A book's code as the expense records hold it: a number, or a text without its
 // trailing blanks.
 struct Code {
@@ -123,12 +131,14 @@ std::function<bool(ui::Browse&)> deletionCountingUse(ui::Context& ctx, CodeUse u
     c.number = type == 'N' || type == 'F';
     if (c.number) c.value = r.num(code);
     else c.text = trimRight(r.raw(code));
-    std::size_t facts = countUses(ctx, "FACT.DB", use.recordField, c);
-    std::size_t plans = countUses(ctx, "LIMIT.DB", use.recordField, c);
-    if (facts == 0 && plans == 0) return ui::libraryDeleteRow(ctx.ui, b);
-    Text what;
-    if (facts > 0) what = records(facts) + ru(" фактических расходов");
-    if (plans > 0) what += (what.empty() ? Text() : ru(" и ")) + records(plans) + ru(" сметы");
+    // The archive's records name their codes through the same books, so a code that
+    // only the archive still uses is in use too.
+    const Text working = usesText(countUses(ctx, "FACT.DB", use.recordField, c), countUses(ctx, "LIMIT.DB", use.recordField, c));
+    const Text archived =
+        usesText(countUses(ctx, "AFACT.DB", use.recordField, c), countUses(ctx, "ALIMIT.DB", use.recordField, c));
+    if (working.empty() && archived.empty()) return ui::libraryDeleteRow(ctx.ui, b);
+    Text what = working;
+    if (!archived.empty()) what += (what.empty() ? Text() : Text(", ")) + ru("в архиве ") + archived;
     Text owner = trim(r.raw(name));
     // A text code (article, КБК) is part of how the user names it; a number is not.
     if (code != name && !c.number) owner = trim(r.raw(code)) + (owner.empty() ? Text() : " " + owner);

@@ -215,6 +215,7 @@ ui::BrowseSpec entrySpec(ui::Context& ctx, const Mode& m, int mode, const EntryL
                          std::vector<ui::BrowseColumn> columns) {
   ui::BrowseSpec spec;
   spec.title = ru(m.title);
+  spec.search = ru("код, наименование, сумма");  // the records have sums, the books do not
   spec.columns = std::move(columns);
   spec.panel = [&ctx, &lists] {
     return VIEW_INFO(ctx, lists.akod, lists.abill, lists.aorg, lists.apodkod, lists.astat, lists.arazdel);

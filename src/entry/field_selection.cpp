@@ -20,10 +20,12 @@ std::int64_t leadingNumber(const Text& entry, std::size_t width) {
 }
 
 // Offers a list starting at its remembered position; the position becomes the choice,
-// or 0 after a cancel. Returns the chosen entry, or nullptr.
-const Text* choose(ui::Context& ctx, const ui::Lines& list, int& remembered) {
+// or 0 after a cancel. Returns the chosen entry, or nullptr. The title names the book
+// ("Выбор учреждения"): the lists look alike, a bare "Выбор" would not say which field
+// is being filled.
+const Text* choose(ui::Context& ctx, const char* title, const ui::Lines& list, int& remembered) {
   int start = remembered <= static_cast<int>(list.size()) ? remembered : 0;
-  int n = ctx.ui.SMENU(list, Text(), start);
+  int n = ctx.ui.SMENU(list, ru(title), start);
   remembered = n;
   if (n < 1 || n > static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<std::size_t>(n - 1)];
@@ -64,27 +66,27 @@ void select(ui::Context& ctx, const EntryLists& lists, Table& table, const std::
   } else if (field == "MONTH") {
     if (int month = ctx.ui.MES(); month > 0) table.setNum("MONTH", month);
   } else if (field == "BILL") {
-    if (const Text* e = choose(ctx, lists.abill, pos.bill)) table.setNum("BILL", leadingNumber(*e, 2));
+    if (const Text* e = choose(ctx, "Выбор источника финансирования", lists.abill, pos.bill)) table.setNum("BILL", leadingNumber(*e, 2));
   } else if (field == "ORG") {
-    if (const Text* e = choose(ctx, lists.aorg, pos.org)) table.setNum("ORG", leadingNumber(*e, 3));
+    if (const Text* e = choose(ctx, "Выбор учреждения", lists.aorg, pos.org)) table.setNum("ORG", leadingNumber(*e, 3));
   } else if (field == "MO") {
     // A journal once chosen (a closing entry included) stays until the row is deleted.
     if (!isBlank(table.str("MO"))) return;
-    if (const Text* e = choose(ctx, lists.amo, pos.mo)) table.setStr("MO", *e);
+    if (const Text* e = choose(ctx, "Выбор журнала операций", lists.amo, pos.mo)) table.setStr("MO", *e);
   } else if (field == "RAZDEL") {
     if (lists.arazdel.empty()) return;
-    if (const Text* e = choose(ctx, lists.arazdel, pos.razdel)) table.setStr("RAZDEL", e->substr(0, 17));
+    if (const Text* e = choose(ctx, "Выбор КБК", lists.arazdel, pos.razdel)) table.setStr("RAZDEL", e->substr(0, 17));
   } else if (field == "KOD") {
-    if (const Text* e = choose(ctx, lists.akod, pos.kod)) table.setStr("KOD", e->substr(0, 3));
+    if (const Text* e = choose(ctx, "Выбор статьи", lists.akod, pos.kod)) table.setStr("KOD", e->substr(0, 3));
   } else if (field == "PODKOD") {
     // The article is taken before PODKOD.DB is read: its own KOD field is another thing.
     ui::Lines list = subArticles(ctx, lists, table.str("KOD"));
     if (list.empty()) return;
-    if (const Text* e = choose(ctx, list, pos.podkod)) table.setStr("PODKOD", e->substr(0, 3));
+    if (const Text* e = choose(ctx, "Выбор подстатьи", list, pos.podkod)) table.setStr("PODKOD", e->substr(0, 3));
   } else if (field == "STATN") {
     ui::Lines list = expenseItems(ctx, lists, table.str("PODKOD"));
     if (list.empty()) return;
-    if (const Text* e = choose(ctx, list, pos.statn)) table.setNum("STATN", leadingNumber(*e, 4));
+    if (const Text* e = choose(ctx, "Выбор расхода учреждения по подстатье", list, pos.statn)) table.setNum("STATN", leadingNumber(*e, 4));
   }
 }
 

@@ -26,4 +26,9 @@ bool isProgramFile(const std::string& name) { return containsAny(name, {".DLL", 
 
 bool isDataFile(const std::string& name) { return containsAny(name, {".DB", ".HTM", ".MHT"}); }
 
+bool isExpenseSortedCopy(const std::string& name) {
+  const std::string up = destinationName(name);
+  return up == "FACT.DBK" || up == "LIMIT.DBK";
+}
+
 }  // namespace zatrax::newfolder

@@ -14,6 +14,10 @@ bool isProgramFile(const std::string& name);
 /// Data files of the data folder: ".DB", ".HTM", ".MHT".
 bool isDataFile(const std::string& name);
 
+/// The sorted copies of the expense tables, "FACT.DBK" and "LIMIT.DBK": the whole of last
+/// year's records, which a new folder starting with empty tables must not carry along.
+bool isExpenseSortedCopy(const std::string& name);
+
 /// The name a copied file gets: upper-cased (Latin and the Cyrillic letters) and trimmed.
 std::string destinationName(const std::string& name);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "newfolder/system_mounts.h"
 #include "platform/cp866.h"
 #include "platform/disk_tools.h"
 #include "platform/folder_rights.h"
@@ -31,8 +32,10 @@ void addFolder(std::vector<fs::path>& out, const fs::path& folder) {
   if (!ec) addPlace(out, canonical);
 }
 
-void addSubfolders(std::vector<fs::path>& out, const fs::path& folder) {
-  for (const auto& f : mountPointsIn(folder)) addPlace(out, f);
+// The system's own mounts there (a snap's image, a tmpfs) are no disk to keep a folder on.
+void addSubfolders(std::vector<fs::path>& out, const fs::path& folder, const std::vector<fs::path>& system) {
+  for (const auto& f : mountPointsIn(folder))
+    if (std::find(system.begin(), system.end(), f) == system.end()) addPlace(out, f);
 }
 
 // The answers of one round of probes. Shared with the probing threads, which may outlive
@@ -54,8 +57,9 @@ std::vector<fs::path> usualPlaces(const fs::path& programDir) {
   addFolder(out, program.parent_path());
   const UserAccount account = currentAccount();
   addFolder(out, account.home);
-  for (const fs::path& media : userMediaFolders(account.login)) addSubfolders(out, media);
-  for (const fs::path& disks : mountFolders()) addSubfolders(out, disks);
+  const std::vector<fs::path> system = systemMountPoints();
+  for (const fs::path& media : userMediaFolders(account.login)) addSubfolders(out, media, system);
+  for (const fs::path& disks : mountFolders()) addSubfolders(out, disks, system);
   return out;
 }
 
@@ -103,7 +107,7 @@ std::vector<fs::path> usablePlaces(const std::vector<fs::path>& candidates, cons
 
 ui::Text placesSubtitle(const std::vector<fs::path>& places) {
   ui::Text s = ru("ВОЗМОЖНЫЕ МЕСТА: ");
-  for (std::size_t i = 0; i < places.size(); ++i) s += (i ? " " : "") + toCp866(pathAsUtf8(places[i])) + ",";
+  for (std::size_t i = 0; i < places.size(); ++i) s += (i ? ", " : "") + toCp866(pathAsUtf8(places[i]));
   return s;
 }
 

@@ -10,8 +10,8 @@
 namespace zatrax::newfolder {
 
 /// The usual base folders: the parent of the program folder, the user's home folder and
-/// the folders directly under /media/<user>, /run/media/<user>, /media and /mnt;
-/// each once, in that order. The mounted ones are listed as their parents name them,
+/// the folders directly under /media/<user>, /run/media/<user>, /media and /mnt that
+/// are not the system's own mounts (systemMountPoints); each once, in that order. The mounted ones are listed as their parents name them,
 /// without asking their file systems anything (a dead network mount would hang).
 std::vector<std::filesystem::path> usualPlaces(const std::filesystem::path& programDir);
 
@@ -37,7 +37,7 @@ PlaceProbe systemProbe();
 std::vector<std::filesystem::path> usablePlaces(const std::vector<std::filesystem::path>& candidates,
                                                 const PlaceProbe& probe = systemProbe());
 
-/// "ВОЗМОЖНЫЕ МЕСТА: " and each place followed by a comma, the last one included.
+/// "ВОЗМОЖНЫЕ МЕСТА: " and the places separated by ", ".
 ui::Text placesSubtitle(const std::vector<std::filesystem::path>& places);
 
 }  // namespace zatrax::newfolder

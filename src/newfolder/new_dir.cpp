@@ -85,7 +85,8 @@ bool confirmed(ui::Context& ctx, const fs::path& target) {
   return ctx.ui.SMENU({ru("Провести установку программы"), ru("Выйти из программы установки")}, Text(), 0) == 1;
 }
 
-// The program, its files, the data (an empty journal: a new year starts one), the help
+// The program, its files, the data (no journal: a new year starts one; no sorted
+// copies of the expense tables), the help
 // file and the resources, then the expense tables emptied. Nothing made so far is
 // undone on a failure: the user removes a half-made folder.
 bool copyInto(ui::Context& ctx, const fs::path& target, const fs::path& executable) {
@@ -96,8 +97,11 @@ bool copyInto(ui::Context& ctx, const fs::path& target, const fs::path& executab
     std::error_code e;
     return isProgramFile(f.filename().string()) && !fs::equivalent(f, executable, e);
   };
+  // The sorted copies of the expense tables would bring the old year's records back
+  // beside the emptied tables, so they stay behind with the journal.
   auto dataFile = [](const fs::path& f) {
-    return isDataFile(f.filename().string()) && !journal::isJournalFile(f.filename().string());
+    const std::string name = f.filename().string();
+    return isDataFile(name) && !journal::isJournalFile(name) && !isExpenseSortedCopy(name);
   };
   // On a server the tables are copied as the server holds them now, and the change news
   // are the program folder's own.

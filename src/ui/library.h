@@ -114,6 +114,9 @@ struct BrowseSpec {
   /// packs the table. Returns false when no record remains to show.
   std::function<bool(Browse&)> deleteRow;
   Text hint;              ///< a hint line shown under the title (may be empty)
+  /// What the search line says it finds ("код, наименование, сумма"); empty: the
+  /// column headers (ui::searchHint).
+  Text search;
   bool readOnly = false;  ///< no editing, adding or deleting at all
   bool allowAppend = true;
 };

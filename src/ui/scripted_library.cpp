@@ -13,6 +13,7 @@
 #include "ui/browse_rows.h"
 #include "ui/browse_rules.h"
 #include "ui/row_filter.h"
+#include "ui/search_hint.h"
 
 using json = nlohmann::ordered_json;
 using namespace zatrax::platform;
@@ -517,8 +518,8 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
   json commands = json::array();
   for (const auto& c : spec.commands) commands.push_back({{"text", utf8(c.text)}, {"name", c.name}});
   record({{"call", "MBROW"}, {"title", utf8(spec.title)}, {"columns", cols}, {"commands", commands},
-          {"hint", utf8(spec.hint)}, {"panelLines", spec.panelLines}, {"frozen", spec.frozenColumns},
-          {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
+          {"hint", utf8(spec.hint)}, {"search", utf8(searchHint(spec))}, {"panelLines", spec.panelLines},
+          {"frozen", spec.frozenColumns}, {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
   BrowseSteps steps(*this, table, spec);
   for (;;) {
     if (waitIfAsked()) continue;

@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "server/sessions.h"
 #include "ui/clock.h"
+#include "ui/who_is_working.h"
 
 using namespace zatrax::platform;
 
@@ -33,7 +34,7 @@ Lines serverWhoRows(Context& ctx, std::size_t user, std::size_t host, std::size_
     std::string held;
     for (const auto& [file, exclusive] : s.tables)
       if (exclusive) held += (held.empty() ? "" : ", ") + file;
-    out.push_back(cut(s.user, user) + " " + cut(s.host, host) + " " + cut(s.started.substr(0, 16), started) + " " +
+    out.push_back(whoIsWorkingMark(s.own) + cut(s.user, user) + " " + cut(s.host, host) + " " + cut(s.started.substr(0, 16), started) + " " +
                   cut(routineOf(s), routine) + " " + toCp866(held));
   }
   return out;

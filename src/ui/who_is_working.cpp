@@ -25,8 +25,10 @@ Text cut(const std::string& utf8, std::size_t width) {
 
 }  // namespace
 
+Text whoIsWorkingMark(bool own) { return own ? "* " : "  "; }
+
 Text whoIsWorkingHeader() {
-  return padRight(ru("Пользователь"), kUser) + " " + padRight(ru("Рабочее место"), kHost) + " " +
+  return whoIsWorkingMark(false) + padRight(ru("Пользователь"), kUser) + " " + padRight(ru("Рабочее место"), kHost) + " " +
          padRight(ru("Запущена"), kStarted) + " " + padRight(ru("Сейчас"), kRoutine) + " " + ru("Держит таблицы");
 }
 
@@ -38,7 +40,9 @@ Lines whoIsWorkingRows(Context& ctx) {
     for (const auto& t : copy.said.tables)
       if (t.exclusive) held += (held.empty() ? "" : ", ") + t.name;
     const std::string routine = copy.said.routine.empty() ? "главное меню" : copy.said.routine;
-    out.push_back(cut(copy.said.user, kUser) + " " + cut(copy.said.host, kHost) + " " +
+    // Each copy announces itself in a file of its own: the one this copy writes is its line.
+    const bool own = ctx.presence && copy.file.filename() == ctx.presence->file().filename();
+    out.push_back(whoIsWorkingMark(own) + cut(copy.said.user, kUser) + " " + cut(copy.said.host, kHost) + " " +
                   cut(minutes(copy.said.started), kStarted) + " " + cut(routine, kRoutine) + " " + toCp866(held));
   }
   return out;

@@ -7,8 +7,11 @@ namespace zatrax::ui {
 
 /// The list's heading line, in the list's font.
 Text whoIsWorkingHeader();
-/// A line per running copy, oldest start first.
+/// A line per running copy, oldest start first; this copy's own begins with "* ", the
+/// others with two blanks, so that a user tells himself from a namesake elsewhere.
 Lines whoIsWorkingRows(Context& ctx);
+/// The beginning of a line: "* " for this copy, two blanks for another.
+Text whoIsWorkingMark(bool own);
 /// The window with the list, refreshed every few seconds and by F5.
 void KTO(Context& ctx);
 /// The refusal of a routine that needs everyone out: `lines`, and the offer to show who

@@ -39,5 +39,26 @@ TEST_F(BookFindTest, SubArticlesAreFilteredByTheArticleOfTheirList) {
   ASSERT_EQ(rows.size(), 3u) << "the new row, empty but for its article, goes at closing";
 }
 
+// The search line says what a book's search finds: its own columns, no sum.
+TEST_F(BookFindTest, TheSearchHintNamesTheBooksOwnColumns) {
+  fill("KOD.DB", {{{"KOD", "210"}, {"NAME", "Оплата труда"}}});
+  const std::pair<const char*, const char*> books[] = {
+      {"S__UCH", "номер, наименование"},
+      {"S__ISTFIN", "номер, наименование, код вида деятельности"},
+      {"S__MO", "наименование ж/о"},
+      {"S__RAZDEL", "КБК, наименование"},
+      {"S__KOD", "статья, наименование"},
+      {"S__PODKOD", "подстатья, наименование, статья"},
+  };
+  for (const auto& [routine, finds] : books) {
+    lib.clearTranscript();
+    answer(json::array({{{"browse", "close"}}}));
+    run(routine);
+    const auto browse = calls("MBROW");
+    ASSERT_EQ(browse.size(), 1u) << routine;
+    EXPECT_EQ(browse[0].at("search"), finds) << routine;
+  }
+}
+
 }  // namespace
 }  // namespace zatrax::test

@@ -98,6 +98,22 @@ TEST_P(UsedCodeTest, DeletingAsksWithTheCountAndKeepsTheRecordByDefault) {
   EXPECT_EQ(read(c.file).size(), 1u);
 }
 
+TEST_P(UsedCodeTest, TheArchivesRecordsAreCountedToo) {
+  const UsedCode& c = GetParam();
+  Row archived{{"YEAR", "2020"}, {"MONTH", "1"}, {c.recordField, c.value}, {"SUMMA", "1"}};
+  fill("AFACT.DB", {archived, archived, archived});
+  fill("ALIMIT.DB", {archived});
+  answer(json::array({{{"browse", "goto"}, {"row", 2}}, {{"browse", "delete"}}, {{"ALERTBOX", 1}}, {{"browse", "close"}}}));
+  run(c.routine);
+  std::string message = c.message;
+  message.replace(message.find(". Удалить?"), std::string::npos,
+                  ", в архиве 3 записи фактических расходов и 1 запись сметы. Удалить?");
+  auto asked = calls("ALERTBOX");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["lines"], json::array({message}));
+  EXPECT_EQ(read(c.file).size(), 2u);
+}
+
 TEST_P(UsedCodeTest, AnUnusedCodeGetsTheUsualQuestion) {
   const UsedCode& c = GetParam();
   answer(json::array({{{"browse", "goto"}, {"row", 1}}, {{"browse", "delete"}}, {{"ALERTBOX", 2}},
@@ -107,6 +123,21 @@ TEST_P(UsedCodeTest, AnUnusedCodeGetsTheUsualQuestion) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0]["lines"], json::array({"Подтвердите удаление записи"}));
   EXPECT_EQ(read(c.file).size(), 1u);
+}
+
+// An institution whose records are all in the archive is still in use: deleting it would
+// leave the archive's records nameless.
+TEST_F(BookTest, AnInstitutionOnlyTheArchiveUsesIsCountedBeforeDeleting) {
+  fill("UCH.DB", {{{"NOM", "1"}, {"UCH", "Школа"}}, {{"NOM", "2"}, {"UCH", "Дом творчества"}}});
+  Row archived{{"YEAR", "2020"}, {"MONTH", "1"}, {"ORG", "2"}, {"SUMMA", "1"}};
+  fill("AFACT.DB", std::vector<Row>(5, archived));
+  answer(json::array({{{"browse", "goto"}, {"row", 2}}, {{"browse", "delete"}}, {{"ALERTBOX", 2}}, {{"browse", "close"}}}));
+  run("S__UCH");
+  auto asked = calls("ALERTBOX");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["lines"],
+            json::array({"У учреждения \"Дом творчества\" в архиве 5 записей фактических расходов. Удалить?"}));
+  EXPECT_EQ(read("UCH.DB").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, UsedCodeTest, ::testing::ValuesIn(kUsedCodes),

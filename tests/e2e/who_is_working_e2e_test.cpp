@@ -78,7 +78,7 @@ TEST_F(WhoIsWorkingTest, ARefusalNamesTheHolderAndAKilledHolderIsGone) {
   ASSERT_EQ(list.size(), 1u);
   ASSERT_EQ(list[0]["rows"].size(), 1u) << list[0].dump();
   const std::string row = list[0]["rows"][0];
-  EXPECT_EQ(row.rfind(who.user, 0), 0u) << row;
+  EXPECT_EQ(row.rfind("* " + who.user, 0), 0u) << "this copy's own line is marked: " << row;
   EXPECT_NE(row.find("Кто работает"), std::string::npos) << row;
   EXPECT_TRUE(ScriptFolderTest::named(after, "ERRORBOX").empty()) << after.stdoutText;
   EXPECT_EQ(ScriptFolderTest::named(after, "MBROW").size(), 1u);
@@ -104,7 +104,11 @@ TEST_F(WhoIsWorkingTest, ARestoreRefusedNamesTheHoldersAndOffersTheList) {
   EXPECT_TRUE(named) << refusal.dump();
   auto list = ScriptFolderTest::named(r, "WHOLIST");
   ASSERT_EQ(list.size(), 1u) << "the button shows the list";
-  EXPECT_EQ(list[0]["rows"].size(), 2u) << list[0].dump();
+  ASSERT_EQ(list[0]["rows"].size(), 2u) << list[0].dump();
+  // Oldest first: the first copy, then this one, marked as its own.
+  EXPECT_EQ(list[0]["rows"][0].get<std::string>().rfind("  ", 0), 0u) << list[0].dump();
+  EXPECT_EQ(list[0]["rows"][1].get<std::string>().rfind("* ", 0), 0u) << list[0].dump();
+  EXPECT_EQ(list[0]["header"].get<std::string>().rfind("  Пользователь", 0), 0u) << list[0].dump();
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST_F(EntryRunTest, CompleteRunThroughChoosersAndTypedAmounts) {
 
   json mbrow = lastCall("MBROW");
   EXPECT_EQ(mbrow.at("title"), "Ввод фактических расходов");
+  EXPECT_EQ(mbrow.at("search"), "код, наименование, сумма") << "the records have sums to find";
   EXPECT_EQ(mbrow.at("recno"), 1) << "opens on the last existing row";
   EXPECT_EQ(mbrow.at("panelLines"), 7);
   EXPECT_EQ(mbrow.at("frozen"), 5);
@@ -98,6 +99,13 @@ TEST_F(EntryRunTest, CompleteRunThroughChoosersAndTypedAmounts) {
   std::vector<int> starts;
   for (const auto& c : smenu) starts.push_back(c.at("start").get<int>());
   EXPECT_EQ(starts, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 2, 1, 1}));
+  // Each list is titled by the book it offers.
+  std::vector<std::string> titles;
+  for (const auto& c : smenu) titles.push_back(c.at("title"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Выбор источника финансирования", "Выбор учреждения",
+                                              "Выбор журнала операций", "Выбор КБК", "Выбор статьи", "Выбор подстатьи",
+                                              "Выбор расхода учреждения по подстатье", "Выбор источника финансирования",
+                                              "Выбор учреждения", "Выбор статьи"}));
 }
 
 TEST_F(EntryRunTest, EmptyTableOpensOnFirstBlankRowAndClosesEmpty) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "newfolder/install_places.h"
 #include "newfolder/installed_files.h"
 #include "newfolder/newfolder.h"
+#include "newfolder/system_mounts.h"
 #include "platform/dbf_table.h"
 #include "support/program_folder.h"
 
@@ -69,6 +71,8 @@ class NewDirTest : public ProgramFolderTest {
     fill("KOD.DB", {{{"KOD", "211"}, {"NAME", "Заработная плата"}}});
     fill("UCH.DB", {{{"NOM", "1"}, {"UCH", "Школа"}}});
     fs::copy_file(db("FACT.DB"), db("FACT.DBK"));
+    fs::copy_file(db("LIMIT.DB"), db("Limit.dbk"));
+    fs::copy_file(db("KOD.DB"), db("KOD.DBK"));
     writeFile(db("ZATRAX.mht"), "help");
     writeFile(db("report.htm"), "page");
     writeFile(db("notes.txt"), "not data");
@@ -125,23 +129,27 @@ TEST_F(NewDirTest, MakesTheNewFolderByTheCopyRules) {
   for (const auto& name : filesIn(ctx->pathDb()))
     // Hidden files (this copy's announcement) never travel to a new folder.
     // The change journal stays too: a new year starts an empty one.
-    if (name != "notes.txt" && name != "work.log" && name.front() != '.' && name != "IZMEN.DB")
+    // The sorted copies of the expense tables stay: they hold last year's records.
+    if (name != "notes.txt" && name != "work.log" && name.front() != '.' && name != "IZMEN.DB" &&
+        name != "FACT.DBK" && name != "Limit.dbk")
       data.insert(newfolder::destinationName(name));
   EXPECT_EQ(filesIn(target / "DB"), data);
-  EXPECT_TRUE(data.count("FACT.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
+  EXPECT_TRUE(data.count("KOD.DBK") && data.count("ZATRAX.MHT") && data.count("REPORT.HTM"));
+  EXPECT_FALSE(fs::exists(target / "DB" / "FACT.DBK"));
+  EXPECT_FALSE(fs::exists(target / "DB" / "LIMIT.DBK"));
+  EXPECT_TRUE(fs::exists(db("FACT.DBK")) && fs::exists(db("Limit.dbk")));
   EXPECT_TRUE(fs::exists(db("IZMEN.DB")));
   EXPECT_FALSE(fs::exists(target / "DB" / "IZMEN.DB"));
   EXPECT_EQ(filesIn(target / "RESOURCE"), (std::set<std::string>{"LOGO.PNG", "ШАБЛОН.TXT"}));
   EXPECT_TRUE(filesIn(target / "TEMP").empty());
 
-  // The four expense tables start empty with their layouts; the sorted copy and the
-  // reference books come as they are.
+  // The four expense tables start empty with their layouts; the reference books and
+  // their sorted copies come as they are.
   for (const char* t : {"FACT.DB", "LIMIT.DB", "AFACT.DB", "ALIMIT.DB"}) {
     EXPECT_EQ(records(target / "DB" / t), 0u) << t;
     EXPECT_EQ(Table::readLayout(target / "DB" / t).size(), Table::readLayout(db(t)).size()) << t;
   }
-  EXPECT_EQ(readFile(target / "DB" / "FACT.DBK"), readFile(db("FACT.DBK")));
-  EXPECT_EQ(records(target / "DB" / "FACT.DBK"), 1u);
+  EXPECT_EQ(readFile(target / "DB" / "KOD.DBK"), readFile(db("KOD.DBK")));
   EXPECT_EQ(readFile(target / "DB" / "KOD.DB"), readFile(db("KOD.DB")));
   EXPECT_EQ(readFile(target / "DB" / "UCH.DB"), readFile(db("UCH.DB")));
   // The help file is the guide of this program, not the one the old folder had.
@@ -177,7 +185,7 @@ TEST_F(NewDirTest, DialogTexts) {
   const auto form = calls("XGET");
   ASSERT_EQ(form.size(), 1u);
   EXPECT_EQ(form[0]["title"], "Создание новой папки программы");
-  EXPECT_EQ(form[0]["subtitle"], "ВОЗМОЖНЫЕ МЕСТА: " + base.string() + ",");
+  EXPECT_EQ(form[0]["subtitle"], "ВОЗМОЖНЫЕ МЕСТА: " + base.string());
   const std::string blanks(60, ' ');
   EXPECT_EQ(form[0]["fields"],
             json::array({{{"label", "МЕСТО УСТАНОВКИ:"}, {"value", fs::canonical(dir).parent_path().string() + blanks},
@@ -339,8 +347,26 @@ TEST(NewDirPlaces, WritableFoldersAreListedAndNothingIsCreated) {
   EXPECT_TRUE(fs::is_empty(root / "free")) << "nothing is created in a place";
   EXPECT_EQ(readFile(root / "taken" / "proba.db"), "someone's own file");
   EXPECT_EQ(newfolder::placesSubtitle(usable),
-            toCp866("ВОЗМОЖНЫЕ МЕСТА: " + (root / "free").string() + ", " + (root / "taken").string() + ","));
+            toCp866("ВОЗМОЖНЫЕ МЕСТА: " + (root / "free").string() + ", " + (root / "taken").string()));
   fs::remove_all(root);
+}
+
+TEST(NewDirPlaces, TheSystemsOwnMountsAreNotPlaces) {
+  const std::string mountinfo =
+      "22 1 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+      "25 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "61 25 8:17 / /media/ivan/FLASH\\040DISK rw shared:30 - vfat /dev/sdb1 rw\n"
+      "62 25 7:3 / /snap/core/17 ro shared:31 - squashfs /dev/loop3 ro\n"
+      "63 25 0:50 / /mnt/ram\\040disk rw - tmpfs tmpfs rw\n"
+      "64 25 0:51 / /mnt/share rw - cifs //server/share rw\n"
+      "65 25 0:52 / /mnt/c rw,noatime - 9p C:\\134 rw\n"
+      "66 25 0:53 / /mnt/layer rw shared:40 master:2 - overlay overlay rw\n";
+  EXPECT_EQ(newfolder::systemMountPoints(mountinfo),
+            (std::vector<fs::path>{"/proc", "/snap/core/17", "/mnt/ram disk", "/mnt/layer"}));
+  // Whatever this machine mounts for itself is not offered.
+  const auto system = newfolder::systemMountPoints();
+  for (const fs::path& place : newfolder::usualPlaces(fs::temp_directory_path()))
+    EXPECT_EQ(std::find(system.begin(), system.end(), place), system.end()) << place;
 }
 
 class NewDirPlacesTest : public ::testing::Test {
@@ -433,6 +459,9 @@ TEST(NewDirCopyRules, NamesByContainment) {
       {"page.html", false, true, "PAGE.HTML"},    {" spaced.db ", false, true, "SPACED.DB"},
       {"Шаблон.txt", false, false, "ШАБЛОН.TXT"}, {"readme", false, false, "README"},
   };
+  for (const char* name : {"FACT.DBK", "fact.dbk", " Limit.DBK "}) EXPECT_TRUE(newfolder::isExpenseSortedCopy(name)) << name;
+  for (const char* name : {"FACT.DB", "KOD.DBK", "FACT.DBK.BAK"})
+    EXPECT_FALSE(newfolder::isExpenseSortedCopy(name)) << name;
   for (const auto& c : cases) {
     EXPECT_EQ(newfolder::isProgramFile(c.name), c.program) << c.name;
     EXPECT_EQ(newfolder::isDataFile(c.name), c.data) << c.name;

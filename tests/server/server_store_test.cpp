@@ -373,6 +373,11 @@ TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsATableComeFromTheServer) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   ASSERT_EQ(who.status, 0) << who.errors;
+  const json rows = who.named("WHOLIST").at(0).at("rows");
+  ASSERT_EQ(rows.size(), 2u) << rows.dump();
+  // The holder started first; the asking copy's own session is the marked one.
+  EXPECT_EQ(rows[0].get<std::string>().rfind("  ", 0), 0u) << rows.dump();
+  EXPECT_EQ(rows[1].get<std::string>().rfind("* ", 0), 0u) << rows.dump();
   const std::string list = who.named("WHOLIST").at(0).dump();
   EXPECT_NE(list.find("Ввод фактических расходов"), std::string::npos) << list;
   EXPECT_NE(list.find("FACT.DB"), std::string::npos) << list;

@@ -329,7 +329,10 @@ TEST_F(SampleFolderTest, InstalledFilesHoldNoRecordsButTheNewsAndTheHelp) {
   const fs::path dir = make("share", o);
   EXPECT_FALSE(fs::exists(dir / "TEMP"));
   EXPECT_FALSE(fs::exists(dir / "ZIP"));
-  EXPECT_TRUE(fs::exists(dir / "RESOURCE" / "README.TXT"));
+  // A text for people, read in a Linux editor: UTF-8 with LF line ends.
+  const std::string readme = test::readFile(dir / "RESOURCE" / "README.TXT");
+  EXPECT_NE(readme.find("Папка программы:\n  DB "), std::string::npos) << readme;
+  EXPECT_EQ(readme.find('\r'), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "DB" / "ZATRAX.mht"));
   for (const auto& t : store::catalogue()) {
     ASSERT_TRUE(fs::exists(dir / "DB" / t.file)) << t.file;

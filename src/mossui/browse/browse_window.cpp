@@ -22,6 +22,7 @@
 #include "mossui/fonts.h"
 #include "mossui/text.h"
 #include "ui/browse_rules.h"
+#include "ui/search_hint.h"
 
 namespace zatrax::mossui {
 
@@ -35,7 +36,7 @@ BrowseWindow::BrowseWindow(ui::Library& lib, platform::Table& table, const ui::B
   makeGrid();
   layout->addWidget(view_, 1);
   if (spec.panel && spec.panelLines > 0) layout->addWidget(makePanel());
-  search_ = new SearchBar;
+  search_ = new SearchBar(toQ(ui::searchHint(spec)));
   layout->addWidget(search_);
   layout->addLayout(makeButtonRow());
   wireKeys();

@@ -10,7 +10,7 @@
 
 namespace zatrax::mossui {
 
-SearchBar::SearchBar(QWidget* parent)
+SearchBar::SearchBar(const QString& finds, QWidget* parent)
     : QWidget(parent), field_(new QLineEdit), note_(new QLabel), progress_(new QLabel), status_(new QLabel) {
   setObjectName(QStringLiteral("searchBar"));
   auto* row = new QHBoxLayout(this);
@@ -19,7 +19,7 @@ SearchBar::SearchBar(QWidget* parent)
   label->setBuddy(field_);
   field_->setObjectName(QStringLiteral("browseSearch"));
   field_->setFont(monoFont());
-  field_->setPlaceholderText(tr8("код, наименование, сумма (Ctrl+F; F3 — дальше, Shift+F3 — назад)"));
+  field_->setPlaceholderText(finds + tr8(" (Ctrl+F; F3 — дальше, Shift+F3 — назад)"));
   note_->setObjectName(QStringLiteral("searchNote"));
   progress_->setObjectName(QStringLiteral("searchProgress"));
   progress_->hide();

@@ -12,7 +12,8 @@ namespace zatrax::mossui {
 class SearchBar : public QWidget {
   Q_OBJECT
  public:
-  explicit SearchBar(QWidget* parent = nullptr);
+  /// `finds` names what the search finds in this browse ("номер, наименование").
+  explicit SearchBar(const QString& finds, QWidget* parent = nullptr);
 
   QLineEdit* field() const { return field_; }
   QLabel* note() const { return note_; }
