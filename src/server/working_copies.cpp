@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <unordered_map>
 
 #include "platform/dbf_table.h"
@@ -19,8 +18,9 @@ namespace {
 constexpr int kHoldClass = 0x5A58;
 constexpr int kPushClass = 0x5A59;
 
-std::uint64_t fnv1a(std::string_view s) {
-  std::uint64_t h = 14695981039346656037ull;
+// FNV-1a from a given start. Kept between starts, so the hashes must not depend on the
+// standard library's build, as std::hash may.
+std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 14695981039346656037ull) {
   for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
   return h;
 }
@@ -33,7 +33,8 @@ struct RowKeyHash {
   std::size_t operator()(const RowKey& k) const { return static_cast<std::size_t>(k.h1 ^ (k.h2 * 31)); }
 };
 
-RowKey keyOf(std::string_view record) { return {fnv1a(record), std::hash<std::string_view>{}(record)}; }
+// Two hashes of different starts: a collision of both is out of reach for any table.
+RowKey keyOf(std::string_view record) { return {fnv1a(record), fnv1a(record, 0x9E3779B97F4A7C15ull) ^ record.size()}; }
 
 // Scans the gate's own reading of a file without passing the gate again.
 class Busy {
@@ -73,7 +74,7 @@ WorkingCopies::~WorkingCopies() {
 // and the server's row id and hashes of each record it holds.
 void WorkingCopies::saveState(const Copy& c) const {
   if (!place_.kept()) return;
-  std::string bytes = "ZXWC1";
+  std::string bytes = "ZXWC2";
   auto put = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
   put(c.version);
   put(static_cast<std::uint64_t>(c.stamp.size));
@@ -93,7 +94,7 @@ void WorkingCopies::saveState(const Copy& c) const {
 bool WorkingCopies::restoreState(Copy& c) {
   std::ifstream in(stateOf(c), std::ios::binary);
   char head[5 + 6 * 8];
-  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC1") return false;
+  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC2") return false;
   std::size_t at = 5;
   auto get = [&](auto& v) {
     std::memcpy(&v, head + at, sizeof v);
@@ -197,13 +198,6 @@ void WorkingCopies::fetch(Copy& c) {
   c.stamp = stampOf(c);
   c.written = false;
   saveState(c);
-}
-
-void WorkingCopies::fetchAll() {
-  PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-  for (auto& [name, c] : copies_)
-    if (c.opened == 0) fetch(c);
-  tx.commit();
 }
 
 void WorkingCopies::freshenAll() {

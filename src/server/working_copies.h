@@ -33,8 +33,6 @@ class WorkingCopies : public platform::TableGate {
   /// Every table ready to be opened: the copy kept from the last start where its file is
   /// as that start left it, else an empty table fetched at its first opening.
   void prepare();
-  /// Every table into the folder from one snapshot of the server. Throws ServerError.
-  void fetchAll();
   /// Every table not opened now that the server changed since it was fetched, fetched
   /// again (before a backup copy: every table as the server has it). Throws ServerError.
   void freshenAll();
