@@ -8,15 +8,12 @@
 namespace fs = std::filesystem;
 
 namespace zatrax::platform {
-namespace {
 
-std::string trimmed(std::string s) {
+std::string trimmedName(const std::string& s) {
   const auto first = s.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
-
-}  // namespace
 
 UserAccount currentAccount() {
   UserAccount account;
@@ -24,7 +21,7 @@ UserAccount currentAccount() {
     if (pw->pw_name) account.login = pw->pw_name;
     // The comment field: the full name, then office and telephones after commas.
     const std::string gecos = pw->pw_gecos ? pw->pw_gecos : "";
-    account.fullName = trimmed(gecos.substr(0, gecos.find(',')));
+    account.fullName = trimmedName(gecos.substr(0, gecos.find(',')));
     if (pw->pw_dir) account.home = pw->pw_dir;
   }
   return account;

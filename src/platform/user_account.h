@@ -13,6 +13,9 @@ struct UserAccount {
   std::filesystem::path home;    ///< the account's home folder; may be empty
 };
 
+/// A name as given (an account's comment, a setting): blanks and tabs off both ends.
+std::string trimmedName(const std::string& s);
+
 /// The account of the user running the program (the password database's entry).
 UserAccount currentAccount();
 
