@@ -51,6 +51,8 @@ journal::Entry movedEntry(const std::string& source, const std::string& target, 
 
 std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source, const std::string& target, int year,
                                     int month) {
+  // On a server, records of other months may be edited meanwhile; of this month they may not.
+  server::WorkingCopies::MonthsConcerned concerned(ctx.server ? &ctx.server->copies : nullptr, year, month);
   if (!ui::useExclusiveOrOffer(ctx, ctx.pathDb() / target)) {
     ctx.db.closeAll();
     return std::nullopt;

@@ -3,6 +3,7 @@
 // actions, information panel, closing entry and deletion.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,9 +79,7 @@ class ClosingWithoutJournal : public platform::DbfError {
   std::size_t kept;
 };
 
-/// True when something was entered into the record: a number other than zero, or a
-/// text that is not blank.
-bool holdsData(const platform::Layout& layout, const platform::RecordView& r);
+using platform::holdsData;
 
 /// Removes the rows that hold nothing (holdsData false), whoever left them: a copy
 /// stopped in its entry run leaves its blank rows behind, and the next run would open
@@ -95,12 +94,15 @@ struct UnfinishedRows {
   std::size_t count = 0;
   std::uint32_t first = 0;  ///< record number of the first such row (0: none)
 };
-UnfinishedRows unfinishedRows(platform::Table& table);
+/// Only the records `counted` says are the user's count, when it is given (on the server
+/// the closing removes this run's rows alone).
+using CountedRows = std::function<bool(std::uint32_t recno)>;
+UnfinishedRows unfinishedRows(platform::Table& table, const CountedRows& counted = {});
 
 /// Asks, when unfinished rows exist, whether to go back to the entry (then true, with
 /// the table on the first of them) or to delete them and close (false). No such rows:
 /// false without a question.
-bool backToUnfinishedRows(ui::Context& ctx, platform::Table& table);
+bool backToUnfinishedRows(ui::Context& ctx, platform::Table& table, const CountedRows& counted = {});
 
 /// The selection action of a code column ("YEAR", "MONTH", "BILL", "ORG", "MO",
 /// "RAZDEL", "KOD", "PODKOD", "STATN") on the current record of `table`: offers the

@@ -2,11 +2,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "entry/entry.h"
+#include "entry/server_entry.h"
 #include "ui/journaled.h"
 #include "ui/tables.h"
 #include "ui/holders.h"
@@ -230,11 +232,11 @@ ui::BrowseSpec entrySpec(ui::Context& ctx, const Mode& m, int mode, const EntryL
   return spec;
 }
 
-void browseUntilDone(ui::Context& ctx, Table& t, const ui::BrowseSpec& spec) {
+void browseUntilDone(ui::Context& ctx, Table& t, const ui::BrowseSpec& spec, const CountedRows& counted) {
   try {
     // Rows about to be deleted with something typed into them: the user decides.
     do ctx.ui.MBROW(t, spec);
-    while (backToUnfinishedRows(ctx, t));
+    while (backToUnfinishedRows(ctx, t, counted));
   } catch (const DbfError& e) {
     // Whatever broke inside the browse, the blank rows must not stay in the table.
     ui::tellRefusal(ctx, e);
@@ -282,15 +284,26 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   }
   ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
   std::vector<ui::BrowseColumn> columns = entryColumns(ctx, lists, mode);
+  // On a server everyone enters at once, holding only the record being edited.
+  std::optional<ServerEntry> atOnce;
+  if (ctx.server) atOnce.emplace(ctx, ctx.pathDb() / m.table);
   Table* t = openEntryTable(ctx, m, columns);
   if (!t) return;
-  startRecord = dropBlankRows(*t, startRecord);
+  // The server's rows are numbered as fetched; blank ones can only have come with the folder.
+  if (!atOnce) startRecord = dropBlankRows(*t, startRecord);
   ui::journaled(ctx, *t);
+  if (atOnce) atOnce->start(*t, columns);
   appendBlankRows(*t, startRecord);
   ctx.ui.PROCESS_OFF();
-  const ui::BrowseSpec spec = entrySpec(ctx, m, mode, lists, std::move(columns));
-  browseUntilDone(ctx, *t, spec);
-  closeRun(ctx, m);
+  ui::BrowseSpec spec = entrySpec(ctx, m, mode, lists, std::move(columns));
+  CountedRows counted;
+  if (atOnce) {
+    atOnce->offer(spec);
+    counted = [&atOnce](std::uint32_t recno) { return atOnce->own(recno); };
+  }
+  browseUntilDone(ctx, *t, spec, counted);
+  if (atOnce) atOnce->close();
+  else closeRun(ctx, m);
 }
 
 }  // namespace zatrax::entry

@@ -7,18 +7,7 @@ using namespace zatrax::platform;
 
 namespace zatrax::entry {
 
-bool holdsData(const Layout& layout, const RecordView& r) {
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    std::string_view v = r.raw(static_cast<int>(i));
-    bool numeric = layout[i].type == 'N' || layout[i].type == 'F';
-    bool filled = numeric ? std::any_of(v.begin(), v.end(), [](char c) { return c >= '1' && c <= '9'; })
-                          : v.find_first_not_of(' ') != std::string_view::npos;
-    if (filled) return true;
-  }
-  return false;
-}
-
-UnfinishedRows unfinishedRows(Table& table) {
+UnfinishedRows unfinishedRows(Table& table, const CountedRows& counted) {
   const Layout& layout = table.layout();
   int year = table.fieldOrThrow("YEAR"), month = table.fieldOrThrow("MONTH"), org = table.fieldOrThrow("ORG");
   UnfinishedRows found;
@@ -28,14 +17,15 @@ UnfinishedRows unfinishedRows(Table& table) {
   table.forEach([&](const RecordView& r) {
     ++recno;
     if (r.deleted() || (r.num(year) != 0 && r.num(month) != 0 && r.num(org) != 0)) return;
+    if (counted && !counted(recno)) return;
     if (holdsData(layout, r) && found.count++ == 0) found.first = recno;
   });
   table.goTo(keepEof ? table.recCount() + 1 : keep);
   return found;
 }
 
-bool backToUnfinishedRows(ui::Context& ctx, Table& table) {
-  UnfinishedRows rows = unfinishedRows(table);
+bool backToUnfinishedRows(ui::Context& ctx, Table& table, const CountedRows& counted) {
+  UnfinishedRows rows = unfinishedRows(table, counted);
   if (rows.count == 0) return false;
   int answer = ctx.ui.ALERTBOX(
       ru("Незаполненные строки"),

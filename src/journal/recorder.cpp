@@ -77,6 +77,10 @@ void Recorder::settle() {
   if (pending_.empty()) return;
   std::vector<Entry> entries;
   entries.swap(pending_);
+  if (sink_) {
+    sink_(std::move(entries));
+    return;
+  }
   try {
     appendEntries(pathDb_, entries);
   } catch (const DbfError& e) {

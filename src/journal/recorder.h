@@ -36,6 +36,10 @@ class Recorder : public platform::RecordChangeObserver {
   /// An entry with who, when and the routine filled in.
   Entry stamped(Entry e) const;
 
+  /// Where settled entries go instead of the journal's file while set: the server's
+  /// journal, written in the same transaction as their change. Empty: the file again.
+  void setSink(std::function<void(std::vector<Entry>)> sink) { sink_ = std::move(sink); }
+
   void changing(const platform::Table& table, std::string_view before, std::string_view after) override;
   void settle() override;
   void abandon() override {
@@ -49,6 +53,7 @@ class Recorder : public platform::RecordChangeObserver {
   std::function<Moment()> now_;
   std::string routine_;
   std::vector<Entry> pending_;
+  std::function<void(std::vector<Entry>)> sink_;
   // Per table, the record this routine's run added and is still typing, as it now is.
   std::map<std::string, std::string> typing_;
 };

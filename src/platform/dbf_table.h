@@ -78,6 +78,10 @@ class RecordView {
 
 using RecordPredicate = std::function<bool(const RecordView&)>;
 
+/// True when something was entered into the record: a number other than zero, or a
+/// text that is not blank.
+bool holdsData(const Layout& layout, const RecordView& r);
+
 class Table {
  public:
   /// Opens `path` (found case-insensitively). Throws DbfError: Missing, Locked

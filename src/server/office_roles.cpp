@@ -61,8 +61,8 @@ std::string rightsSql() {
   for (const auto& t : serverTables()) {
     // The journal only grows: no role of the office changes or deletes an entry.
     if (t.file == "IZMEN.DB") sql += "GRANT INSERT ON " + qualifiedName(t) + " TO zatrax_buhgalter;\n";
-    else if (isExpenseTable(t)) sql += "GRANT INSERT, DELETE ON " + qualifiedName(t) + " TO zatrax_buhgalter;\n";
-    else sql += "GRANT INSERT, DELETE ON " + qualifiedName(t) + " TO zatrax_glavbuh;\n";
+    else if (isExpenseTable(t)) sql += "GRANT INSERT, UPDATE, DELETE ON " + qualifiedName(t) + " TO zatrax_buhgalter;\n";
+    else sql += "GRANT INSERT, UPDATE, DELETE ON " + qualifiedName(t) + " TO zatrax_glavbuh;\n";
   }
   return sql;
 }

@@ -24,6 +24,8 @@ const std::vector<std::string>& upgrades() {
   static const std::vector<std::string> steps = {
       // 2: the office's roles and their rights.
       std::string(kCountChange) + ";\n" + rightsSql() + sessionsSql(),
+      // 3: records changed in place, where several accountants enter at once.
+      rightsSql(),
   };
   return steps;
 }

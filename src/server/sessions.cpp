@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "server/row_holds.h"
 #include "server/server_tables.h"
 
 namespace zatrax::server {
@@ -40,7 +41,7 @@ std::vector<SessionInfo> serverSessions(PgConnection& c) {
   for (int i = 0; i < r.rows(); ++i) {
     byPid[std::string(r.value(i, 0))] = out.size();
     out.push_back({std::string(r.value(i, 1)), std::string(r.value(i, 2)), std::string(r.value(i, 3)),
-                   std::string(r.value(i, 4)), {}, r.value(i, 5) == "t"});
+                   std::string(r.value(i, 4)), {}, {}, r.value(i, 5) == "t"});
   }
   // The holds, named back from the keys the working copies take them under.
   PgResult h = c.exec(
@@ -55,6 +56,17 @@ std::vector<SessionInfo> serverSessions(PgConnection& c) {
     for (const auto& t : serverTables())
       if (t.name == h.value(i, 1)) file = t.file;
     out[it->second].tables.emplace_back(file, h.value(i, 2) == "t");
+  }
+  PgResult rows = c.exec(
+      "SELECT l.pid, t.name, count(*) FROM pg_locks l JOIN zatrax.table_versions t ON l.classid::bigint = " +
+      rowHoldClassSql("t.name") +
+      " WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
+      "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) GROUP BY 1, 2 ORDER BY 2");
+  for (int i = 0; i < rows.rows(); ++i) {
+    auto it = byPid.find(std::string(rows.value(i, 0)));
+    if (it == byPid.end()) continue;
+    if (const ServerTable* t = serverTableOf(std::string(rows.value(i, 1)) + ".DB"))
+      out[it->second].records.emplace_back(t->file, std::stoi(std::string(rows.value(i, 2))));
   }
   return out;
 }

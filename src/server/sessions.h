@@ -17,6 +17,7 @@ struct SessionInfo {
   std::string started;  ///< "DD.MM.YYYY HH:MM:SS"
   std::string routine;  ///< the menu text of what it does; empty on the main menu
   std::vector<std::pair<std::string, bool>> tables;  ///< held: file name, exclusively
+  std::vector<std::pair<std::string, int>> records;  ///< records held while edited: file name, how many
   bool own = false;     ///< this copy's own session
 };
 

@@ -1,5 +1,6 @@
 #include "server/working_copies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
 #include "server/copy_text.h"
+#include "server/row_holds.h"
 
 using namespace zatrax::platform;
 namespace fs = std::filesystem;
@@ -165,14 +167,15 @@ std::int64_t WorkingCopies::serverVersion(const Copy& c) {
   return r.rows() == 0 ? 0 : std::stoll(std::string(r.value(0, 0)));
 }
 
-// Inside the caller's transaction, so that the version read goes with the rows.
-void WorkingCopies::fetch(Copy& c) {
+// Inside the caller's transaction, so that the version read goes with the rows. The
+// rows come in the file's order.
+std::int64_t WorkingCopies::fetchRows(const ServerTable& st, const fs::path& target, std::vector<Row>& rows) {
   Busy busy(busy_);
-  const ServerTable& st = *c.table;
-  const std::int64_t version = serverVersion(c);
-  DbfWriter w(fileOf(c), st.layout);
+  PgResult v = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1", {st.name});
+  const std::int64_t version = v.rows() == 0 ? 0 : std::stoll(std::string(v.value(0, 0)));
+  DbfWriter w(target, st.layout);
   w.skipFlush();  // a working copy: the server holds the data
-  std::vector<Row> rows;
+  rows.clear();
   std::vector<char> rec(w.recordLength());
   std::vector<std::string> fields;
   std::vector<bool> nulls;
@@ -192,12 +195,49 @@ void WorkingCopies::fetch(Copy& c) {
                w.add(rec.data());
              });
   w.commit();
+  return version;
+}
+
+void WorkingCopies::fetch(Copy& c) {
+  std::vector<Row> rows;
+  const std::int64_t version = fetchRows(*c.table, fileOf(c), rows);
   c.rows = std::move(rows);
   c.rowsRead = true;
   c.version = version;
   c.stamp = stampOf(c);
   c.written = false;
   saveState(c);
+}
+
+std::vector<std::int64_t> WorkingCopies::fetchInto(const fs::path& table, const fs::path& target) {
+  const ServerTable* st = serverTableOf(table.filename().string());
+  if (!st) return {};
+  std::vector<Row> rows;
+  try {
+    PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    fetchRows(*st, target, rows);
+    tx.commit();
+  } catch (const ServerError& e) {
+    throw asTableError(e, table);
+  }
+  std::vector<std::int64_t> ids;
+  ids.reserve(rows.size());
+  for (const auto& r : rows) ids.push_back(r.id);
+  return ids;
+}
+
+std::vector<std::int64_t> WorkingCopies::rowIds(const fs::path& table) {
+  std::vector<std::int64_t> ids;
+  Copy* c = copyOf(table);
+  if (!c) return ids;
+  readRows(*c);
+  ids.reserve(c->rows.size());
+  for (const auto& r : c->rows) ids.push_back(r.id);
+  return ids;
+}
+
+void WorkingCopies::entryAtOnce(const fs::path& table, bool on) {
+  if (Copy* c = copyOf(table)) c->atOnce = on;
 }
 
 void WorkingCopies::freshenAll() {
@@ -230,6 +270,9 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
     for (std::size_t i = 0; i < c->rows.size(); ++i) onServer.emplace(RowKey{c->rows[i].h1, c->rows[i].h2}, i);
     std::vector<bool> kept(c->rows.size(), false);
     std::vector<std::string> added;
+    // The file's records in order: a row kept (its index) or one added (-1 - its index),
+    // so that the rows are kept in the file's order.
+    std::vector<std::int64_t> order;
     auto t = Table::open(fileOf(*c), OpenMode::Shared);
     const Layout layout = t->layout();
     // A table replaced by one of another layout (restored from an older copy) goes
@@ -242,16 +285,19 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
       auto it = onServer.find(k);
       if (it != onServer.end()) {
         kept[it->second] = true;
+        order.push_back(static_cast<std::int64_t>(it->second));
         onServer.erase(it);
       } else {
+        order.push_back(-1 - static_cast<std::int64_t>(added.size()));
         added.emplace_back(r.data(), width + 1);
       }
     });
     t.reset();
 
     std::vector<std::int64_t> gone;
-    std::vector<Row> rows;
-    for (std::size_t i = 0; i < c->rows.size(); ++i) (kept[i] ? rows.push_back(c->rows[i]) : gone.push_back(c->rows[i].id));
+    for (std::size_t i = 0; i < c->rows.size(); ++i)
+      if (!kept[i]) gone.push_back(c->rows[i].id);
+    std::vector<Row> addedRows;
     if (!gone.empty())
       c_.exec("DELETE FROM " + qualifiedName(st) + " WHERE row_id = ANY($1::bigint[])", {idList(gone)});
     if (!added.empty()) {
@@ -270,10 +316,13 @@ void WorkingCopies::push(const std::vector<Copy*>& dirty) {
         line += '\n';
         in.write(line);
         const RowKey k = keyOf(std::string_view(added[i].data() + 1, width));
-        rows.push_back({std::stoll(std::string(ids.value(static_cast<int>(i), 0))), k.h1, k.h2});
+        addedRows.push_back({std::stoll(std::string(ids.value(static_cast<int>(i), 0))), k.h1, k.h2});
       }
       in.finish();
     }
+    std::vector<Row> rows;
+    rows.reserve(order.size());
+    for (std::int64_t o : order) rows.push_back(o >= 0 ? c->rows[static_cast<std::size_t>(o)] : addedRows[static_cast<std::size_t>(-1 - o)]);
     // Another writer in between (the journal's appends, a tool of the administrator's):
     // the copy no longer has all the server's rows and is fetched at its next opening.
     const std::int64_t after = serverVersion(*c);
@@ -328,9 +377,62 @@ void WorkingCopies::hold(const Copy& c, OpenMode mode) {
   const char* fn = mode == OpenMode::Exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared";
   PgResult r = c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))",
                        {c.table->name});
-  if (r.value(0, 0) != "t")
-    throw DbfError(DbfError::Kind::Locked, ru("Таблица ") + c.table->file + ru(" занята другим пользователем!"),
-                   fileOf(c));
+  if (r.value(0, 0) != "t") {
+    Text said = ru("Таблица ") + c.table->file + ru(" занята другим пользователем!");
+    const auto holders = tableHolders(c_, *c.table);
+    if (!holders.empty()) said += ru(" Её держит: ") + holderWords(holders.front()) + ".";
+    throw DbfError(DbfError::Kind::Locked, said, fileOf(c));
+  }
+  if (mode != OpenMode::Exclusive) return;
+  // Held whole, the table must have no record another accountant is editing (of the
+  // months concerned, for a move): what they save would be lost or half moved.
+  try {
+    if (auto refusal = heldRecords(c)) {
+      release(c, mode);
+      throw DbfError(DbfError::Kind::Locked, *refusal, fileOf(c));
+    }
+  } catch (const ServerError&) {
+    release(c, mode);
+    throw;
+  }
+}
+
+std::optional<Text> WorkingCopies::heldRecords(const Copy& c) {
+  std::vector<HeldRow> held = rowsHeldByOthers(c_, *c.table);
+  if (held.empty()) return std::nullopt;
+  const bool byMonth = months_ && c.table->layout.size() > 0 &&
+                       std::any_of(c.table->layout.begin(), c.table->layout.end(), [](const FieldDef& f) { return f.name == "MONTH"; }) &&
+                       std::any_of(c.table->layout.begin(), c.table->layout.end(), [](const FieldDef& f) { return f.name == "YEAR"; });
+  if (byMonth) {
+    std::vector<std::int64_t> ids;
+    for (const auto& h : held) ids.push_back(h.rowId);
+    PgResult r = c_.exec("SELECT row_id FROM " + qualifiedName(*c.table) +
+                             " WHERE row_id % 2147483648 = ANY($1::bigint[]) AND \"year\" = $2 AND \"month\" = $3",
+                         {idList(ids), std::to_string(months_->first), std::to_string(months_->second)});
+    std::vector<HeldRow> concerned;
+    for (int i = 0; i < r.rows(); ++i) {
+      const std::int64_t id = std::stoll(std::string(r.value(i, 0))) % 2147483648LL;
+      for (const auto& h : held)
+        if (h.rowId == id) concerned.push_back(h);
+    }
+    held = std::move(concerned);
+    if (held.empty()) return std::nullopt;
+  }
+  Text who;
+  for (const auto& h : held) {
+    const Text w = holderWords(h.holder);
+    if (who.find(w) == Text::npos) who += (who.empty() ? "" : ", ") + w;
+  }
+  return ru("В таблице ") + c.table->file + ru(" сейчас изменяются записи") + (byMonth ? ru(" этого месяца") : Text()) +
+         ru(" (записей: ") + std::to_string(held.size()) + ru("). Их держит: ") + who + ".";
+}
+
+WorkingCopies::MonthsConcerned::MonthsConcerned(WorkingCopies* copies, int year, int month) : copies_(copies) {
+  if (copies_) copies_->months_ = std::make_pair(year, month);
+}
+
+WorkingCopies::MonthsConcerned::~MonthsConcerned() {
+  if (copies_) copies_->months_.reset();
 }
 
 void WorkingCopies::release(const Copy& c, OpenMode mode) {
@@ -338,21 +440,39 @@ void WorkingCopies::release(const Copy& c, OpenMode mode) {
   c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))", {c.table->name});
 }
 
+bool WorkingCopies::aligned(Copy& c) {
+  Busy busy(busy_);
+  readRows(c);
+  auto t = Table::open(fileOf(c), OpenMode::Shared);
+  return t->recCount() == c.rows.size();
+}
+
 void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
   Copy* c = copyOf(table);
   if (!c) return;
   if (failure_) throw asTableError(*takeFailure(), table);
   try {
-    hold(*c, mode);
+    // Entered at once, the table is held record by record, never whole; held whole
+    // elsewhere (a move, a restore), it is refused all the same.
+    const bool whole = !c->atOnce;
+    if (whole) hold(*c, mode);
+    else {
+      hold(*c, OpenMode::Shared);
+      release(*c, OpenMode::Shared);
+    }
     try {
+      // Entered at once, every record is numbered by the server: what this copy changed
+      // before goes to the server first.
+      if (c->atOnce && c->opened == 0 && changed(*c)) push({c});
       // A copy with changes of its own not yet passed on is never replaced.
-      if (c->opened == 0 && !changed(*c) && serverVersion(*c) != c->version) {
+      if (c->opened == 0 && !changed(*c) &&
+          (serverVersion(*c) != c->version || (c->atOnce && !aligned(*c)))) {
         PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         fetch(*c);
         tx.commit();
       }
     } catch (...) {
-      release(*c, mode);
+      if (whole) release(*c, mode);
       throw;
     }
   } catch (const ServerError& e) {
@@ -364,8 +484,20 @@ void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
 void WorkingCopies::closed(const fs::path& table, OpenMode mode, bool written) noexcept {
   Copy* c = copyOf(table);
   if (!c) return;
-  c->written = c->written || written;
   --c->opened;
+  if (c->atOnce) {
+    // Its records went to the server one by one; the file is in no order of the
+    // server's, so the next opening takes the table afresh.
+    c->version = -1;
+    c->rows.clear();
+    c->rowsRead = true;
+    c->stamp = stampOf(*c);
+    c->written = false;
+    std::error_code ec;
+    fs::remove(stateOf(*c), ec);
+    return;
+  }
+  c->written = c->written || written;
   // A change keeps its hold until the routine's changes go to the server together.
   if (changed(*c)) {
     c->kept.push_back(mode);

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disk_tools.h"
@@ -44,6 +45,30 @@ class WorkingCopies : public platform::TableGate {
   /// The failure of passing on a change when a table was closed, once.
   std::optional<ServerError> takeFailure();
 
+  /// The table entered at once by several accountants (`on`) or held whole again: its
+  /// openings then take no hold of the whole table, its records are held one by one
+  /// (RowEntry), and after its closing it is fetched again at the next opening.
+  void entryAtOnce(const std::filesystem::path& table, bool on);
+  /// The server's row ids of the open copy's records, in the file's order.
+  std::vector<std::int64_t> rowIds(const std::filesystem::path& table);
+  /// The server's rows of `table` written into `target` as a DBF file in the key's order,
+  /// from one snapshot; their row ids in that order. Throws DbfError.
+  std::vector<std::int64_t> fetchInto(const std::filesystem::path& table, const std::filesystem::path& target);
+  PgConnection& connection() { return c_; }
+
+  /// While it lives, a table held whole is refused only for records held of that
+  /// month (a move), not of any other.
+  class MonthsConcerned {
+   public:
+    MonthsConcerned(WorkingCopies* copies, int year, int month);
+    ~MonthsConcerned();
+    MonthsConcerned(const MonthsConcerned&) = delete;
+    MonthsConcerned& operator=(const MonthsConcerned&) = delete;
+
+   private:
+    WorkingCopies* copies_;
+  };
+
   void opening(const std::filesystem::path& table, platform::OpenMode mode) override;
   void closed(const std::filesystem::path& table, platform::OpenMode mode, bool written) noexcept override;
   void reading(const std::filesystem::path& table) override;
@@ -63,6 +88,7 @@ class WorkingCopies : public platform::TableGate {
     int opened = 0;             // work areas of this program that have it open
     bool written = false;       // written since it was last in step with the server
     std::vector<platform::OpenMode> kept;  // holds kept after closing until the change is passed on
+    bool atOnce = false;        // entered at once: held record by record
   };
 
   Copy* copyOf(const std::filesystem::path& table);
@@ -70,7 +96,10 @@ class WorkingCopies : public platform::TableGate {
   Stamp stampOf(const Copy& c) const;
   bool changed(const Copy& c) const { return c.written || stampOf(c) != c.stamp; }
   std::int64_t serverVersion(const Copy& c);
+  std::int64_t fetchRows(const ServerTable& st, const std::filesystem::path& target, std::vector<Row>& rows);
   void fetch(Copy& c);
+  bool aligned(Copy& c);
+  std::optional<platform::Text> heldRecords(const Copy& c);
   void push(const std::vector<Copy*>& dirty);
   void hold(const Copy& c, platform::OpenMode mode);
   std::filesystem::path stateOf(const Copy& c) const { return folder_ / ".state" / c.table->file; }
@@ -84,6 +113,7 @@ class WorkingCopies : public platform::TableGate {
   std::filesystem::path folder_;
   std::map<std::string, Copy> copies_;  // by file name, upper case
   std::optional<ServerError> failure_;
+  std::optional<std::pair<int, int>> months_;  // the year and month a move concerns
   bool busy_ = false;  // our own readings and writings of the files pass the gate
 };
 

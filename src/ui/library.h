@@ -119,6 +119,12 @@ struct BrowseSpec {
   Text search;
   bool readOnly = false;  ///< no editing, adding or deleting at all
   bool allowAppend = true;
+  /// Before the user edits the current record (a value typed, a list opened, a
+  /// deletion): the refusal to show, or nothing when it may be edited. Records held
+  /// one by one on a server are taken here.
+  std::function<std::optional<Text>(Browse&)> editing;
+  /// The cursor left the record it stood on, or the browse closes.
+  std::function<void(Browse&)> rowLeft;
 };
 
 /// The running browse window, as seen by column actions, commands and the deletion routine.

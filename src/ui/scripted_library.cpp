@@ -368,6 +368,7 @@ class ScriptedLibrary::BrowseSteps {
   bool run(const std::string& action, const json& s, json& rec) {
     if (action == "close") {
       lib_.record(rec);
+      if (spec_.rowLeft) spec_.rowLeft(browse_);
       browse_.rows().dropUntouchedFills();
       return false;
     }
@@ -387,8 +388,26 @@ class ScriptedLibrary::BrowseSteps {
   }
 
  private:
+  // Before the current record is edited: a refusal is shown and recorded, and the step
+  // does nothing more.
+  bool refusedEditing(json& rec) {
+    if (!spec_.editing || spec_.readOnly) return false;
+    std::optional<Text> refusal = spec_.editing(browse_);
+    if (!refusal) return false;
+    rec["result"] = "refused";
+    rec["refused"] = utf8(*refusal);
+    lib_.record(rec);
+    lib_.ERRORBOX({*refusal});
+    return true;
+  }
+
+  void leaveRow() {
+    if (spec_.rowLeft) spec_.rowLeft(browse_);
+  }
+
   void goTo(const json& s, json& rec) {
     int row = intOf(s.at("row"), "goto");
+    if (static_cast<std::uint32_t>(row) != table_.recNo()) leaveRow();
     table_.goTo(static_cast<std::uint32_t>(row));
     rec["row"] = row;
     lib_.record(rec);
@@ -399,6 +418,7 @@ class ScriptedLibrary::BrowseSteps {
     Text typed = textOf(s.at("value"));
     rec["field"] = field;
     rec["value"] = utf8(typed);
+    if (refusedEditing(rec)) return;
     std::optional<Text> refused;
     std::optional<DbfError> journalRefused;
     try {
@@ -415,6 +435,7 @@ class ScriptedLibrary::BrowseSteps {
   void edit(const json& s, json& rec) {
     std::string field = s.at("field").get<std::string>();
     rec["field"] = field;
+    if (refusedEditing(rec)) return;
     lib_.record(rec);
     const BrowseColumn* col = findColumn(spec_, field);
     if (!col) throw ScriptError("MBROW: нет колонки " + field);
@@ -434,6 +455,7 @@ class ScriptedLibrary::BrowseSteps {
   }
 
   void remove(json& rec) {
+    if (refusedEditing(rec)) return;
     lib_.record(rec);
     if (spec_.readOnly) lib_.ERRORBOX({ru("Изменение данных в режиме просмотра невозможно!")});
     else if (spec_.deleteRow) browse_.change([&] { spec_.deleteRow(browse_); });
@@ -441,6 +463,7 @@ class ScriptedLibrary::BrowseSteps {
   }
 
   void append(json& rec) {
+    leaveRow();
     lib_.record(rec);
     if (spec_.readOnly || !spec_.allowAppend) {
       lib_.ERRORBOX({ru("Добавление записей в режиме просмотра невозможно!")});

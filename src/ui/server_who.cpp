@@ -34,6 +34,8 @@ Lines serverWhoRows(Context& ctx, std::size_t user, std::size_t host, std::size_
     std::string held;
     for (const auto& [file, exclusive] : s.tables)
       if (exclusive) held += (held.empty() ? "" : ", ") + file;
+    for (const auto& [file, count] : s.records)
+      held += (held.empty() ? "" : ", ") + file + " (записей: " + std::to_string(count) + ")";
     out.push_back(whoIsWorkingMark(s.own) + cut(s.user, user) + " " + cut(s.host, host) + " " + cut(s.started.substr(0, 16), started) + " " +
                   cut(routineOf(s), routine) + " " + toCp866(held));
   }

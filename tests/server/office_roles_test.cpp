@@ -147,7 +147,7 @@ TEST_F(OfficeRolesTest, AnotherUsersChangeIsReturnedByTheChiefOnly) {
 // server's table again.
 TEST_F(OfficeRolesTest, AChangeTheServerRefusesIsSaidAndNotKept) {
   command("user add " + login("clerk") + " бухгалтер");
-  server.sql("REVOKE DELETE ON zatrax.fact FROM zatrax_buhgalter");
+  server.sql("REVOKE UPDATE ON zatrax.fact FROM zatrax_buhgalter");
   // The change, then another action of the same copy, which would try it again.
   const json closing = json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "goto"}, {"row", 1}},
                                     {{"browse", "set"}, {"field", "SUMMA"}, {"value", "1.11"}}, {{"browse", "close"}},

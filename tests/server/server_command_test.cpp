@@ -49,7 +49,7 @@ TEST_F(ServerCommandTest, MovesAFolderInChecksItAndMovesItOut) {
 
   const CommandRun check = command(d + " check");
   ASSERT_EQ(check.status, 0) << check.output;
-  EXPECT_NE(check.output.find("версия таблиц 2."), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("версия таблиц 3."), std::string::npos) << check.output;
   EXPECT_NE(check.output.find("SUMMA: 1 234 567,80"), std::string::npos) << check.output;
 
   test::TempFolder out("zatrax-out");

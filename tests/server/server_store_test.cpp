@@ -16,6 +16,7 @@
 #include "journal/journal_table.h"
 #include "platform/cp866.h"
 #include "sample_on_server.h"
+#include "script_run.h"
 #include "server/moves.h"
 #include "server/pg_connection.h"
 #include "server/server_config.h"
@@ -29,46 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Transcript {
-  int status = -1;
-  std::vector<json> calls;
-  std::string errors;
-  std::vector<json> named(const std::string& call) const {
-    std::vector<json> out;
-    for (const auto& c : calls)
-      if (c.value("call", "") == call) out.push_back(c);
-    return out;
-  }
-  // The report as its viewer shows it (TXTVIEW, TEXTEDIT or EDITOR, as each report asks).
-  std::string shownText() const {
-    for (const auto& c : calls)
-      if (c.value("call", "") == "TXTVIEW" || c.value("call", "") == "TEXTEDIT" || c.value("call", "") == "EDITOR")
-        return c.value("text", "");
-    return std::string();
-  }
-};
-
-Transcript runScript(const fs::path& folder, const json& steps) {
-  std::ofstream(folder / "script.json") << json({{"today", "2024-03-15 10:30:00"}, {"steps", steps}}).dump();
-  const std::string cmd = "cd '" + folder.string() + "' && PGPASSFILE=/nonexistent '" +
-                          std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script' script.json 2>'" +
-                          (folder / "stderr.txt").string() + "'";
-  Transcript t;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int st = ::pclose(p);
-  t.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  for (std::size_t pos = 0, end; pos < out.size(); pos = end + 1) {
-    end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    if (end > pos) t.calls.push_back(json::parse(out.substr(pos, end - pos)));
-  }
-  std::ifstream err(folder / "stderr.txt");
-  t.errors.assign(std::istreambuf_iterator<char>(err), {});
-  return t;
-}
+using test::Transcript;
+using test::runScript;
 
 json period(const char* routine, int arg, int lists) {
   json steps = json::array({arg ? json{{"run", routine}, {"arg", arg}} : json{{"run", routine}},
@@ -266,35 +229,29 @@ TEST_F(ServerWorkTest, ABackupCopyOfTheServerRestoresTheServer) {
             "0");
 }
 
-// A copy of the program killed in the middle of its work leaves the server as it was:
-// nothing of an unfinished action reaches it.
-TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunLeavesTheServerWhole) {
+// A copy of the program killed in the middle of its entry run leaves on the server what it
+// saved, whole, and nothing of a row still unfinished; its holds go with its session.
+TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunKeepsWhatItSavedAndHoldsNothing) {
   server::PgConnection c(server.conninfo());
-  const std::string before = std::string(c.exec("SELECT count(*), sum(\"summa\") FROM zatrax.fact").value(0, 0));
-  json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+  const std::string before = std::string(c.exec("SELECT count(*) FROM zatrax.fact").value(0, 0));
   const int after = static_cast<int>(factRecords());
-  steps.push_back({{"browse", "goto"}, {"row", after + 1}});
-  steps.push_back({{"browse", "set"}, {"field", "SUMMA"}, {"value", "77.00"}});
-  steps.push_back({{"wait", 600}});
-  std::ofstream(onServer.path / "script.json") << json({{"today", "2024-03-15 10:30:00"}, {"steps", steps}}).dump();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::chdir(onServer.path.c_str());
-    ::execl((std::string(ZATRAX_BINARY_DIR) + "/src/zatrax-script").c_str(), "zatrax-script", "script.json",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  // Killed once the run holds the table: the server names its hold.
-  for (int i = 0; i < 600; ++i) {
-    if (holds(c) != "0") break;
-    ::usleep(20000);
-  }
-  ::usleep(300000);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself";
-  EXPECT_EQ(std::string(c.exec("SELECT count(*), sum(\"summa\") FROM zatrax.fact").value(0, 0)), before);
+  json steps = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+  for (const json& s : {json{{"browse", "goto"}, {"row", after + 1}}, json{{"browse", "edit"}, {"field", "YEAR"}},
+                        json{{"GOD", 2024}}, json{{"browse", "edit"}, {"field", "MONTH"}}, json{{"MES", 3}},
+                        json{{"browse", "edit"}, {"field", "ORG"}}, json{{"SMENU", 1}},
+                        json{{"browse", "set"}, {"field", "SUMMA"}, {"value", "66.00"}},
+                        json{{"browse", "goto"}, {"row", after + 2}},
+                        json{{"browse", "set"}, {"field", "SUMMA"}, {"value", "77.00"}}, json{{"wait", 600}}})
+    steps.push_back(s);
+  test::Background run(onServer.path, steps, "killed");
+  for (int i = 0; i < 1000 && run.output().find("\"77.00\"") == std::string::npos; ++i) ::usleep(20000);
+  ASSERT_NE(run.output().find("\"77.00\""), std::string::npos) << run.output();
+  run.kill();
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact").value(0, 0)), std::to_string(std::stoi(before) + 1));
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 66 AND \"year\" = 2024 "
+                               "AND \"month\" = 3").value(0, 0)),
+            "1");
+  EXPECT_EQ(std::string(c.exec("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 77").value(0, 0)), "0");
   for (int i = 0; i < 100 && holds(c) != "0"; ++i) ::usleep(20000);  // its session ends as it notices
   EXPECT_EQ(holds(c), "0") << "its holds went with its session";
 }
@@ -350,11 +307,15 @@ TEST_F(ServerStoreTest, ANewProgramFolderTakesTheServersBooks) {
 
 namespace {
 
-// Who is working on the server is the server's own list: a copy holding a table is named
-// with what it does, and a copy that dies is gone from the list with its holds.
-TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsATableComeFromTheServer) {
+// Who is working on the server is the server's own list: a copy editing a record is named
+// with what it does and what it holds, another copy reaching for that record is told who
+// holds it, and a copy that dies is gone from the list with its holds.
+TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsARecordComeFromTheServer) {
   std::ofstream(onServer.path / "holder.json")
-      << json({{"today", "2024-03-15 10:30:00"}, {"steps", {{{"run", "VVOD"}, {"arg", 1}}, {{"wait", 600}}}}}).dump();
+      << json({{"today", "2024-03-15 10:30:00"},
+               {"steps", {{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "goto"}, {"row", 1}},
+                          {{"browse", "set"}, {"field", "SUMMA"}, {"value", "5.00"}}, {{"wait", 600}}}}})
+             .dump();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::chdir(onServer.path.c_str());
@@ -369,7 +330,9 @@ TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsATableComeFromTheServer) {
   }
   ::usleep(300000);
   const Transcript who = runScript(onServer.path, json::array({{{"run", "KTO"}}}));
-  const Transcript refused = runScript(onServer.path, json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"ifAsked", {{"ALERTBOX", 1}}}}}));
+  const Transcript refused = runScript(
+      onServer.path, json::array({{{"run", "VVOD"}, {"arg", 1}}, {{"browse", "goto"}, {"row", 1}},
+                                  {{"browse", "set"}, {"field", "SUMMA"}, {"value", "6.00"}}, {{"browse", "close"}}}));
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   ASSERT_EQ(who.status, 0) << who.errors;
@@ -380,13 +343,16 @@ TEST_F(ServerStoreTest, WhoIsWorkingAndWhoHoldsATableComeFromTheServer) {
   EXPECT_EQ(rows[1].get<std::string>().rfind("* ", 0), 0u) << rows.dump();
   const std::string list = who.named("WHOLIST").at(0).dump();
   EXPECT_NE(list.find("Ввод фактических расходов"), std::string::npos) << list;
-  EXPECT_NE(list.find("FACT.DB"), std::string::npos) << list;
+  EXPECT_NE(list.find("FACT.DB (записей: 1)"), std::string::npos) << list;
   EXPECT_NE(list.find("zatrax_admin"), std::string::npos) << list;
   std::string said;
   for (const auto& c : refused.calls)
-    if (c.value("call", "") == "ERRORBOX" || c.value("call", "") == "ALERTBOX") said += c.dump();
-  EXPECT_NE(said.find("Таблицу FACT.DB держит: zatrax_admin"), std::string::npos) << said;
-  EXPECT_NE(said.find("Ввод фактических расходов"), std::string::npos) << said;
+    if (c.value("call", "") == "ERRORBOX") said += c.dump();
+  EXPECT_NE(said.find("Запись сейчас изменяет zatrax_admin ("), std::string::npos) << said;
+  server::PgConnection check(server.conninfo());
+  EXPECT_EQ(std::string(check.exec("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 6").value(0, 0)), "0");
+  EXPECT_EQ(std::string(check.exec("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 5").value(0, 0)), "1")
+      << "the holder's saved value is the server's";
 
   for (int i = 0; i < 100 && std::string(c.exec("SELECT count(*) FROM zatrax.sessions s JOIN pg_stat_activity a "
                                                 "ON a.pid = s.pid").value(0, 0)) != "0";

@@ -159,6 +159,10 @@ void BrowseView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 bool BrowseView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool opens = trigger != QAbstractItemView::CurrentChanged && trigger != QAbstractItemView::NoEditTriggers &&
+                     state() != QAbstractItemView::EditingState;
+  if (opens && editGate_ && index.isValid() && model_->directlyEditable(index.column()) && !editGate_(index))
+    return false;
   if (overlay_ && index.isValid() && index.column() < frozen_ && trigger != QAbstractItemView::CurrentChanged &&
       trigger != QAbstractItemView::NoEditTriggers)
     return overlay_->editHere(index, trigger, event);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The grid of the browse: keyboard-first (Enter or F4 runs a cell's action or edits it,
 // Del deletes the row, Ins or Down on the last row adds one; a character typed in a
 // code column opens its list), with the first columns frozen in place when asked.
@@ -26,6 +27,8 @@ class BrowseView : public QTableView {
   void keyboardSearch(const QString& search) override;
   /// A printable character typed without Ctrl, Alt or Meta.
   static bool isTyping(const QKeyEvent* event);
+  /// Asked before a cell's editor opens; false keeps it closed.
+  void setEditGate(std::function<bool(const QModelIndex&)> gate) { editGate_ = std::move(gate); }
 
  signals:
   /// Enter, F4 or a double click on a cell whose column has an action.
@@ -49,6 +52,7 @@ class BrowseView : public QTableView {
   int frozen_;
   FrozenOverlay* overlay_ = nullptr;
   int headerMinimum_ = 0;
+  std::function<bool(const QModelIndex&)> editGate_;
 };
 
 }  // namespace zatrax::mossui

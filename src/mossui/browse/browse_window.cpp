@@ -162,8 +162,13 @@ void BrowseWindow::wireGrid() {
     updatePanel();
     updateStatus();
   });
+  view_->setEditGate([this](const QModelIndex& i) {
+    model_->seek(i.row());
+    return mayEdit();
+  });
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& now) {
+          [this](const QModelIndex& now, const QModelIndex& before) {
+            if (spec_.rowLeft && before.isValid() && before.row() != now.row()) spec_.rowLeft(*this);
             if (busy_) return;
             model_->seek(now.row());
             updatePanel();
@@ -186,6 +191,23 @@ BrowseWindow::~BrowseWindow() = default;
 QString BrowseWindow::panelText() const { return panel_ ? panel_->toPlainText() : QString(); }
 
 void BrowseWindow::tell(const QString& message) { lib_.ERRORBOX({fromQ(message)}); }
+
+bool BrowseWindow::mayEdit() {
+  if (!spec_.editing || spec_.readOnly || model_->rowCount() == 0) return true;
+  std::optional<platform::Text> refusal;
+  try {
+    refusal = spec_.editing(*this);
+  } catch (const std::exception& e) {
+    refusal = platform::Text(e.what());
+  }
+  if (!refusal) return true;
+  // The record may show what is stored now.
+  model_->refresh();
+  updatePanel();
+  const QString said = toQ(*refusal);
+  QMetaObject::invokeMethod(this, [this, said] { tell(said); }, Qt::QueuedConnection);
+  return false;
+}
 
 bool BrowseWindow::hasRecords() {
   rows_.afterChange();
@@ -369,6 +391,7 @@ void BrowseWindow::runAction(const QModelIndex& index) {
   }
   if (!col.edit) return;
   model_->seek(index.row());
+  if (!mayEdit()) return;
   guarded([&] { col.edit(*this); });
 }
 
@@ -385,6 +408,7 @@ void BrowseWindow::deleteRow() {
   }
   if (model_->rowCount() == 0) return;
   model_->seek(view_->currentIndex().row());
+  if (!mayEdit()) return;
   guarded([&] {
     if (spec_.deleteRow) spec_.deleteRow(*this);
     else ui::libraryDeleteRow(lib_, *this);

@@ -57,7 +57,10 @@ class BrowseWindow : public QDialog, public ui::Browse {
   SearchBar* searchBar() const { return search_; }
   const ui::BrowseRows& rows() const { return rows_; }
   /// After the window closed: the rows added under the filter and never typed into go.
-  void finish() { rows_.dropUntouchedFills(); }
+  void finish() {
+    if (spec_.rowLeft) spec_.rowLeft(*this);
+    rows_.dropUntouchedFills();
+  }
 
  private:
   // The window's parts, made once by the constructor, and their wiring.
@@ -78,6 +81,9 @@ class BrowseWindow : public QDialog, public ui::Browse {
   /// Runs a search beside the window; false when it was stopped or failed (told).
   bool searchBeside(const QString& what, const std::function<void(const ui::ScanProgress&)>& work);
   void tell(const QString& message);
+  /// Whether the current record may be edited now (told why not, after the editor or
+  /// the list would have opened).
+  bool mayEdit();
   /// Runs a routine of the program on the current record; a failure becomes a message.
   template <class F>
   void guarded(F&& f);

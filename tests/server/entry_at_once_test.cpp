@@ -1,0 +1,197 @@
+// Several accountants in the same entry run on the server at once, each a copy of the
+// program of its own: records held while edited, saves checked against what is stored,
+// a move refused while a record of its month is held.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "sample_on_server.h"
+#include "script_run.h"
+#include "server/pg_connection.h"
+#include "server/server_tables.h"
+#include "support/server_database.h"
+#include "support/temp_folder.h"
+
+using namespace zatrax;
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+json go(int row) { return {{"browse", "goto"}, {"row", row}}; }
+json set(const std::string& field, const std::string& value) {
+  return {{"browse", "set"}, {"field", field}, {"value", value}};
+}
+json edit(const std::string& field) { return {{"browse", "edit"}, {"field", field}}; }
+const json closeBrowse = {{"browse", "close"}};
+
+// A new record in blank row `row`: 2024, March, the first institution, `amount`.
+std::vector<json> newRecord(int row, const std::string& amount) {
+  return {go(row), edit("YEAR"), {{"GOD", 2024}}, edit("MONTH"), {{"MES", 3}}, edit("ORG"), {{"SMENU", 1}},
+          set("SUMMA", amount)};
+}
+
+class EntryAtOnceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::writeSampleFolder(folder.path);
+    test::moveSampleOntoServer(folder.path, server, server.conninfo(), cache.path);
+  }
+  std::string sql(const std::string& query) {
+    server::PgConnection c(server.conninfo());
+    server::PgResult r = c.exec(query);
+    return r.rows() ? std::string(r.value(0, 0)) : std::string();
+  }
+  int factCount() { return std::stoi(sql("SELECT count(*) FROM zatrax.fact")); }
+  // The first record of the entry run: the first in the key's order.
+  std::string firstRowId() {
+    return sql("SELECT row_id FROM zatrax.fact ORDER BY " + server::orderTerms(*server::serverTableOf("FACT.DB")) +
+               " LIMIT 1");
+  }
+  // Waits until `query` gives `want` (about 20 s at most); what it last gave.
+  std::string waitFor(const std::string& query, const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 1000 && (got = sql(query)) != want; ++i) ::usleep(20000);
+    return got;
+  }
+  void waitForOutput(const test::Background& b, const std::string& text) {
+    for (int i = 0; i < 1000 && b.output().find(text) == std::string::npos; ++i) ::usleep(20000);
+    ASSERT_NE(b.output().find(text), std::string::npos) << b.output();
+  }
+  test::TempFolder cache{"zatrax-cache"};
+  test::TempFolder folder{"zatrax-server"};
+  test::TestDatabase server;
+};
+
+json steps(std::initializer_list<std::vector<json>> parts) {
+  json out = json::array({{{"run", "VVOD"}, {"arg", 1}}});
+  for (const auto& p : parts)
+    for (const auto& s : p) out.push_back(s);
+  return out;
+}
+
+TEST_F(EntryAtOnceTest, TwoAccountantsEnterInTheSameTableAtOnceAndBothAreSaved) {
+  const int before = factCount();
+  std::vector<json> first = newRecord(before + 1, "111.11");
+  first.push_back({{"wait", 600}});
+  test::Background a(folder.path, steps({first}), "first");
+  // The first copy's record is on the server while its run stays open.
+  ASSERT_EQ(waitFor("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 111.11", "1"), "1") << a.output();
+  const test::Transcript b =
+      test::runScript(folder.path, steps({newRecord(before + 2, "222.22"), {closeBrowse}}), "second");
+  a.kill();
+  ASSERT_EQ(b.status, 0) << b.errors;
+  EXPECT_EQ(b.boxes(), "") << "the second copy was not kept out";
+  EXPECT_EQ(factCount(), before + 2);
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE \"summa\" IN (111.11, 222.22) AND \"year\" = 2024 "
+                "AND \"month\" = 3"),
+            "2");
+  EXPECT_EQ(sql("SELECT count(DISTINCT \"after\") FROM zatrax.izmen WHERE \"action\" = '+'"), "2")
+      << "each addition is in the journal, written with it";
+  EXPECT_EQ(waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND database = "
+                    "(SELECT oid FROM pg_database WHERE datname = current_database())",
+                    "0"),
+            "0")
+      << "the killed copy's hold went with its session";
+}
+
+struct RaceCase {
+  const char* name;
+  const char* meanwhile;  // done by another, between the run's opening and its save
+  const char* told;
+  const char* stored;     // the record's amount afterwards ("": gone)
+};
+
+class LostUpdateTest : public EntryAtOnceTest, public ::testing::WithParamInterface<RaceCase> {};
+
+// What another saved after the run read the record is never overwritten unseen: the save
+// is refused with what is stored now, and the next try, with that in view, is saved.
+TEST_P(LostUpdateTest, ASaveOverAnotherOnesChangeIsRefusedAndSaidWhy) {
+  const RaceCase& c = GetParam();
+  const std::string id = firstRowId();
+  test::Background a(folder.path, steps({{{{"wait", 2}}, go(1), set("SUMMA", "7.00"), set("SUMMA", "8.00"), closeBrowse}}),
+                     "run");
+  waitForOutput(a, "\"call\":\"MBROW\"");
+  std::string statement = c.meanwhile;
+  statement.replace(statement.find("ID"), 2, id);
+  server.sql(statement);
+  ASSERT_EQ(a.wait(), 0) << a.output();
+  const std::string out = a.output();
+  EXPECT_NE(out.find(c.told), std::string::npos) << out;
+  EXPECT_EQ(sql("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostUpdateTest,
+    ::testing::Values(RaceCase{"changed", "UPDATE zatrax.fact SET \"summa\" = 4242, row_version = row_version + 1 WHERE row_id = ID",
+                               "Запись изменена другим пользователем: сейчас в ней Сумма 4242.00", "8.00"},
+                      RaceCase{"deleted", "DELETE FROM zatrax.fact WHERE row_id = ID",
+                               "Запись удалена или перенесена в архив другим пользователем", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntryAtOnceTest, AnArchiveMoveIsRefusedWhileARecordOfItsMonthIsHeldAndGoesOnForAnother) {
+  const std::string id = firstRowId();
+  const int year = std::stoi(sql("SELECT \"year\" FROM zatrax.fact WHERE row_id = " + id));
+  const int month = std::stoi(sql("SELECT \"month\" FROM zatrax.fact WHERE row_id = " + id));
+  const std::string other =
+      sql("SELECT \"year\" || ' ' || \"month\" FROM zatrax.fact WHERE (\"year\", \"month\") <> (" + std::to_string(year) +
+          ", " + std::to_string(month) + ") LIMIT 1");
+  test::Background a(folder.path, steps({{go(1), set("SUMMA", "5.00"), {{"wait", 600}}}}), "holder");
+  ASSERT_EQ(waitFor("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id, "5.00"), "5.00") << a.output();
+  auto move = [&](int y, int m) {
+    return test::runScript(folder.path,
+                           json::array({{{"run", "D_IN_ARCHIV"}}, {{"ALERTBOX", 2}}, {{"GOD", y}}, {{"MES", m}},
+                                        {{"SMENU", 1}}, {{"ifAsked", {{"ALERTBOX", 1}}}}}),
+                           "move");
+  };
+  const std::string period = " WHERE \"year\" = " + std::to_string(year) + " AND \"month\" = " + std::to_string(month);
+  const std::string inMonth = sql("SELECT count(*) FROM zatrax.fact" + period);
+  const test::Transcript refused = move(year, month);
+  ASSERT_EQ(refused.status, 0) << refused.errors;
+  EXPECT_NE(refused.boxes().find("сейчас изменяются записи этого месяца"), std::string::npos) << refused.boxes();
+  EXPECT_NE(refused.boxes().find("Их держит: zatrax_admin"), std::string::npos) << refused.boxes();
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact" + period), inMonth) << "nothing of the month moved";
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.afact" + period), "0");
+
+  const int otherYear = std::stoi(other.substr(0, other.find(' '))), otherMonth = std::stoi(other.substr(other.find(' ') + 1));
+  const test::Transcript moved = move(otherYear, otherMonth);
+  ASSERT_EQ(moved.status, 0) << moved.errors;
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE \"year\" = " + std::to_string(otherYear) +
+                " AND \"month\" = " + std::to_string(otherMonth)),
+            "0")
+      << "another month moves while the record is held";
+  a.kill();
+}
+
+// F5 brings the others' saved records in; the closing removes this run's own unfinished
+// row, asking about it alone, and leaves another's alone.
+TEST_F(EntryAtOnceTest, RefreshShowsOthersRecordsAndTheClosingTakesOnlyOwnUnfinishedRows) {
+  const int before = factCount();
+  test::Background a(
+      folder.path,
+      steps({{{{"wait", 2}}, {{"browse", "find"}, {"text", "98765.43"}}, {{"browse", "command"}, {"name", "Refresh"}},
+              {{"browse", "find"}, {"text", "98765.43"}}, go(before + 3), set("SUMMA", "3.00"), closeBrowse,
+              {{"ALERTBOX", 2}}}}),
+      "run");
+  waitForOutput(a, "\"call\":\"MBROW\"");
+  // Another's record, and another's unfinished one (no institution), saved meanwhile.
+  server.sql("INSERT INTO zatrax.fact (\"year\", \"month\", \"bill\", \"org\", \"summa\") VALUES (2024, 3, 1, 1, 98765.43)");
+  server.sql("INSERT INTO zatrax.fact (\"year\", \"month\", \"summa\") VALUES (2024, 3, 55.55)");
+  ASSERT_EQ(a.wait(), 0) << a.output();
+  std::vector<json> finds;
+  for (std::size_t pos = 0, end; (end = a.output().find('\n', pos)) != std::string::npos; pos = end + 1) {
+    const json call = json::parse(a.output().substr(pos, end - pos));
+    if (call.value("action", "") == "find") finds.push_back(call);
+  }
+  ASSERT_EQ(finds.size(), 2u) << a.output();
+  EXPECT_EQ(finds[0]["note"], "Не найдено") << "not there before F5";
+  EXPECT_NE(finds[1]["note"], "Не найдено") << "found after F5";
+  EXPECT_NE(a.output().find("с введенными данными: 1."), std::string::npos) << "only this run's unfinished row is counted";
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 55.55"), "1") << "another's row stays";
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE \"summa\" = 3"), "0");
+  EXPECT_EQ(factCount(), before + 2);
+}
+
+}  // namespace
