@@ -24,6 +24,14 @@ server::OfficeRole roleNeeded(const std::string& routine) {
   return OfficeRole::Chief;
 }
 
+bool readsAsOne(const std::string& routine) {
+  // The reports, the statement, budget execution and the data check. The check's Enter
+  // opens the entry run, whose first save ends the snapshot.
+  static const std::set<std::string> reading = {"PRINT_FACTR", "PRINT_FACTRI", "PRINT_FACTRMO", "PRINT_FACTRER",
+                                                "PRINT_FACTG", "PRINT_VEDAN",  "PRINT_ISPOLN",  "PROVERKA"};
+  return reading.count(platform::upperAscii(routine)) > 0;
+}
+
 bool mayRun(const ui::Context& ctx, const std::string& routine) {
   return !ctx.server || ctx.server->role >= roleNeeded(routine);
 }

@@ -11,6 +11,10 @@ namespace zatrax::app {
 /// The least role that may run `routine` (a name of the routine registry).
 server::OfficeRole roleNeeded(const std::string& routine);
 
+/// Whether `routine` reads the server's tables as of one moment (one snapshot) from its
+/// start: what it reads together is never half of a move or a restore.
+bool readsAsOne(const std::string& routine);
+
 /// Whether this copy's user may run `routine`: always on a folder.
 bool mayRun(const ui::Context& ctx, const std::string& routine);
 

@@ -177,6 +177,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   ui::JournalRoutine journaling(ctx, platform::upperAscii(name));
   // A damaged table or a failing disk ends the action with a message, never the program.
   try {
+    if (ctx.server && readsAsOne(name)) ctx.server->connection->beginSnapshot();
     it->second(ctx, arg);
   } catch (const platform::DbfError& e) {
     ctx.db.closeAll();
@@ -197,6 +198,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
     ctx.ui.PROCESS_OFF();
     ctx.ui.ERRORBOX({ru("Действие прервано из-за ошибки: ") + platform::toCp866(e.what())});
   }
+  if (ctx.server) ctx.server->connection->endSnapshot();
   passChangesOn(ctx);
   sayRoutine(ctx, "");
   return true;

@@ -217,10 +217,25 @@ void PgConnection::copyOut(const std::string& sql, const std::function<void(std:
   while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
 }
 
-PgTransaction::PgTransaction(PgConnection& c, const char* begin) : c_(c) { c_.exec(begin); }
+PgTransaction::PgTransaction(PgConnection& c, const char* begin) : c_(c) {
+  if (c_.snapshot_) {
+    // A reading joins the snapshot the routine reads in; a writing ends it first.
+    if (std::string_view(begin).find("READ ONLY") != std::string_view::npos) {
+      joined_ = true;
+      return;
+    }
+    c_.endSnapshot();
+  }
+  c_.exec(begin);
+}
 
 PgTransaction::~PgTransaction() {
   if (!open_) return;
+  if (joined_) {
+    // A failed reading leaves the snapshot's transaction unusable: it ends here.
+    c_.endSnapshot(false);
+    return;
+  }
   try {
     c_.exec("ROLLBACK");
   } catch (const ServerError&) {
@@ -230,7 +245,25 @@ PgTransaction::~PgTransaction() {
 
 void PgTransaction::commit() {
   open_ = false;
-  c_.exec("COMMIT");
+  if (!joined_) c_.exec("COMMIT");
+}
+
+void PgConnection::beginSnapshot() {
+  if (snapshot_) return;
+  exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  snapshot_ = true;
+  exec("SELECT 1");  // the snapshot is taken by the first statement: now, not at the first table
+
+}
+
+void PgConnection::endSnapshot(bool keep) noexcept {
+  if (!snapshot_) return;
+  snapshot_ = false;
+  try {
+    exec(keep ? "COMMIT" : "ROLLBACK");
+  } catch (const ServerError&) {
+    // Ended with the connection.
+  }
 }
 
 std::string withoutCredentials(const std::string& conninfo) {

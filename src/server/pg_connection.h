@@ -64,11 +64,21 @@ class PgConnection {
   /// The password hashed as the server keeps it, for ALTER ROLE ... PASSWORD.
   std::string encryptedPassword(const std::string& password, const std::string& login);
 
+  /// From now on every reading transaction (BEGIN ... READ ONLY) reads in one snapshot of
+  /// the server, so that a routine reading several tables sees them all at one moment,
+  /// never half of a move. The first writing transaction ends it. Throws ServerError.
+  void beginSnapshot();
+  /// Ends the snapshot, if one is open (rolled back when not `keep`).
+  void endSnapshot(bool keep = true) noexcept;
+  bool inSnapshot() const { return snapshot_; }
+
  private:
   friend class CopyIn;
+  friend class PgTransaction;
   [[noreturn]] void fail(pg_result* r, std::string_view what = {});
   pg_conn* c_ = nullptr;
   platform::Text name_;
+  bool snapshot_ = false;
 };
 
 /// COPY ... FROM STDIN, fed in lines of the text format (each ending in "\n"). Not
@@ -93,6 +103,7 @@ class CopyIn {
 };
 
 /// A transaction, rolled back unless committed (a thrown error leaves nothing behind).
+/// Inside the connection's snapshot a reading one is part of it.
 class PgTransaction {
  public:
   explicit PgTransaction(PgConnection& c, const char* begin = "BEGIN");
@@ -104,6 +115,7 @@ class PgTransaction {
  private:
   PgConnection& c_;
   bool open_ = true;
+  bool joined_ = false;  // inside the connection's snapshot, which it neither begins nor ends
 };
 
 /// A connection string's words without the password and the user, so that what is

@@ -260,6 +260,30 @@ TEST_F(ServerWorkTest, AProgramKilledInTheMiddleOfAnEntryRunKeepsWhatItSavedAndH
 
 namespace {
 
+// A report reads every table as the server held them when it started: what another
+// workstation commits meanwhile (a month moved away) is not half in it.
+TEST_F(ServerStoreTest, AReportReadsTheServerAsItWasWhenItStarted) {
+  const Transcript before = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  ASSERT_EQ(before.status, 0) << before.errors;
+  json steps = json::array({{{"run", "PRINT_FACTR"}}, {{"XGET", {"2024", "1", "3"}}}, {{"wait", 2}}});
+  for (int i = 0; i < 4; ++i) steps.push_back({{"XMENU", "all"}});
+  test::Background report(onServer.path, steps, "report");
+  for (int i = 0; i < 1000 && report.output().find("\"XGET\"") == std::string::npos; ++i) ::usleep(20000);
+  ASSERT_NE(report.output().find("\"XGET\""), std::string::npos) << report.output();
+  server.sql("DELETE FROM zatrax.fact WHERE \"year\" = 2024 AND \"month\" = 2");
+  ASSERT_EQ(report.wait(), 0);
+  std::string text;
+  const std::string out = report.output();
+  for (std::size_t pos = 0, end; (end = out.find('\n', pos)) != std::string::npos; pos = end + 1) {
+    const json call = json::parse(out.substr(pos, end - pos));
+    if (call.value("call", "") == "TXTVIEW" || call.value("call", "") == "TEXTEDIT" || call.value("call", "") == "EDITOR")
+      text = call.value("text", "");
+  }
+  EXPECT_EQ(text, before.shownText()) << "the report saw the server of its start";
+  const Transcript after = runScript(onServer.path, period("PRINT_FACTR", 0, 4));
+  EXPECT_NE(after.shownText(), before.shownText()) << "the next report sees the deletion";
+}
+
 // The working copies are kept between starts, but never trusted over the server: a
 // table changed there in between, by anyone, is fetched again.
 TEST_F(ServerStoreTest, ATableTheServerChangedBetweenTwoStartsIsFetchedAgain) {
