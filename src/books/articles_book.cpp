@@ -7,17 +7,16 @@ namespace zatrax::books {
 
 void S__KOD(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Kod.DB", {"KOD", "NAME"});
+  BookTable book(ctx, "Kod.DB", {"KOD", "NAME"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
   spec.title = ru("Статьи");
   spec.columns = {plainColumn(ru("Статья"), "KOD", 15), plainColumn(ru("Наименование"), "NAME", 45)};
   spec.deleteRow = deletionCountingUse(ctx, {"KOD", "KOD", "NAME", ru("статьи")});
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, codeAndNameEmpty(*t, "KOD", "NAME"));
-  resortBook(ctx, "Kod.DB", "Kod.DBK", "KOD");
+  book.browse(spec, codeAndNameEmpty(*t, "KOD", "NAME"), "Kod.DBK", "KOD");
 }
 
 }  // namespace zatrax::books

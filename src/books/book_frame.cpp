@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "store/resort.h"
 #include "ui/browse_rules.h"
+#include "ui/holders.h"
 #include "ui/journaled.h"
 #include "ui/tables.h"
 
@@ -24,6 +25,39 @@ Table* openBookTable(ui::Context& ctx, std::string_view file, std::initializer_l
   ui::journaled(ctx, t);
   t.goTop();
   return &t;
+}
+
+BookTable::BookTable(ui::Context& ctx, std::string_view file, std::initializer_list<std::string_view> fields)
+    : ctx_(ctx), file_(file) {
+  if (ctx_.server) atOnce_.emplace(ctx_, ctx_.pathDb() / file_);
+  table_ = openBookTable(ctx_, file, fields);
+}
+
+BookTable::~BookTable() {
+  // Entered at once, the table closes before the working copies hold it whole again.
+  if (!atOnce_) return;
+  atOnce_->stop();
+  ctx_.db.closeAll();
+  atOnce_.reset();
+}
+
+void BookTable::browse(ui::BrowseSpec& spec, const RecordPredicate& isEmpty, std::string_view dbkFile,
+                       const std::string& key) {
+  if (!atOnce_) {
+    ctx_.ui.MBROW(*table_, spec);
+    removeEmptyRecords(*table_, isEmpty);
+    if (!dbkFile.empty()) resortBook(ctx_, file_, dbkFile, key);
+    return;
+  }
+  atOnce_->start(*table_, spec.columns, [isEmpty](const RecordView& r) { return !isEmpty(r); });
+  atOnce_->offer(spec);
+  ctx_.ui.MBROW(*table_, spec);
+  try {
+    atOnce_->dropOwn(isEmpty);
+  } catch (const DbfError& e) {
+    ui::tellRefusal(ctx_, e);
+  }
+  atOnce_->stop();
 }
 
 ui::BrowseColumn plainColumn(const Text& header, std::string field, int width) {

@@ -3,11 +3,13 @@
 // panel, the closing clean-up and the re-sort by copy.
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/dbf_table.h"
 #include "ui/context.h"
+#include "ui/records_at_once.h"
 
 namespace zatrax::books {
 
@@ -30,6 +32,30 @@ class TablesClosedOnExit {
 /// panel meets a missing field inside the browse.
 platform::Table* openBookTable(ui::Context& ctx, std::string_view file,
                                std::initializer_list<std::string_view> fields);
+
+/// A book's table for the time of its browse: opened exclusively on a folder; on a server
+/// entered at once, each record held only while it is edited.
+class BookTable {
+ public:
+  BookTable(ui::Context& ctx, std::string_view file, std::initializer_list<std::string_view> fields);
+  ~BookTable();
+  BookTable(const BookTable&) = delete;
+  BookTable& operator=(const BookTable&) = delete;
+
+  /// nullptr when it could not be opened (the user was told why).
+  platform::Table* table() const { return table_; }
+  /// The browse, then the closing clean-up: the records `isEmpty` accepts go (on a
+  /// server only those this run added), and with `dbkFile` the book is re-sorted on
+  /// `key` by copy (on a folder only: the server keeps the key's order).
+  void browse(ui::BrowseSpec& spec, const platform::RecordPredicate& isEmpty, std::string_view dbkFile = {},
+              const std::string& key = {});
+
+ private:
+  ui::Context& ctx_;
+  std::string file_;
+  std::optional<ui::RecordsAtOnce> atOnce_;
+  platform::Table* table_ = nullptr;
+};
 
 /// A column typed into directly.
 ui::BrowseColumn plainColumn(const platform::Text& header, std::string field, int width);

@@ -10,7 +10,8 @@ void S__RAZDEL(ui::Context& ctx) {
   ctx.ui.WIND_T({ru("Справочник \"Бюджетная классификация РФ\" может включать в себя:"),
                  ru("- функциональную классификацию расходов бюджетов РФ,"),
                  ru("- экономическую классификацию расходов бюджетов РФ.")});
-  Table* t = openBookTable(ctx, "Razdel.DB", {"KOD", "NAME"});
+  BookTable book(ctx, "Razdel.DB", {"KOD", "NAME"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
@@ -20,10 +21,9 @@ void S__RAZDEL(ui::Context& ctx) {
       "ФКР: раздел (2 знака), подраздел (2 знака), целевая статья (7 знаков), вид расхода (3 знака) "
       "ЭКР: группа (3 знака). Первая запись всегда пустая.");
   spec.deleteRow = deletionCountingUse(ctx, {"KOD", "RAZDEL", "NAME", ru("кода КБК")});
-  ctx.ui.MBROW(*t, spec);
 
   // No empty first record is kept: it goes like any other empty one.
-  removeEmptyRecords(*t, codeAndNameEmpty(*t, "KOD", "NAME"));
+  book.browse(spec, codeAndNameEmpty(*t, "KOD", "NAME"));
 }
 
 }  // namespace zatrax::books

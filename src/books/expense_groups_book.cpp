@@ -7,15 +7,15 @@ namespace zatrax::books {
 
 void S__GRUP(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Grup.DB", {"NUMBER", "NAME"});
+  BookTable book(ctx, "Grup.DB", {"NUMBER", "NAME"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
   spec.title = ru("Группы расходов учреждения");
   spec.columns = {plainColumn(ru("Номер"), "NUMBER", 5), plainColumn(ru("Наименование"), "NAME", 17)};
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, codeAndNameEmpty(*t, "NUMBER", "NAME"));
+  book.browse(spec, codeAndNameEmpty(*t, "NUMBER", "NAME"));
 }
 
 }  // namespace zatrax::books

@@ -71,7 +71,8 @@ void S__STAT(ui::Context& ctx) {
     return ui::fieldNumber(r, g, "NUMBER", 2) + " " + ui::fieldText(r, g, "NAME");
   });
   groups.push_back(padRight(ru(" 0 Группа отсутствует"), kNoGroupWidth));
-  Table* t = openBookTable(ctx, "Stat.DB", {"STATN", "NAME", "PODKOD", "GRUP"});
+  BookTable book(ctx, "Stat.DB", {"STATN", "NAME", "PODKOD", "GRUP"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
@@ -85,10 +86,8 @@ void S__STAT(ui::Context& ctx) {
   offerList(spec.columns[3], groups, 2);
   setStatusPanel(spec, [t, &subArticles, &groups] { return WHATPODKOD(*t, subArticles, groups); });
   spec.deleteRow = deletionCountingUse(ctx, {"STATN", "STATN", "NAME", ru("расхода учреждения")});
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, codeAndNameEmpty(*t, "STATN", "NAME"));
-  resortBook(ctx, "Stat.DB", "Stat.DBK", "STATN");
+  book.browse(spec, codeAndNameEmpty(*t, "STATN", "NAME"), "Stat.DBK", "STATN");
 }
 
 }  // namespace zatrax::books

@@ -7,17 +7,17 @@ namespace zatrax::books {
 
 void S__UCH(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Uch.DB", {"NOM", "UCH"});
+  BookTable book(ctx, "Uch.DB", {"NOM", "UCH"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
   spec.title = ru("Учреждения");
   spec.columns = {uniqueNumberColumn(ru("Номер"), "NOM", 7, "UCH", ru("учреждения")), plainColumn(ru("Наименование"), "UCH", 40)};
   spec.deleteRow = deletionCountingUse(ctx, {"NOM", "ORG", "UCH", ru("учреждения")});
-  ctx.ui.MBROW(*t, spec);
 
   // Numbers are not renumbered: only number 0 goes.
-  removeEmptyRecords(*t, numberIsZero(*t, "NOM"));
+  book.browse(spec, numberIsZero(*t, "NOM"));
 }
 
 }  // namespace zatrax::books

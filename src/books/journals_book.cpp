@@ -7,16 +7,16 @@ namespace zatrax::books {
 
 void S__MO(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
-  Table* t = openBookTable(ctx, "Mo.DB", {"MO"});
+  BookTable book(ctx, "Mo.DB", {"MO"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
   spec.title = ru("Журналы операций");
   spec.columns = {plainColumn(ru("Наименование ж/о"), "MO", 17)};
   spec.deleteRow = deletionCountingUse(ctx, {"MO", "MO", "MO", ru("журнала операций")});
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, textIsBlank(*t, "MO"));
+  book.browse(spec, textIsBlank(*t, "MO"));
 }
 
 }  // namespace zatrax::books

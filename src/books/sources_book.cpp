@@ -26,7 +26,8 @@ void reportSourcesWithoutType(ui::Context& ctx, Table& t) {
 void S__ISTFIN(ui::Context& ctx) {
   TablesClosedOnExit closed(ctx);
   const ui::Lines types = activityTypes();
-  Table* t = openBookTable(ctx, "Scet.DB", {"NUMBER", "NAME", "KODVID"});
+  BookTable book(ctx, "Scet.DB", {"NUMBER", "NAME", "KODVID"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
@@ -37,9 +38,8 @@ void S__ISTFIN(ui::Context& ctx) {
   offerList(spec.columns[2], types, 1);
   setStatusPanel(spec, [t, &types] { return WHATVIDD(*t, types); });
   spec.deleteRow = deletionCountingUse(ctx, {"NUMBER", "BILL", "NAME", ru("источника финансирования")});
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, numberIsZero(*t, "NUMBER"));
+  book.browse(spec, numberIsZero(*t, "NUMBER"));
   reportSourcesWithoutType(ctx, *t);
 }
 

@@ -36,7 +36,8 @@ void S__PODKOD(ui::Context& ctx) {
   const ui::Lines articles = ui::READDBF(ctx, ctx.pathDb() / "Kod.DB", [](const RecordView& r, const Table& k) {
     return ui::fieldText(r, k, "KOD") + " " + ui::fieldText(r, k, "NAME");
   });
-  Table* t = openBookTable(ctx, "Podkod.DB", {"PODKOD", "NAME", "KOD"});
+  BookTable book(ctx, "Podkod.DB", {"PODKOD", "NAME", "KOD"});
+  Table* t = book.table();
   if (!t) return;
 
   ui::BrowseSpec spec;
@@ -47,10 +48,8 @@ void S__PODKOD(ui::Context& ctx) {
   offerList(spec.columns[2], articles, 3);
   setStatusPanel(spec, [t, &articles] { return WHATKOD(*t, articles); });
   spec.deleteRow = deletionCountingUse(ctx, {"PODKOD", "PODKOD", "NAME", ru("подстатьи")});
-  ctx.ui.MBROW(*t, spec);
 
-  removeEmptyRecords(*t, codeAndNameEmpty(*t, "PODKOD", "NAME"));
-  resortBook(ctx, "Podkod.DB", "Podkod.DBK", "PODKOD");
+  book.browse(spec, codeAndNameEmpty(*t, "PODKOD", "NAME"), "Podkod.DBK", "PODKOD");
 }
 
 }  // namespace zatrax::books

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "entry/entry.h"
-#include "entry/server_entry.h"
+#include "ui/records_at_once.h"
 #include "ui/journaled.h"
 #include "ui/tables.h"
 #include "ui/holders.h"
@@ -272,6 +272,25 @@ void closeRun(ui::Context& ctx, const Mode& m) {
   ctx.db.closeAll();
 }
 
+// On the server: this run's unfinished rows go, nothing is sorted.
+void closeRunAtOnce(ui::Context& ctx, ui::RecordsAtOnce& atOnce) {
+  ctx.ui.PROCESS(ru("Закрытие БД..."));
+  try {
+    Table& t = ctx.db.current();
+    const int year = t.fieldOrThrow("YEAR"), month = t.fieldOrThrow("MONTH"), org = t.fieldOrThrow("ORG");
+    atOnce.dropOwn([=](const RecordView& r) { return r.num(year) == 0 || r.num(month) == 0 || r.num(org) == 0; });
+  } catch (const DbfError& e) {
+    atOnce.stop();
+    ctx.db.closeAll();
+    ctx.ui.PROCESS_OFF();
+    ui::tellRefusal(ctx, e);
+    return;
+  }
+  atOnce.stop();
+  ctx.db.closeAll();
+  ctx.ui.PROCESS_OFF();
+}
+
 }  // namespace
 
 void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
@@ -285,14 +304,18 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
   ctx.ui.PROCESS(ru("Подождите, пожалуйста..."));
   std::vector<ui::BrowseColumn> columns = entryColumns(ctx, lists, mode);
   // On a server everyone enters at once, holding only the record being edited.
-  std::optional<ServerEntry> atOnce;
+  std::optional<ui::RecordsAtOnce> atOnce;
   if (ctx.server) atOnce.emplace(ctx, ctx.pathDb() / m.table);
   Table* t = openEntryTable(ctx, m, columns);
   if (!t) return;
   // The server's rows are numbered as fetched; blank ones can only have come with the folder.
   if (!atOnce) startRecord = dropBlankRows(*t, startRecord);
   ui::journaled(ctx, *t);
-  if (atOnce) atOnce->start(*t, columns);
+  if (atOnce) atOnce->start(*t, columns, [year = t->fieldOrThrow("YEAR"), month = t->fieldOrThrow("MONTH"),
+                                          org = t->fieldOrThrow("ORG")](const RecordView& r) {
+      // Only a record the closing keeps goes to the server; until then it is this copy's.
+      return r.num(year) != 0 && r.num(month) != 0 && r.num(org) != 0;
+    });
   appendBlankRows(*t, startRecord);
   ctx.ui.PROCESS_OFF();
   ui::BrowseSpec spec = entrySpec(ctx, m, mode, lists, std::move(columns));
@@ -302,7 +325,7 @@ void VVOD(ui::Context& ctx, int mode, std::uint32_t startRecord) {
     counted = [&atOnce](std::uint32_t recno) { return atOnce->own(recno); };
   }
   browseUntilDone(ctx, *t, spec, counted);
-  if (atOnce) atOnce->close();
+  if (atOnce) closeRunAtOnce(ctx, *atOnce);
   else closeRun(ctx, m);
 }
 

@@ -194,4 +194,20 @@ TEST_F(EntryAtOnceTest, RefreshShowsOthersRecordsAndTheClosingTakesOnlyOwnUnfini
   EXPECT_EQ(factCount(), before + 2);
 }
 
+// The books too: two chief accountants in the institutions at once, each record held by
+// the one editing it.
+TEST_F(EntryAtOnceTest, TwoChiefsEditOneBookAtOnceAndTheSameRecordIsRefused) {
+  const json book = {{"run", "S__UCH"}};
+  test::Background a(folder.path, json::array({book, go(1), set("UCH", "Первое имя"), {{"wait", 600}}}), "first");
+  ASSERT_EQ(waitFor("SELECT count(*) FROM zatrax.uch WHERE \"uch\" = 'Первое имя'", "1"), "1") << a.output();
+  const test::Transcript b = test::runScript(
+      folder.path, json::array({book, go(2), set("UCH", "Второе имя"), go(1), set("UCH", "Третье имя"), closeBrowse}),
+      "second");
+  a.kill();
+  ASSERT_EQ(b.status, 0) << b.errors;
+  EXPECT_NE(b.boxes().find("Запись сейчас изменяет zatrax_admin"), std::string::npos) << b.boxes();
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.uch WHERE \"uch\" IN ('Первое имя', 'Второе имя')"), "2");
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.uch WHERE \"uch\" = 'Третье имя'"), "0");
+}
+
 }  // namespace
