@@ -171,6 +171,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
                      ru("Права дает администратор (zatrax-server user add).")});
     return true;
   }
+  if (!keepServerConnection(ctx, false)) return true;
   ui::RoutineHelp help(ctx, name, arg);
   sayRoutine(ctx, routineText(name, arg));
   ui::RoutineShown shown(ctx, routineText(name, arg));
@@ -200,6 +201,7 @@ bool runRoutine(ui::Context& ctx, const std::string& name, int arg) {
   }
   if (ctx.server) ctx.server->connection->endSnapshot();
   passChangesOn(ctx);
+  keepServerConnection(ctx, true);
   sayRoutine(ctx, "");
   return true;
 }

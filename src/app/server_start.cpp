@@ -1,5 +1,8 @@
 #include "app/server_start.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/startup.h"
 #include "platform/path_text.h"
 #include "platform/who.h"
@@ -65,10 +68,35 @@ void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connec
                                            std::string(1, fs::path::preferred_separator)));
   platform::setTableGate(&ctx.server->copies);
   // In the server's own list of who is working; without it the copy still works.
+  const std::string host = platform::whoWorksHere("").host;
   try {
-    server::announceSession(*ctx.server->connection, platform::whoWorksHere("").host);
+    server::announceSession(*ctx.server->connection, host);
   } catch (const server::ServerError&) {
   }
+  server::ServerSession* session = ctx.server.get();
+  session->connection->setOnReconnect([session, host] {
+    session->copies.connectionReset();
+    server::announceSession(*session->connection, host);
+  });
+}
+
+bool keepServerConnection(ui::Context& ctx, bool afterRoutine) {
+  if (!ctx.server || !ctx.server->connection->broken()) return true;
+  const Text name = ctx.server->connection->name();
+  // A server restarting takes some seconds to take connections again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (ctx.server->connection->reconnect()) {
+      if (afterRoutine)
+        ctx.ui.MADEINFORM({ru("Связь с сервером ") + name + ru(" прерывалась и восстановлена."),
+                           ru("Что было записано на сервер, сохранено; изменение, не дошедшее до сервера до"),
+                           ru("разрыва, не сохранено. Проверьте последние изменения.")});
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ctx.ui.ERRORBOX({ru("Связь с сервером ") + name + ru(" потеряна и не восстанавливается."),
+                   ru("Проверьте сеть. Программа попробует снова при следующем действии.")});
+  return false;
 }
 
 void openServerStore(ui::Context& ctx) {

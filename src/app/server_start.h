@@ -24,6 +24,11 @@ void sayRoutine(ui::Context& ctx, const std::string& routine);
 
 /// After a routine: what it changed and has not passed on yet goes to the server in one
 /// transaction; a failure then, or when a table was closed, is told in a box.
+/// After the server connection broke: connects again (for some seconds), telling the
+/// user after a routine (`afterRoutine`) that it broke and what was kept. False when the
+/// server cannot be reached: the user was told, the routine is not to run.
+bool keepServerConnection(ui::Context& ctx, bool afterRoutine);
+
 void passChangesOn(ui::Context& ctx);
 
 }  // namespace zatrax::app

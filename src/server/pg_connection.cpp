@@ -248,6 +248,21 @@ void PgTransaction::commit() {
   if (!joined_) c_.exec("COMMIT");
 }
 
+bool PgConnection::broken() const { return !c_ || PQstatus(c_) == CONNECTION_BAD; }
+
+bool PgConnection::reconnect() {
+  if (!c_) return false;
+  PQreset(c_);
+  if (PQstatus(c_) != CONNECTION_OK) return false;
+  snapshot_ = false;
+  if (onReconnect_) try {
+      onReconnect_();
+    } catch (const ServerError&) {
+      // What the session sets up again is its own business; the connection is back.
+    }
+  return true;
+}
+
 void PgConnection::beginSnapshot() {
   if (snapshot_) return;
   exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");

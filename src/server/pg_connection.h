@@ -64,6 +64,14 @@ class PgConnection {
   /// The password hashed as the server keeps it, for ALTER ROLE ... PASSWORD.
   std::string encryptedPassword(const std::string& password, const std::string& login);
 
+  /// Whether the connection broke (a server restarted, a network gone).
+  bool broken() const;
+  /// Connects again as before, after it broke. What the server kept of the session
+  /// (holds, the snapshot) is gone; `onReconnect` is called to set up what it needs.
+  /// False when the server still cannot be reached.
+  bool reconnect();
+  void setOnReconnect(std::function<void()> f) { onReconnect_ = std::move(f); }
+
   /// From now on every reading transaction (BEGIN ... READ ONLY) reads in one snapshot of
   /// the server, so that a routine reading several tables sees them all at one moment,
   /// never half of a move. The first writing transaction ends it. Throws ServerError.
@@ -79,6 +87,7 @@ class PgConnection {
   pg_conn* c_ = nullptr;
   platform::Text name_;
   bool snapshot_ = false;
+  std::function<void()> onReconnect_;
 };
 
 /// COPY ... FROM STDIN, fed in lines of the text format (each ending in "\n"). Not

@@ -158,10 +158,21 @@ std::optional<Text> RowEntry::take(std::uint32_t recno) {
 std::optional<Text> RowEntry::editing() {
   if (table_.eof() || table_.recNo() < 1 || table_.recNo() > table_.recCount()) return std::nullopt;
   try {
-    return take(table_.recNo());
+    try {
+      return take(table_.recNo());
+    } catch (const ServerError& e) {
+      if (e.kind() != ServerError::Kind::Lost || !c_.reconnect()) throw;
+      lostHolds();
+      return take(table_.recNo());
+    }
   } catch (const ServerError& e) {
     return Text(asRefusal(e, table_).what());
   }
+}
+
+void RowEntry::lostHolds() {
+  heldId_ = 0;
+  for (auto& r : rows_) r.version = -1;
 }
 
 void RowEntry::left() {
@@ -323,8 +334,10 @@ void RowEntry::settle() {
   if (changes.empty()) return;
   std::vector<std::function<void()>> done;
   bool reached = false;
-  std::vector<std::string> written;
-  try {
+  auto attempt = [&] {
+    done.clear();
+    reached = false;
+    std::vector<std::string> written;
     PgTransaction tx(c_);
     requireTableFree();
     for (const auto& p : changes) {
@@ -339,6 +352,17 @@ void RowEntry::settle() {
       written.insert(written.end(), entries.begin(), entries.end());
       writeJournal(written);
       tx.commit();
+    }
+  };
+  try {
+    try {
+      attempt();
+    } catch (const ServerError& e) {
+      // A server back after a restart: the hold went with the old session, so the record
+      // is held and checked against what is stored again before it is saved.
+      if (e.kind() != ServerError::Kind::Lost || !c_.reconnect()) throw;
+      lostHolds();
+      attempt();
     }
   } catch (const ServerError& e) {
     throw asRefusal(e, table_);

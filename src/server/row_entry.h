@@ -87,6 +87,8 @@ class RowEntry : public platform::RecordChangeObserver {
   void writeJournal(const std::vector<std::string>& records);
   std::vector<std::optional<std::string>> values(std::string_view record) const;
   void requireTableFree();
+  /// The session's holds went with a broken connection.
+  void lostHolds();
 
   WorkingCopies& copies_;
   PgConnection& c_;

@@ -367,6 +367,16 @@ void WorkingCopies::pushChanged() {
   if (failed) throw *failed;
 }
 
+void WorkingCopies::connectionReset() {
+  for (auto& [name, c] : copies_) {
+    c.kept.clear();
+    if (c.atOnce || !changed(c)) continue;
+    c.version = -1;
+    c.stamp = stampOf(c);
+    c.written = false;
+  }
+}
+
 std::optional<ServerError> WorkingCopies::takeFailure() {
   auto f = std::move(failure_);
   failure_.reset();

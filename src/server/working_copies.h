@@ -42,6 +42,9 @@ class WorkingCopies : public platform::TableGate {
   /// and their journal entries so reach the server together or not at all. Throws
   /// ServerError; the files keep their changes.
   void pushChanged();
+  /// After the connection broke and came back: the server let every hold go, and what
+  /// was not passed on before is not trusted: those copies are fetched again.
+  void connectionReset();
   /// The failure of passing on a change when a table was closed, once.
   std::optional<ServerError> takeFailure();
 
