@@ -80,23 +80,32 @@ void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connec
   });
 }
 
+namespace {
+
+void tellReconnected(ui::Context& ctx) {
+  ctx.ui.MADEINFORM({ru("Связь с сервером ") + ctx.server->connection->name() + ru(" прерывалась и восстановлена."),
+                     ru("Что было записано на сервер, сохранено; изменение, не дошедшее до сервера до"),
+                     ru("разрыва, не сохранено. Проверьте последние изменения.")});
+}
+
+}  // namespace
+
 bool keepServerConnection(ui::Context& ctx, bool afterRoutine) {
-  if (!ctx.server || !ctx.server->connection->broken()) return true;
-  const Text name = ctx.server->connection->name();
-  // A server restarting takes some seconds to take connections again.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (ctx.server->connection->reconnect()) {
-      if (afterRoutine)
-        ctx.ui.MADEINFORM({ru("Связь с сервером ") + name + ru(" прерывалась и восстановлена."),
-                           ru("Что было записано на сервер, сохранено; изменение, не дошедшее до сервера до"),
-                           ru("разрыва, не сохранено. Проверьте последние изменения.")});
-      return true;
+  if (!ctx.server) return true;
+  if (ctx.server->connection->broken()) {
+    bool back = false;
+    // A server restarting takes some seconds to take connections again.
+    for (int attempt = 0; attempt < 10 && !(back = ctx.server->connection->reconnect()); ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!back) {
+      ctx.ui.ERRORBOX({ru("Связь с сервером ") + ctx.server->connection->name() + ru(" потеряна и не восстанавливается."),
+                       ru("Проверьте сеть. Программа попробует снова при следующем действии.")});
+      return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
-  ctx.ui.ERRORBOX({ru("Связь с сервером ") + name + ru(" потеряна и не восстанавливается."),
-                   ru("Проверьте сеть. Программа попробует снова при следующем действии.")});
-  return false;
+  // Also when a routine connected again by itself on the way.
+  if (afterRoutine && ctx.server->connection->takeReconnected()) tellReconnected(ctx);
+  return true;
 }
 
 void openServerStore(ui::Context& ctx) {

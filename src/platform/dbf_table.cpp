@@ -145,7 +145,13 @@ void Table::load(const fs::path& path, OpenMode mode) {
   path_ = path;
   mode_ = mode;
   gate_ = tableGate();
-  if (gate_) gate_->opening(path, mode);
+  if (gate_) try {
+      gate_->opening(path, mode);
+    } catch (...) {
+      // Refused before it was opened: nothing to tell the gate of closing.
+      gate_ = nullptr;
+      throw;
+    }
   try {
     openFile(path, mode);
   } catch (...) {

@@ -255,6 +255,7 @@ bool PgConnection::reconnect() {
   PQreset(c_);
   if (PQstatus(c_) != CONNECTION_OK) return false;
   snapshot_ = false;
+  reconnected_ = true;
   if (onReconnect_) try {
       onReconnect_();
     } catch (const ServerError&) {

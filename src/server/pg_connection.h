@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -71,6 +72,8 @@ class PgConnection {
   /// False when the server still cannot be reached.
   bool reconnect();
   void setOnReconnect(std::function<void()> f) { onReconnect_ = std::move(f); }
+  /// Whether it connected again since this was last asked (the user is to be told).
+  bool takeReconnected() { return std::exchange(reconnected_, false); }
 
   /// From now on every reading transaction (BEGIN ... READ ONLY) reads in one snapshot of
   /// the server, so that a routine reading several tables sees them all at one moment,
@@ -88,6 +91,7 @@ class PgConnection {
   platform::Text name_;
   bool snapshot_ = false;
   std::function<void()> onReconnect_;
+  bool reconnected_ = false;
 };
 
 /// COPY ... FROM STDIN, fed in lines of the text format (each ending in "\n"). Not

@@ -493,7 +493,9 @@ void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
 
 void WorkingCopies::closed(const fs::path& table, OpenMode mode, bool written) noexcept {
   Copy* c = copyOf(table);
-  if (!c) return;
+  // Never opened through here: nothing held, nothing to count (a hold let go here could be
+  // another opening's).
+  if (!c || c->opened <= 0) return;
   --c->opened;
   if (c->atOnce) {
     // Its records went to the server one by one; the file is in no order of the

@@ -39,7 +39,14 @@ void RecordsAtOnce::start(Table& table, const std::vector<BrowseColumn>& columns
 }
 
 void RecordsAtOnce::offer(BrowseSpec& spec) {
-  spec.editing = [this](Browse&) { return rows_->editing(); };
+  spec.editing = [this](Browse&) {
+    auto refusal = rows_->editing();
+    // The run connected again on its way: said at once, not only when it closes.
+    if (ctx_.server->connection->takeReconnected())
+      ctx_.ui.MADEINFORM({ru("Связь с сервером ") + ctx_.server->connection->name() + ru(" прерывалась и восстановлена."),
+                          ru("Что было записано на сервер, сохранено; последнее изменение проверьте.")});
+    return refusal;
+  };
   spec.rowLeft = [this](Browse&) {
     try {
       rows_->left();

@@ -545,7 +545,8 @@ void ScriptedLibrary::MBROW(Table& table, const BrowseSpec& spec) {
           {"frozen", spec.frozenColumns}, {"readOnly", spec.readOnly}, {"recno", table.recNo()}});
   BrowseSteps steps(*this, table, spec);
   for (;;) {
-    if (waitIfAsked()) continue;
+    // An answer to a call the window did not make (a list that a refusal kept shut) is dropped.
+    if (waitIfAsked() || dropUnasked()) continue;
     if (steps_.empty()) throw ScriptError("сценарий закончился, а окно MBROW не закрыто");
     const json& step = steps_.front();
     if (!step.is_object() || !step.contains("browse"))

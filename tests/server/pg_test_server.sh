@@ -43,6 +43,10 @@ start)
     GRANT zatrax_buhgalter TO zatrax_glavbuh" >/dev/null
   echo "PostgreSQL on port $port, socket $socket"
   ;;
+restart)
+  # As a server restarted by its administrator: every session is ended.
+  as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 restart >/dev/null
+  ;;
 stop) stop ;;
-*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+*) echo "usage: $0 start|restart|stop DIR" >&2; exit 2 ;;
 esac

@@ -73,14 +73,18 @@ inline Transcript runScript(const std::filesystem::path& folder, const nlohmann:
 /// A copy of the program running a script beside the test until it ends or is killed.
 class Background {
  public:
-  Background(const std::filesystem::path& folder, const nlohmann::ordered_json& steps, const std::string& name)
-      : out_(folder / (name + ".out")) {
+  /// `user`: the server login it works as (PGUSER), when the folder's SERVER.CFG names none.
+  Background(const std::filesystem::path& folder, const nlohmann::ordered_json& steps, const std::string& name,
+             const std::string& user = {})
+      : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
     std::ofstream(folder / (name + ".json")) << scriptOf(steps);
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!user.empty()) ::setenv("PGUSER", user.c_str(), 1);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       std::FILE* o = std::freopen(out_.c_str(), "w", stdout);
-      if (!o) ::_exit(126);
+      std::FILE* e = std::freopen(err_.c_str(), "w", stderr);
+      if (!o || !e) ::_exit(126);
       ::execl(scriptBinary().c_str(), "zatrax-script", (name + ".json").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -102,6 +106,11 @@ class Background {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
     wait();
   }
+  /// Its error output (a script that does not fit the program says so there).
+  std::string errors() const {
+    std::ifstream in(err_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   /// What it recorded so far.
   std::string output() const {
     std::ifstream in(out_);
@@ -109,7 +118,7 @@ class Background {
   }
 
  private:
-  std::filesystem::path out_;
+  std::filesystem::path out_, err_;
   pid_t pid_ = 0;
   int status_ = -1;
 };
