@@ -596,6 +596,7 @@ void ScriptedLibrary::CHARTVIEW(const Chart& chart) {
   json call = {{"call", "CHARTVIEW"}, {"title", utf8(chart.title)}, {"heading", utf8List(chart.heading)},
                {"months", months}, {"series", series}, {"table", table},
                {"spreadsheet", static_cast<bool>(chart.writeSpreadsheet)}};
+  if (!chart.next.empty()) call["next"] = utf8(chart.next);
   // The window needs no answer; an optional step presses its spreadsheet button.
   json press;
   while (waitIfAsked()) {
