@@ -152,9 +152,9 @@ int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start, const 
   return ListMenuDialog(toQ(title), toQ(list), start, dialogParent(), toQ(header)).choose();
 }
 
-std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {
+std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title, const Text& subject) {
   FocusReturn back = beforeDialog();
-  return ChoiceListDialog(toQ(title), toQ(list), dialogParent()).choose();
+  return ChoiceListDialog(toQ(title), toQ(list), dialogParent(), toQ(subject)).choose();
 }
 
 int QtLibrary::GOD() {

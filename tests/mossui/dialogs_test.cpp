@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Xmenu, MarkedLinesInOrder) {
   mossui::QtLibrary lib;
-  auto guard2 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+  QString subject;
+  auto guard2 = whenModal<mossui::ChoiceListDialog>([&](mossui::ChoiceListDialog* d) {
+    if (auto* s = d->findChild<QLabel*>(QStringLiteral("subject"))) subject = s->text();
     key(d, Qt::Key_Down);
     key(d, Qt::Key_Down);
     key(d, Qt::Key_Space);  // line 3, the cursor goes on to 4
@@ -82,7 +84,9 @@ TEST(Xmenu, MarkedLinesInOrder) {
     key(d, Qt::Key_Space);  // line 1
     key(d, Qt::Key_Return);
   });
-  EXPECT_EQ(lib.XMENU(kList, ru("Источники")), (std::vector<int>{1, 3}));
+  EXPECT_EQ(lib.XMENU(kList, ru("Фактические расходы"), ru("Выбор источников финансирования")),
+            (std::vector<int>{1, 3}));
+  EXPECT_EQ(subject, QStringLiteral("Выбор источников финансирования")) << "the list says what it lists";
 }
 
 TEST(Xmenu, ChooseAllAndUnmark) {
