@@ -285,6 +285,24 @@ TEST_F(BrowseFindTest, DeletingAndAddingUnderAFilterFollowTheShownRows) {
   EXPECT_EQ(table->num("ORG"), 1) << "the filter's institution is in the new row";
 }
 
+// A filter's long status (the plan entry's three sums) wraps beside the search field,
+// which keeps the room of its hint.
+TEST(SearchBarTest, ALongFilterStatusLeavesTheFieldItsHint) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* bar = new mossui::SearchBar(QStringLiteral("код, наименование, сумма"));
+  layout->addWidget(bar);
+  window.resize(1200, 100);
+  bar->status()->setText(QStringLiteral("Отобрано: 206 из 977, сумма: Утверждено по смете 47 830 300,00; Ассигнования "
+                                        "(ЛБО) 47 063 239,00; Кассовые расходы 44 383 148,09"));
+  window.show();
+  QCoreApplication::processEvents();
+  const QFontMetrics fm(bar->field()->font());
+  EXPECT_GE(bar->field()->width(), fm.horizontalAdvance(bar->field()->placeholderText()));
+  EXPECT_LE(bar->status()->geometry().right(), bar->width()) << "the status is not cut";
+  EXPECT_GT(bar->status()->height(), bar->status()->fontMetrics().height() * 3 / 2) << "it wraps";
+}
+
 // A search that does not end by itself: its progress line comes up, Esc stops it and
 // the line goes again.
 TEST(BackgroundSearchTest, ALongSearchShowsItsProgressAndEscStopsIt) {
