@@ -13,6 +13,7 @@
 #include "mossui/dialogs/button_menu_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
 #include "mossui/dialogs/file_dialog.h"
+#include "mossui/dialogs/file_filter.h"
 #include "mossui/dialogs/folder_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
@@ -236,9 +237,9 @@ bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::
 std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title,
                                                             FileDialog mode) {
   FocusReturn back = beforeDialog();
-  QString chosen = askFileName(dialogParent(), mode == FileDialog::Open ? FileMode::Open : FileMode::Save, toQ(title),
-                               QString::fromStdString(path.string()),
-                               mode == FileDialog::Open ? tr8("Архивная копия (*.zip *.ZIP)") : QString());
+  const FileMode kind = mode == FileDialog::Open ? FileMode::Open : FileMode::Save;
+  const QString start = QString::fromStdString(path.string());
+  QString chosen = askFileName(dialogParent(), kind, toQ(title), start, fileFilterFor(start, kind));
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }

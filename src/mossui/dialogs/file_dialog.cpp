@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "mossui/dialogs/russian_details.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -42,10 +43,13 @@ QString askFileName(QWidget* parent, FileMode mode, const QString& title, const 
   // Qt's own dialog first: its widgets and model exist from then on.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setIconProvider(&types);
+  dialog.setProxyModel(new RussianDetails(&dialog));
   dialog.setAcceptMode(mode == FileMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(mode == FileMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!filter.isEmpty()) dialog.setNameFilter(filter);
   QFileInfo info(start);
+  if (!filter.isEmpty()) dialog.setNameFilter(filter);
+  // A name typed without its extension gets the proposed one.
+  if (mode == FileMode::Save && !filter.isEmpty() && !info.suffix().isEmpty()) dialog.setDefaultSuffix(info.suffix());
   if (info.isDir()) {
     dialog.setDirectory(start);
   } else {
