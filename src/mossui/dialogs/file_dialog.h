@@ -15,4 +15,8 @@ enum class FileMode { Save, Open };
 QString askFileName(QWidget* parent, FileMode mode, const QString& title, const QString& start,
                     const QString& filter = QString());
 
+/// The folder chosen from `start`, or an empty string when cancelled; the same dialog,
+/// folders only.
+QString askFolder(QWidget* parent, const QString& title, const QString& start);
+
 }  // namespace zatrax::mossui
