@@ -23,6 +23,7 @@
 #include "mossui/dialogs/long_list_dialog.h"
 #include "mossui/dialogs/who_list_dialog.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/focus/latin_mnemonics.h"
 #include "mossui/focus/button_enter.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/focus/window_activator.h"
@@ -44,6 +45,7 @@ using Kind = MessageDialog::Kind;
 QtLibrary::QtLibrary() {
   WindowActivator::install();
   ButtonEnter::install();
+  LatinMnemonics::install();
 }
 QtLibrary::~QtLibrary() = default;
 

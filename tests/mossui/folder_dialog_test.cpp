@@ -89,6 +89,18 @@ TEST(FolderDialog, AfterBrowsingEnterOpensTheFolderChosen) {
   EXPECT_EQ(a.answer->folder, std::filesystem::path(folder.toStdString()));
 }
 
+// The offers' letters in the Latin layout: Alt+Y is Alt+Н on the Russian keyboard.
+TEST(FolderDialog, AnOffersLetterWorksInTheLatinLayout) {
+  auto a = ask({kLast, kProposed}, [](mossui::FolderDialog* d) {
+    QTest::keyClick(focusOf(d), Qt::Key_Y, Qt::AltModifier);
+    EXPECT_TRUE(d->newOffer()->isChecked());
+    EXPECT_EQ(focusOf(d), d->newOffer());
+    QTest::keyClick(focusOf(d), Qt::Key_Return);
+  });
+  ASSERT_TRUE(a.answer);
+  EXPECT_EQ(a.answer->choice, ui::FolderChoice::New);
+}
+
 TEST(FolderDialog, ArrowsMoveBetweenTheOffersAndEscapeLeaves) {
   auto a = ask({kLast, kProposed}, [](mossui::FolderDialog* d) {
     ASSERT_EQ(focusOf(d), d->lastOffer());
