@@ -20,6 +20,7 @@
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/qt_library.h"
 #include "mossui/text.h"
+#include "release/release.h"
 #include "ui/clock.h"
 #include "ui/context.h"
 
@@ -54,7 +55,7 @@ bool answeredWithoutWindows(int argc, char** argv) {
       return true;
     }
     if (!std::strcmp(argv[i], "-v") || !std::strcmp(argv[i], "--version")) {
-      std::puts("zatrax " ZATRAX_VERSION);
+      std::printf("zatrax %s\n", release::version().c_str());
       return true;
     }
   }

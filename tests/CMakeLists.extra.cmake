@@ -53,3 +53,10 @@ if(XVFB AND XDOTOOL)
   set_tests_properties(zatrax_package PROPERTIES TIMEOUT 2400 COST 100000)
 endif()
 
+
+# The release named in one place and shown by each part that names it.
+if(TARGET zatrax_package_files)
+  add_test(NAME release_version
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/release_version_test.sh ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR} $<TARGET_FILE:zatrax> $<TARGET_FILE:zatrax-script>)
+endif()

@@ -14,6 +14,7 @@
 #include "help_files.h"
 #include "helpfile/help_file.h"
 #include "platform/cp866.h"
+#include "release/release.h"
 #include "store/catalogue.h"
 #include "table_builder.h"
 
@@ -140,14 +141,34 @@ void writeChangeNews(const fs::path& db) {
        "При вводе: перед удалением незаполненных строк с введенной суммой программа спрашивает; работа "
        "с клавиатуры без мыши после любого окна."},
   };
+  // This release's news, under the version and day the build gives (src/release).
+  const char* const releaseNews[] = {
+      "Журнал изменений (меню \"Данные\"): кто, когда, на каком рабочем месте и что изменил в данных и "
+      "справочниках - было и стало; отбор, выгрузка в Excel, возврат записи (Ctrl+Z).",
+      "Поиск и отбор строк во всех окнах с таблицей: строка поиска (Ctrl+F, F3) и окно \"Отбор\" "
+      "(Ctrl+Shift+F) по любым колонкам, с числом и суммой отобранных записей.",
+      "\"Кто работает\" (меню \"Утилиты\"): копии программы, запущенные с этой папкой, их рабочие места, "
+      "пункты меню и таблицы; сообщение о занятой таблице называет, кто ее держит.",
+      "После резервной копии программа предлагает сохранить вторую копию на другой диск (флешку); при "
+      "восстановлении \"Другая копия...\" выбирает копию из любой папки.",
+      "Восстановление из копии не начинается, пока другие рабочие места держат таблицы, и не идет дальше, "
+      "если не удалась копия сегодняшних данных для отката.",
+      "Таблицы папки программы можно хранить на сервере PostgreSQL (команда zatrax-server); права "
+      "бухгалтеров дают роли сервера: бухгалтер, главбух, просмотр.",
+      "Программа устанавливается пакетом с пунктом в меню рабочего стола; папка программы выбирается при "
+      "первом запуске и запоминается.",
+  };
   TableBuilder t(db / "WILLDELT.DB");
-  for (std::size_t i = 0; i < std::size(news); ++i)
+  const std::size_t count = std::size(news) + std::size(releaseNews);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool old = i < std::size(news);
     t.row()
-        .text("VERSIA", ru(news[i].version))
-        .date("DATE", news[i].date)
-        .text("TEXT", ru(news[i].text))
-        .text("READDELT", i + 1 < std::size(news) ? "+" : "")
+        .text("VERSIA", old ? ru(news[i].version) : release::versionLine())
+        .date("DATE", old ? news[i].date : release::date())
+        .text("TEXT", ru(old ? news[i].text : releaseNews[i - std::size(news)]))
+        .text("READDELT", i + 1 < count ? "+" : "")
         .add();
+  }
   t.commit();
 }
 

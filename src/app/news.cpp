@@ -58,7 +58,7 @@ bool replaceTable(const fs::path& from, const fs::path& to) {
   return writeFileSafely(to, bytes, "~NEWS", ".TMP", Permissions::KeptFromTarget);
 }
 
-// "Версия    4.00406" as its numbers (4, 406), compared one by one; none for no version.
+// "Версия    4.00405" as its numbers (4, 405), compared one by one; none for no version.
 std::vector<long> versionNumbers(const Text& versia) {
   std::vector<long> out;
   std::size_t i = versia.find_first_of("0123456789");

@@ -10,6 +10,7 @@
 #include "platform/path_text.h"
 #include "platform/rewrite_temp.h"
 #include "presence/roster.h"
+#include "release/release.h"
 #include "app/server_start.h"
 #include "store/catalogue.h"
 #include "ui/journaled.h"
@@ -48,8 +49,7 @@ Value sprintDefault() {
 }  // namespace
 
 ui::Lines VERSIA(ui::Context& ctx) {
-  ui::Lines v = {ru("Версия    4.00405"), ru("Дата   24/07/2019"), ru("Время    11:36:03"),
-                 ru("Фактические расходы")};
+  ui::Lines v = {release::versionLine(), release::dateLine(), release::timeLine(), ru("Фактические расходы")};
   ctx.settings.set("AVERSTHISPROG", Value::of(v[0]));
   ctx.settings.set("ADATETHISPROG", Value::of(v[1]));
   ctx.settings.set("ATIMETHISPROG", Value::of(v[2]));

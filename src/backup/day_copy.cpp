@@ -8,6 +8,7 @@
 #include "backup/backup_date.h"
 #include "backup/data_archive.h"
 #include "backup/day_folder.h"
+#include "backup/further_copy.h"
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/folder_rights.h"
@@ -39,21 +40,24 @@ void removeDayFolder(const fs::path& folder) {
 }
 
 // "Сохранить как": a further copy of the archive on another disk, asked first, since a
-// save dialog alone does not say what it is for.
+// save dialog alone does not say what it is for. Offered under the copy's date where
+// the last one went.
 void offerFurtherCopy(ui::Context& ctx, const fs::path& zip) {
   if (ctx.ui.ALERTBOX(ru("Сохранить как"), {ru("Сохранить ещё одну копию на другой диск (флешку)?")},
                       {ru("Сохранить"), ru("Не сохранять")}) != 1)
     return;
-  auto chosen = ctx.ui.GETFILENAME(removableOrHome(zip.parent_path()) / kArchiveName, ru("Сохранить как"));
+  const std::string name = furtherCopyName(ctx.clock.today());
+  auto chosen = ctx.ui.GETFILENAME(furtherCopyFolder(zip.parent_path()) / name, ru("Сохранить как"));
   if (!chosen || chosen->empty()) return;
   fs::path target = *chosen;
   std::error_code ec;
-  if (fs::is_directory(target, ec)) target /= kArchiveName;
+  if (fs::is_directory(target, ec)) target /= name;
   if (fs::equivalent(zip, target, ec)) return;
   if (!copyFileSafely(zip, target)) {
     ctx.ui.ERRORBOX({ru("Не удалось сохранить копию архива в файл"), toCp866(pathAsUtf8(target))});
     return;
   }
+  copyFolderMemory().remember(target.parent_path());
   ctx.ui.MADEINFORM({ru("Копия архива сохранена в файл"), toCp866(pathAsUtf8(target))});
 }
 

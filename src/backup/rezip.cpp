@@ -6,6 +6,7 @@
 #include "backup/copy_list.h"
 #include "backup/day_copy.h"
 #include "backup/day_folder.h"
+#include "backup/further_copy.h"
 #include "backup/restore_code.h"
 #include "backup/restore_files.h"
 #include "platform/disk_tools.h"
@@ -29,9 +30,11 @@ bool codeMatches(const Text& typed, long code) {
   return std::stol(t) == code;
 }
 
-// The copy's date: the folder's name when it ends with one (a copy taken from ZIP as it
-// is), else the day the file was last written.
+// The copy's date: the file's name when it ends with one (a further copy,
+// "ZATRAX_01-02-2010.ZIP"), or its folder's (a copy taken from ZIP as it is), else the
+// day the file was last written.
 std::optional<std::chrono::year_month_day> fileCopyDate(const fs::path& zip) {
+  if (auto d = dateAtEnd(zip.stem().string())) return d;
   if (auto d = dateAtEnd(zip.parent_path().filename().string())) return d;
   std::error_code ec;
   auto written = fs::last_write_time(zip, ec);
@@ -40,9 +43,10 @@ std::optional<std::chrono::year_month_day> fileCopyDate(const fs::path& zip) {
   return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(sys));
 }
 
-// A copy saved elsewhere ("Сохранить как"): any ZATRAX.ZIP the user points at.
+// A copy saved elsewhere ("Сохранить как"): any archive the user points at, looked for
+// first where the last further copy was saved.
 std::optional<BackupCopy> otherCopy(ui::Context& ctx) {
-  auto chosen = ctx.ui.GETFILENAME(removableOrHome(ctx.pathZip()), ru("Другая архивная копия (ZATRAX.ZIP)"),
+  auto chosen = ctx.ui.GETFILENAME(furtherCopyFolder(ctx.pathZip()), ru("Другая архивная копия (ZATRAX.ZIP)"),
                                    ui::Library::FileDialog::Open);
   if (!chosen || chosen->empty()) return std::nullopt;
   std::error_code ec;

@@ -13,6 +13,7 @@
 #include "mossui/dialogs/button_menu_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
 #include "mossui/dialogs/file_dialog.h"
+#include "mossui/dialogs/file_filter.h"
 #include "mossui/dialogs/folder_dialog.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
@@ -22,6 +23,7 @@
 #include "mossui/dialogs/long_list_dialog.h"
 #include "mossui/dialogs/who_list_dialog.h"
 #include "mossui/dialogs/year_dialog.h"
+#include "mossui/focus/latin_mnemonics.h"
 #include "mossui/focus/button_enter.h"
 #include "mossui/focus/focus_return.h"
 #include "mossui/focus/window_activator.h"
@@ -43,6 +45,7 @@ using Kind = MessageDialog::Kind;
 QtLibrary::QtLibrary() {
   WindowActivator::install();
   ButtonEnter::install();
+  LatinMnemonics::install();
 }
 QtLibrary::~QtLibrary() = default;
 
@@ -152,9 +155,9 @@ int QtLibrary::SMENU(const ui::Lines& list, const Text& title, int start, const 
   return ListMenuDialog(toQ(title), toQ(list), start, dialogParent(), toQ(header)).choose();
 }
 
-std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title) {
+std::vector<int> QtLibrary::XMENU(const ui::Lines& list, const Text& title, const Text& subject) {
   FocusReturn back = beforeDialog();
-  return ChoiceListDialog(toQ(title), toQ(list), dialogParent()).choose();
+  return ChoiceListDialog(toQ(title), toQ(list), dialogParent(), toQ(subject)).choose();
 }
 
 int QtLibrary::GOD() {
@@ -236,9 +239,9 @@ bool QtLibrary::TESTANDSHOWARCHIVE(const std::filesystem::path& zip, const std::
 std::optional<std::filesystem::path> QtLibrary::GETFILENAME(const std::filesystem::path& path, const Text& title,
                                                             FileDialog mode) {
   FocusReturn back = beforeDialog();
-  QString chosen = askFileName(dialogParent(), mode == FileDialog::Open ? FileMode::Open : FileMode::Save, toQ(title),
-                               QString::fromStdString(path.string()),
-                               mode == FileDialog::Open ? tr8("Архивная копия (*.zip *.ZIP)") : QString());
+  const FileMode kind = mode == FileDialog::Open ? FileMode::Open : FileMode::Save;
+  const QString start = QString::fromStdString(path.string());
+  QString chosen = askFileName(dialogParent(), kind, toQ(title), start, fileFilterFor(start, kind));
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }

@@ -46,7 +46,7 @@ class QtLibrary : public ui::Library {
                                         const ui::FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
   int SMENU(const ui::Lines& list, const Text& title, int start, const Text& header = {}) override;
-  std::vector<int> XMENU(const ui::Lines& list, const Text& title) override;
+  std::vector<int> XMENU(const ui::Lines& list, const Text& title, const Text& subject = {}) override;
   int GOD() override;
   int MES() override;
   void PROCESS(const Text& text) override;

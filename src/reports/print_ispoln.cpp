@@ -77,6 +77,7 @@ void PRINT_ISPOLN(ui::Context& ctx) {
   chart.writeSpreadsheet = [table = std::make_shared<const sheet::Sheet>(f.sheet)](const std::filesystem::path& file) {
     if (auto failure = sheet::saveXlsx(*table, file)) throw std::runtime_error(*failure);
   };
+  chart.next = ru("текстовый отчет");
   f.hideWait();
   ctx.ui.CHARTVIEW(chart);
   f.show(Viewer::Txtview);

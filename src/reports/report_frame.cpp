@@ -237,13 +237,14 @@ bool ReportFrame::askPeriod(const PeriodDialog& d) {
   return true;
 }
 
-std::vector<int> ReportFrame::menu(const Lines& list, MenuRule rule, bool& cancelled) {
+std::vector<int> ReportFrame::menu(const Lines& list, const char* subject, MenuRule rule, bool& cancelled) {
   std::vector<int> all;
   for (int i = 1; i <= static_cast<int>(list.size()); ++i) all.push_back(i);
   bool ask = rule == MenuRule::Always || (rule == MenuRule::MoreThanOne && list.size() > 1) ||
              (rule == MenuRule::NotEmpty && !list.empty());
   if (!ask) return all;
-  auto chosen = ctx.ui.XMENU(list, title);
+  // The title is the report's; the lists of four books look alike, so each says which.
+  auto chosen = ctx.ui.XMENU(list, title, ru(subject));
   if (chosen.empty()) cancelled = true;
   return chosen;
 }
@@ -255,13 +256,13 @@ bool ReportFrame::chooseSelection(const SelectionMenus& m) {
   sel.AM = books.journals.size();
   sel.LR = books.kbk.size();
   bool cancelled = false;
-  sel.SC_ = menu(books.sources, m.sources, cancelled);
+  sel.SC_ = menu(books.sources, "Выбор источников финансирования", m.sources, cancelled);
   if (cancelled) return false;
-  sel.UAVIBOR = menu(books.institutions, m.institutions, cancelled);
+  sel.UAVIBOR = menu(books.institutions, "Выбор учреждений", m.institutions, cancelled);
   if (cancelled) return false;
-  std::vector<int> journals = menu(books.journals, m.journals, cancelled);
+  std::vector<int> journals = menu(books.journals, "Выбор журналов операций", m.journals, cancelled);
   if (cancelled) return false;
-  std::vector<int> kbk = menu(books.kbk, m.kbk, cancelled);
+  std::vector<int> kbk = menu(books.kbk, "Выбор КБК", m.kbk, cancelled);
   if (cancelled) return false;
   for (int p : sel.SC_) sel.billNumbers.push_back(entryNumber(books.sources[static_cast<std::size_t>(p - 1)], 2));
   for (int p : sel.UAVIBOR)

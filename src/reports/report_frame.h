@@ -331,7 +331,7 @@ class ReportFrame {
   void deleteWorkFiles();
 
  private:
-  std::vector<int> menu(const Lines& list, MenuRule rule, bool& cancelled);
+  std::vector<int> menu(const Lines& list, const char* subject, MenuRule rule, bool& cancelled);
   /// Opens a table of PATHDB for a pass; nullptr when it cannot be opened (the user was
   /// told; tables closed; the wait message removed).
   platform::Table* openSource(const std::string& sourceFile, platform::OpenMode mode);

@@ -52,6 +52,9 @@ struct Chart {
   /// Writes the table as a spreadsheet file (the button "to spreadsheet"); throws
   /// std::exception with a CP866 message on failure. Empty: no such button.
   std::function<void(const std::filesystem::path&)> writeSpreadsheet;
+  /// The window the routine opens when this one closes ("текстовый отчет"), named in the
+  /// window's keys line so that Esc brings no surprise. Empty: none follows.
+  platform::Text next;
 };
 
 }  // namespace zatrax::ui

@@ -227,8 +227,9 @@ class Library {
   /// A position 1..n, 0 when cancelled; `start` preselects (0: the library's default).
   /// `header`, when given, heads the list's columns, in the list's font.
   virtual int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) = 0;
-  /// The chosen positions (1-based, ascending), empty when cancelled.
-  virtual std::vector<int> XMENU(const Lines& list, const Text& title) = 0;
+  /// The chosen positions (1-based, ascending), empty when cancelled. `subject`, when
+  /// given, says under the title what the list lists ("Выбор учреждений").
+  virtual std::vector<int> XMENU(const Lines& list, const Text& title, const Text& subject = {}) = 0;
   virtual int GOD() = 0;
   virtual int MES() = 0;
   /// Shows the wait window with `text`; PROCESS_OFF hides it.

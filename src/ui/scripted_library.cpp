@@ -292,8 +292,9 @@ int ScriptedLibrary::SMENU(const Lines& list, const Text& title, int start, cons
   return n;
 }
 
-std::vector<int> ScriptedLibrary::XMENU(const Lines& list, const Text& title) {
+std::vector<int> ScriptedLibrary::XMENU(const Lines& list, const Text& title, const Text& subject) {
   json call = {{"call", "XMENU"}, {"list", utf8List(list)}, {"title", utf8(title)}};
+  if (!subject.empty()) call["subject"] = utf8(subject);
   json a = answer("XMENU", call);
   std::vector<int> chosen;
   if (a.is_string() && a.get<std::string>() == "all") {
@@ -620,6 +621,7 @@ void ScriptedLibrary::CHARTVIEW(const Chart& chart) {
   json call = {{"call", "CHARTVIEW"}, {"title", utf8(chart.title)}, {"heading", utf8List(chart.heading)},
                {"months", months}, {"series", series}, {"table", table},
                {"spreadsheet", static_cast<bool>(chart.writeSpreadsheet)}};
+  if (!chart.next.empty()) call["next"] = utf8(chart.next);
   // The window needs no answer; an optional step presses its spreadsheet button.
   json press;
   while (waitIfAsked()) {

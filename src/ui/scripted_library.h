@@ -73,7 +73,7 @@ class ScriptedLibrary : public Library {
                                         const FormCheck& check = {}) override;
   std::optional<Text> MGET(const Text& prompt, const Text& value, const Text& picture) override;
   int SMENU(const Lines& list, const Text& title, int start, const Text& header = {}) override;
-  std::vector<int> XMENU(const Lines& list, const Text& title) override;
+  std::vector<int> XMENU(const Lines& list, const Text& title, const Text& subject = {}) override;
   int GOD() override;
   int MES() override;
   void PROCESS(const Text& text) override;

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/dbf_table.h"
 #include "platform/file_use.h"
+#include "release/release.h"
 #include "support/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,10 @@ TEST_F(StartupTest, SettingsAfterStartUp) {
 TEST_F(StartupTest, VersionRecordFillsTheVersionSettings) {
   auto v = app::VERSIA(*ctx);
   ASSERT_EQ(v.size(), 4u);
-  EXPECT_EQ(platform::fromCp866(v[0]), "Версия    4.00405");
-  EXPECT_EQ(platform::fromCp866(v[1]), "Дата   24/07/2019");
-  EXPECT_EQ(platform::fromCp866(v[2]), "Время    11:36:03");
+  // This release's lines (their layout: tests/release).
+  EXPECT_EQ(v[0], release::versionLine());
+  EXPECT_EQ(v[1], release::dateLine());
+  EXPECT_EQ(v[2], release::timeLine());
   EXPECT_EQ(platform::fromCp866(v[3]), "Фактические расходы");
   EXPECT_EQ(ctx->settings.text("AVERSTHISPROG"), v[0]);
   EXPECT_EQ(ctx->settings.text("ADATETHISPROG"), v[1]);

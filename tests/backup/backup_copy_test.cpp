@@ -39,7 +39,7 @@ TEST_F(BackupTest, CopyIsMadeInTheDayFolderWithEveryDataFileAndItsDate) {
   EXPECT_EQ(menu[0]["list"],
             ordered_json::array({"Создать архивную копию программы", "Отказаться от создания архивной копии"}));
   // The further copy is asked for first, then offered away from ZIP (a removable medium
-  // or the home folder).
+  // or the home folder) under the copy's date.
   auto ask = calls("ALERTBOX");
   ASSERT_EQ(ask.size(), 1u);
   EXPECT_EQ(ask[0]["lines"], ordered_json::array({"Сохранить ещё одну копию на другой диск (флешку)?"}));
@@ -48,7 +48,7 @@ TEST_F(BackupTest, CopyIsMadeInTheDayFolderWithEveryDataFileAndItsDate) {
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0]["title"], "Сохранить как");
   fs::path offered = save[0]["path"].get<std::string>();
-  EXPECT_EQ(offered.filename(), "ZATRAX.ZIP");
+  EXPECT_EQ(offered.filename(), "ZATRAX_01-02-2010.ZIP");
   EXPECT_NE(offered.parent_path(), copyFolder("01-02-2010"));
   EXPECT_TRUE(fs::is_directory(offered.parent_path())) << offered;
   EXPECT_TRUE(calls("ERRORBOX").empty());
@@ -163,7 +163,7 @@ TEST_F(BackupTest, SaveAsCopiesTheArchiveOrSaysItCouldNot) {
     fs::path written;  // empty: the copy cannot be made
   };
   for (const Case& c : {Case{dir / "FLASH" / "my copy.zip", dir / "FLASH" / "my copy.zip"},
-                        Case{dir / "FLASH", dir / "FLASH" / "ZATRAX.ZIP"},
+                        Case{dir / "FLASH", dir / "FLASH" / "ZATRAX_01-02-2010.ZIP"},
                         Case{dir / "NO SUCH FOLDER" / "x.zip", {}}}) {
     lib.clearTranscript();
     today(2010, 2, 1);
@@ -186,7 +186,40 @@ TEST_F(BackupTest, SaveAsCopiesTheArchiveOrSaysItCouldNot) {
     }
   }
   // The temporary files of the copy never stay behind.
-  EXPECT_EQ(platform::listFolder(dir / "FLASH"), (std::vector<std::string>{"ZATRAX.ZIP", "my copy.zip"}));
+  EXPECT_EQ(platform::listFolder(dir / "FLASH"), (std::vector<std::string>{"ZATRAX_01-02-2010.ZIP", "my copy.zip"}));
+}
+
+// Copies on one flash drive do not replace each other: each is offered under its own
+// date in the folder the last one went to, while that folder is still there; a copy
+// chosen with "Другая копия..." is looked for there too.
+TEST_F(BackupTest, AFurtherCopyIsOfferedUnderItsDateWhereTheLastOneWent) {
+  fs::create_directories(dir / "FLASH");
+  today(2010, 2, 1);
+  answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", (dir / "FLASH").string()}}}));
+  run("MADEZIPHDD");
+  ASSERT_TRUE(fs::exists(dir / "FLASH" / "ZATRAX_01-02-2010.ZIP"));
+
+  const struct {
+    unsigned day;
+    bool flashThere;
+  } cases[] = {{2, true}, {3, false}};
+  for (const auto& c : cases) {
+    if (!c.flashThere) fs::rename(dir / "FLASH", dir / "FLASH-TAKEN-OUT");
+    lib.clearTranscript();
+    today(2010, 2, c.day);
+    answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", nullptr}}}));
+    run("MADEZIPHDD");
+    const fs::path offered = calls("GETFILENAME").at(0)["path"].get<std::string>();
+    EXPECT_EQ(offered.filename(), "ZATRAX_0" + std::to_string(c.day) + "-02-2010.ZIP");
+    EXPECT_EQ(offered.parent_path() == dir / "FLASH", c.flashThere) << offered;
+
+    lib.clearTranscript();
+    // "Другая копия..." stands after the copies of the days so far.
+    answer(ordered_json::array({{{"SMENU", static_cast<int>(c.day) + 1}}, {{"GETFILENAME", nullptr}}}));
+    run("REZIP");
+    const fs::path looked = calls("GETFILENAME").at(0)["path"].get<std::string>();
+    EXPECT_EQ(looked == dir / "FLASH", c.flashThere) << looked;
+  }
 }
 
 TEST_F(BackupTest, ButtonMenuOffersCopyAndRestore) {

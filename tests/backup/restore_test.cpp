@@ -100,15 +100,16 @@ TEST_F(RestoreTest, NoCopiesIsSaidAndACopyElsewhereCanStillBeChosen) {
   EXPECT_EQ(calls("SMENU").at(0)["list"], ordered_json::array({"Другая копия..."}));
 }
 
-// "Другая копия...": a ZATRAX.ZIP saved anywhere, checked and restored like the others.
+// "Другая копия...": a copy saved anywhere, checked and restored like the others, dated
+// by its name.
 TEST_F(RestoreTest, CopySavedElsewhereIsChosenThroughTheFileDialog) {
   copyOfAThenB();
   std::string bytesA = unzipData(archive("20-01-2010"), "FACT.DB");
   fs::create_directories(dir / "FLASH");
-  fs::copy_file(archive("20-01-2010"), dir / "FLASH" / "ZATRAX.ZIP");
+  fs::copy_file(archive("20-01-2010"), dir / "FLASH" / "ZATRAX_20-01-2010.ZIP");
   fs::remove_all(copyFolder("20-01-2010"));
   ordered_json steps = allTheWay(1, std::nullopt);
-  steps.insert(steps.begin() + 1, ordered_json{{"GETFILENAME", (dir / "FLASH" / "ZATRAX.ZIP").string()}});
+  steps.insert(steps.begin() + 1, ordered_json{{"GETFILENAME", (dir / "FLASH" / "ZATRAX_20-01-2010.ZIP").string()}});
   answer(steps);
   run("REZIP");
   auto open = calls("GETFILENAME");
@@ -116,8 +117,9 @@ TEST_F(RestoreTest, CopySavedElsewhereIsChosenThroughTheFileDialog) {
   EXPECT_EQ(open[0]["mode"], "open");
   ASSERT_EQ(calls("ERRORBOX").size(), 1u) << "only: no copy under ZIP";
   EXPECT_EQ(calls("TESTANDSHOWARCHIVE").size(), 1u);
+  EXPECT_EQ(warnings().at(0)["title"], "Восстановление данных: Архивная копия от 20.01.2010");
   EXPECT_EQ(factBytes(), bytesA);
-  EXPECT_TRUE(fs::exists(dir / "FLASH" / "ZATRAX.ZIP"));
+  EXPECT_TRUE(fs::exists(dir / "FLASH" / "ZATRAX_20-01-2010.ZIP"));
   EXPECT_FALSE(workFoldersLeft());
 }
 

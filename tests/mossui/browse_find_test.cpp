@@ -180,7 +180,9 @@ TEST_F(BrowseFindTest, BadInputIsToldInTheFormAndChangesNothing) {
   EXPECT_EQ(QApplication::focusWidget(), window->view());
 }
 
-TEST_F(BrowseFindTest, UpAndDownMoveBetweenTheFormsLines) {
+// Up and Down go from line to line, keeping to "от" or "до"; Tab and Shift+Tab from
+// field to field down the form; "от" and "до" stand on one line.
+TEST_F(BrowseFindTest, UpAndDownMoveBetweenTheFormsLinesTabBetweenItsFields) {
   open();
   filterWith([](mossui::FilterDialog* d) {
     const auto& f = d->fields();
@@ -188,12 +190,71 @@ TEST_F(BrowseFindTest, UpAndDownMoveBetweenTheFormsLines) {
     // Activation reaches the form through the event queue.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
     EXPECT_EQ(QApplication::focusWidget(), f[0]);
-    QTest::keyClick(f[0], Qt::Key_Down);
-    QTest::keyClick(f[1], Qt::Key_Down);
-    QTest::keyClick(f[2], Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), f[3]);
-    QTest::keyClick(f[3], Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), f[2]);
+    EXPECT_EQ(f[1]->mapTo(d, QPoint()).y(), f[2]->mapTo(d, QPoint()).y()) << "\"от\" and \"до\" on one line";
+    const struct {
+      int from;
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      int to;
+    } steps[] = {{0, Qt::Key_Down, Qt::NoModifier, 1}, {1, Qt::Key_Down, Qt::NoModifier, 3},
+                 {3, Qt::Key_Up, Qt::NoModifier, 1},   {1, Qt::Key_Tab, Qt::NoModifier, 2},
+                 {2, Qt::Key_Down, Qt::NoModifier, 3}, {3, Qt::Key_Tab, Qt::ShiftModifier, 2},
+                 {2, Qt::Key_Up, Qt::NoModifier, 0},   {0, Qt::Key_Tab, Qt::NoModifier, 1}};
+    for (const auto& s : steps) {
+      ASSERT_EQ(QApplication::focusWidget(), f[s.from]);
+      QTest::keyClick(f[s.from], s.key, s.mods);
+      EXPECT_EQ(QApplication::focusWidget(), f[s.to]) << "from field " << s.from << " by key " << s.key;
+    }
+    d->reject();
+  });
+}
+
+// Typed characters pick the list's entry they begin, the blanks before its code aside;
+// what begins none (a range typed into a list) is told on Enter, as is a form with no
+// condition at all; an entry chosen from the opened list is taken.
+TEST_F(BrowseFindTest, AListTakesWhatItsEntriesBeginAndAFormThatFiltersNothingSaysSo) {
+  open();
+  filterWith([](mossui::FilterDialog* d) {
+    auto* list = qobject_cast<QComboBox*>(d->fields().back());
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(d->fields()[0], Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->message()->text().startsWith(QStringLiteral("Не задано ни одного условия отбора"))) << d->message()->text().toStdString();
+
+    list->setFocus();
+    test::typeText(list, QStringLiteral("2"));
+    EXPECT_EQ(list->currentIndex(), 2) << "\"2\" begins \"  2 Сад\"";
+    test::typeText(list, QStringLiteral("-1"));
+    EXPECT_EQ(list->currentIndex(), 1) << "the last character alone: \"  1 Школа\"";
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible()) << "the form stays open";
+    EXPECT_EQ(d->message()->text(),
+              QStringLiteral("В строке \"Учреждение\" набрано \"2-1\", но в списке нет такого значения. Значение "
+                             "выбирают из списка (F4); диапазон \"от\" - \"до\" задается только для чисел."));
+    list->setCurrentIndex(2);  // "  2 Сад" chosen from the opened list
+    emit list->activated(2);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  EXPECT_EQ(window->model()->rowCount(), 2);
+  EXPECT_EQ(status(), QStringLiteral("Отобрано: 2 из 4, сумма: 32,50"));
+}
+
+// The list in focus shows it: its value on the selection colour (as the style shades
+// it), far from the colour of a list out of focus.
+TEST_F(BrowseFindTest, AListInFocusShowsItsFocus) {
+  open();
+  filterWith([](mossui::FilterDialog* d) {
+    auto* list = qobject_cast<QComboBox*>(d->fields().back());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+    auto middle = [&] { return list->grab().toImage().pixelColor(list->width() / 2, list->height() / 2); };
+    const QColor away = middle();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const QColor focused = middle();
+    const int apart = std::abs(away.red() - focused.red()) + std::abs(away.green() - focused.green()) +
+                      std::abs(away.blue() - focused.blue());
+    EXPECT_GT(apart, 150) << away.name().toStdString() << " and " << focused.name().toStdString();
+    EXPECT_GT(focused.blue(), focused.red() + 60) << "a shade of the selection colour: " << focused.name().toStdString();
     d->reject();
   });
 }
@@ -222,6 +283,24 @@ TEST_F(BrowseFindTest, DeletingAndAddingUnderAFilterFollowTheShownRows) {
   EXPECT_EQ(window->model()->rowCount(), 2);
   EXPECT_EQ(table->recNo(), 4u);
   EXPECT_EQ(table->num("ORG"), 1) << "the filter's institution is in the new row";
+}
+
+// A filter's long status (the plan entry's three sums) wraps beside the search field,
+// which keeps the room of its hint.
+TEST(SearchBarTest, ALongFilterStatusLeavesTheFieldItsHint) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* bar = new mossui::SearchBar(QStringLiteral("код, наименование, сумма"));
+  layout->addWidget(bar);
+  window.resize(1200, 100);
+  bar->status()->setText(QStringLiteral("Отобрано: 206 из 977, сумма: Утверждено по смете 47 830 300,00; Ассигнования "
+                                        "(ЛБО) 47 063 239,00; Кассовые расходы 44 383 148,09"));
+  window.show();
+  QCoreApplication::processEvents();
+  const QFontMetrics fm(bar->field()->font());
+  EXPECT_GE(bar->field()->width(), fm.horizontalAdvance(bar->field()->placeholderText()));
+  EXPECT_LE(bar->status()->geometry().right(), bar->width()) << "the status is not cut";
+  EXPECT_GT(bar->status()->height(), bar->status()->fontMetrics().height() * 3 / 2) << "it wraps";
 }
 
 // A search that does not end by itself: its progress line comes up, Esc stops it and

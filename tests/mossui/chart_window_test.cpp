@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -233,6 +234,19 @@ TEST(ChartWindow, TheLibraryCallOpensTheWindowAndEscClosesIt) {
   });
   lib.CHARTVIEW(sampleChart());
   EXPECT_TRUE(seen);
+}
+
+// The keys line names the window that follows the chart, if any, for its Esc.
+TEST(ChartWindow, TheKeysLineSaysWhereEscGoesOn) {
+  for (const char* next : {"", "текстовый отчет"}) {
+    ui::Chart c = sampleChart();
+    c.next = ru(next);
+    ChartWindow w(c);
+    auto* keys = w.findChild<QLabel*>(QStringLiteral("keys"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->text().contains(QStringLiteral("Esc")), *next != 0) << keys->text().toStdString();
+    if (*next) EXPECT_TRUE(keys->text().endsWith(QString::fromUtf8("Esc — дальше: текстовый отчет")));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QTreeView>
 #include <QHeaderView>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "mossui/dialogs/archive_dialog.h"
 #include "mossui/dialogs/choice_list_dialog.h"
 #include "mossui/dialogs/file_dialog.h"
+#include "mossui/dialogs/file_filter.h"
 #include "mossui/dialogs/form_dialog.h"
 #include "mossui/dialogs/list_menu_dialog.h"
 #include "mossui/dialogs/long_list_dialog.h"
@@ -74,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Xmenu, MarkedLinesInOrder) {
   mossui::QtLibrary lib;
-  auto guard2 = whenModal<mossui::ChoiceListDialog>([](mossui::ChoiceListDialog* d) {
+  QString subject;
+  auto guard2 = whenModal<mossui::ChoiceListDialog>([&](mossui::ChoiceListDialog* d) {
+    if (auto* s = d->findChild<QLabel*>(QStringLiteral("subject"))) subject = s->text();
     key(d, Qt::Key_Down);
     key(d, Qt::Key_Down);
     key(d, Qt::Key_Space);  // line 3, the cursor goes on to 4
@@ -82,7 +87,9 @@ TEST(Xmenu, MarkedLinesInOrder) {
     key(d, Qt::Key_Space);  // line 1
     key(d, Qt::Key_Return);
   });
-  EXPECT_EQ(lib.XMENU(kList, ru("Источники")), (std::vector<int>{1, 3}));
+  EXPECT_EQ(lib.XMENU(kList, ru("Фактические расходы"), ru("Выбор источников финансирования")),
+            (std::vector<int>{1, 3}));
+  EXPECT_EQ(subject, QStringLiteral("Выбор источников финансирования")) << "the list says what it lists";
 }
 
 TEST(Xmenu, ChooseAllAndUnmark) {
@@ -258,6 +265,51 @@ TEST(FileDialog, ColumnsFitTheirTextsAndFoldersAreTypedInRussian) {
   EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ZATRAX.ZIP")));
   EXPECT_EQ(type, QStringLiteral("Папка"));
   EXPECT_TRUE(fits);
+}
+
+// Sizes and dates in Russian whatever the system's locale (the tests run in C.UTF-8,
+// where Qt's own model writes "KiB" and "4 Jan 2027").
+TEST(FileDialog, SizesAndDatesAreInRussian) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("ZATRAX_01-02-2010.ZIP")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(123456, 'x'));
+  file.close();
+  const QDateTime written = QFileInfo(file).lastModified();
+  QString size, date;
+  auto guard = whenModal<QFileDialog>([&](QFileDialog* d) {
+    d->setViewMode(QFileDialog::Detail);
+    auto* view = d->findChild<QTreeView*>();
+    for (int i = 0; i < 200 && size.isEmpty(); ++i) {
+      QApplication::processEvents();  // the folder is read in a thread
+      auto* model = view->model();
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+        if (model->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("ZATRAX_01-02-2010.ZIP")) {
+          size = model->index(r, 1, view->rootIndex()).data().toString();
+          date = model->index(r, 3, view->rootIndex()).data().toString();
+        }
+    }
+    d->reject();
+  });
+  mossui::askFileName(nullptr, mossui::FileMode::Open, QStringLiteral("Т"), dir.path());
+  EXPECT_EQ(size, QStringLiteral("120,6 кБ"));
+  EXPECT_EQ(date, written.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}
+
+// The kind of file follows the name proposed: the journal's and the reports' Excel
+// books alike.
+TEST(FileDialog, TheFilterFollowsTheProposedName) {
+  const struct {
+    const char* start;
+    mossui::FileMode mode;
+    const char* filter;
+  } cases[] = {{"/home/a/Журнал изменений.xlsx", mossui::FileMode::Save, "Книга Excel (*.xlsx)"},
+               {"/home/a/Отчет.pdf", mossui::FileMode::Save, "Документ PDF (*.pdf)"},
+               {"/media/a/FLASH/ZATRAX_01-02-2010.ZIP", mossui::FileMode::Save, "Архивная копия (*.zip *.ZIP)"},
+               {"/media/a/FLASH", mossui::FileMode::Open, "Архивная копия (*.zip *.ZIP)"},
+               {"/home/a/notes", mossui::FileMode::Save, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(mossui::fileFilterFor(QString::fromUtf8(c.start), c.mode), QString::fromUtf8(c.filter)) << c.start;
 }
 
 TEST(Xget, EscapeCancels) {

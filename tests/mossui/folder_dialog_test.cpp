@@ -1,7 +1,11 @@
 // "Папка программы" answered from the keyboard alone.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTest>
 
@@ -60,6 +64,41 @@ TEST(FolderDialog, TypingAPathTakesItsOffer) {
   ASSERT_TRUE(a.answer);
   EXPECT_EQ(a.answer->choice, ui::FolderChoice::Existing);
   EXPECT_EQ(a.answer->folder, std::filesystem::path("/mnt/Бухгалтерия/ZATRAX23"));
+}
+
+// A folder chosen with "Обзор..." is opened by the next Enter, which no longer presses
+// "Обзор..." again.
+TEST(FolderDialog, AfterBrowsingEnterOpensTheFolderChosen) {
+  QTemporaryDir chosen;
+  const QString folder = QDir(chosen.path()).absolutePath();
+  auto a = ask({kLast, kProposed}, [&](mossui::FolderDialog* d) {
+    auto* browse = d->findChild<QPushButton*>(QStringLiteral("browseExisting"));
+    ASSERT_NE(browse, nullptr);
+    browse->setFocus();
+    auto pick = whenModal<QFileDialog>([&](QFileDialog* f) {
+      f->setDirectory(folder);
+      static_cast<QDialog*>(f)->accept();
+    });
+    QTest::keyClick(browse, Qt::Key_Return);
+    EXPECT_EQ(d->existingPath()->text(), folder);
+    EXPECT_EQ(focusOf(d), d->findChild<QPushButton*>(QStringLiteral("open")));
+    QTest::keyClick(focusOf(d), Qt::Key_Return);
+  });
+  ASSERT_TRUE(a.answer);
+  EXPECT_EQ(a.answer->choice, ui::FolderChoice::Existing);
+  EXPECT_EQ(a.answer->folder, std::filesystem::path(folder.toStdString()));
+}
+
+// The offers' letters in the Latin layout: Alt+Y is Alt+Н on the Russian keyboard.
+TEST(FolderDialog, AnOffersLetterWorksInTheLatinLayout) {
+  auto a = ask({kLast, kProposed}, [](mossui::FolderDialog* d) {
+    QTest::keyClick(focusOf(d), Qt::Key_Y, Qt::AltModifier);
+    EXPECT_TRUE(d->newOffer()->isChecked());
+    EXPECT_EQ(focusOf(d), d->newOffer());
+    QTest::keyClick(focusOf(d), Qt::Key_Return);
+  });
+  ASSERT_TRUE(a.answer);
+  EXPECT_EQ(a.answer->choice, ui::FolderChoice::New);
 }
 
 TEST(FolderDialog, ArrowsMoveBetweenTheOffersAndEscapeLeaves) {

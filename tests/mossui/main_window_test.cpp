@@ -13,6 +13,7 @@
 #include "app/routines.h"
 #include "app/startup.h"
 #include "store/catalogue.h"
+#include "mossui/focus/latin_mnemonics.h"
 #include "mossui/dialogs/message_dialog.h"
 #include "mossui/mainwin/main_window.h"
 #include "mossui/qt_library.h"
@@ -80,6 +81,35 @@ TEST(MainWindowMenus, EveryItemInOrderReachesItsRoutine) {
   EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Архивация"));
   bar->actions()[0]->trigger();
   EXPECT_EQ(hooksRan, (std::vector<std::string>{"news", "help", "backup", "who", "backup"}));
+}
+
+// In the Latin layout Alt and the key of a menu's letter in the Russian layout opens
+// that menu, as Alt with the letter itself does.
+TEST(MainWindowMenus, MenuLettersWorkInTheLatinLayoutToo) {
+  mossui::LatinMnemonics::install();
+  mossui::MainWindow w(QStringLiteral("Vetrol: Фактические расходы"), QColor(0, 124, 178));
+  w.setMenus(app::mainMenu([](const std::string&, int) {}), {});
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const struct {
+    Qt::Key key;
+    const char* menu;
+  } cases[] = {{Qt::Key_A, "Файл"},  {Qt::Key_L, "Данные"},      {Qt::Key_J, "Отчеты"}, {Qt::Key_C, "Справочники"},
+               {Qt::Key_F, "Архив"}, {Qt::Key_Y, "Новая папка"}, {Qt::Key_E, "Утилиты"}};
+  for (const auto& c : cases) {
+    QTest::keyClick(test::focusOf(&w), c.key, Qt::AltModifier);
+    QAction* open = w.menuBar()->activeAction();
+    ASSERT_NE(open, nullptr) << c.menu;
+    EXPECT_EQ(plain(open->text()), QString::fromUtf8(c.menu));
+    EXPECT_TRUE(open->menu()->isVisible()) << c.menu;
+    open->menu()->close();
+    w.menuBar()->setActiveAction(nullptr);
+  }
+  // A key with no menu's letter on it does nothing.
+  QTest::keyClick(test::focusOf(&w), Qt::Key_Q, Qt::AltModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST(MainWindowMenus, AFailingActionEndsInAMessageNotACrash) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "mossui/viewer/report_pages.h"
 #include "mossui/viewer/report_printer.h"
 #include "mossui/viewer/report_viewer.h"
+#include "mossui/viewer/text_fit.h"
 #include "platform/cp866.h"
 #include "sheet/sheet.h"
 #include "qt_helpers.h"
@@ -154,12 +156,13 @@ TEST(ReportViewer, StatusLineSaysThePagesAndWhereANewPageBegins) {
 }
 
 // A report wider than the window opens fitted to its width while the text stays
-// readable; Ctrl+0 ("По ширине") fits any report.
+// readable, narrowed rather than made smaller than readable (the widest statement on a
+// 1280-pixel screen); Ctrl+0 ("По ширине") fits any report.
 TEST(ReportViewer, WideReportOpensFittedToTheWindowWhileReadable) {
   const struct {
     int chars;
-    bool fittedAtOpen;
-  } cases[] = {{60, false}, {180, true}, {300, false}};
+    bool fittedAtOpen, narrowed;
+  } cases[] = {{60, false, false}, {180, true, false}, {224, true, true}, {300, false, false}};
   for (const auto& c : cases) {
     QString line(c.chars, QLatin1Char('x'));
     mossui::ReportViewer viewer(line + QStringLiteral("\nend\n"), QString(), mossui::ReportViewer::Mode::View, {});
@@ -170,12 +173,20 @@ TEST(ReportViewer, WideReportOpensFittedToTheWindowWhileReadable) {
     auto fits = [&] {
       return QFontMetricsF(viewer.editor()->font()).horizontalAdvance(line) <= viewer.editor()->viewport()->width();
     };
+    const int stretch = viewer.editor()->font().stretch();
     if (c.fittedAtOpen) {
-      EXPECT_LT(viewer.fontPoints(), usual) << c.chars;
-      EXPECT_GE(viewer.fontPoints(), mossui::ReportViewer::kReadablePoints) << c.chars;
+      EXPECT_LT(viewer.fontPoints() * stretch / 100, usual) << c.chars;
+      EXPECT_GE(viewer.fontPoints(), mossui::kReadablePoints) << c.chars;
       EXPECT_TRUE(fits()) << c.chars;
+      EXPECT_EQ(viewer.editor()->horizontalScrollBar()->maximum(), 0) << c.chars;
     } else {
       EXPECT_EQ(viewer.fontPoints(), usual) << c.chars;
+    }
+    if (c.narrowed) {
+      EXPECT_LT(stretch, 100) << c.chars;
+      EXPECT_GE(stretch, mossui::kNarrowestStretch) << c.chars;
+    } else {
+      EXPECT_TRUE(stretch == 100 || stretch == 0) << c.chars << ": " << stretch;
     }
     QTest::keyClick(viewer.editor(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_TRUE(fits()) << c.chars << " after Ctrl+0";

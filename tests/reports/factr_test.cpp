@@ -399,7 +399,14 @@ TEST_F(FactrTest, PrintSettingsAndDialogTexts) {
   EXPECT_EQ(xget["fields"][1]["value"], " 3");
   EXPECT_EQ(xget["fields"][2]["label"], "до месяца");
   EXPECT_EQ(xget["fields"][2]["value"], " 3");
-  for (const auto& m : calls("XMENU")) EXPECT_EQ(m["title"], "Фактические расходы");
+  // The title is the report's; each list says which book it lists.
+  std::vector<std::string> subjects;
+  for (const auto& m : calls("XMENU")) {
+    EXPECT_EQ(m["title"], "Фактические расходы");
+    subjects.push_back(m.value("subject", ""));
+  }
+  EXPECT_EQ(subjects, (std::vector<std::string>{"Выбор источников финансирования", "Выбор учреждений",
+                                                "Выбор журналов операций", "Выбор КБК"}));
   EXPECT_EQ(calls("PROCESS").at(0)["text"], "Подождите, пожалуйста...");
 }
 

@@ -223,6 +223,8 @@ TEST_F(IspolnTest, ChartThenTextWithTheReportsTitleAndHeading) {
   for (const auto& c : lib.transcript())
     if (c["call"] == "CHARTVIEW" || c["call"] == "TXTVIEW") order.push_back(c["call"]);
   EXPECT_EQ(order, (std::vector<std::string>{"CHARTVIEW", "TXTVIEW"}));
+  // ... and the chart says so, for its Esc.
+  EXPECT_EQ(chart()["next"], "текстовый отчет");
   for (const auto& m : calls("XMENU")) EXPECT_EQ(m["title"], "Исполнение сметы");
   EXPECT_EQ(calls("XGET")[0]["title"], "Исполнение сметы");
   EXPECT_EQ(chart()["heading"], json({"ВСЕ ИСТОЧНИКИ ФИНАНСИРОВАНИЯ", "ВСЕ УЧРЕЖДЕНИЯ", "ВСЕ КБК",

@@ -50,6 +50,9 @@ void ProgramFolderTest::SetUp() {
   std::random_device rd;
   dir = fs::temp_directory_path() / ("zatrax-test-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(dir);
+  // What the routines remember for the user (the folder of the last copy on a flash
+  // drive) stays with the test, away from the real home folder.
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   ctx = std::make_unique<ui::Context>(lib, clock, dir);
   app::prepare(*ctx);
   if (onServer()) moveOntoServer();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "help_files.h"
 #include "platform/dbf_table.h"
 #include "platform/money.h"
+#include "release/release.h"
 #include "sample_folder.h"
 #include "store/catalogue.h"
 #include "support/program_folder.h"
@@ -341,6 +343,12 @@ TEST_F(SampleFolderTest, InstalledFilesHoldNoRecordsButTheNewsAndTheHelp) {
   const auto news = rows(dir, "WILLDELT.DB");
   ASSERT_FALSE(news.empty());
   EXPECT_EQ(news.back().at("READDELT"), "");
+  // The newest news are this release's, under its version and day.
+  const auto day = release::date();
+  char date[16];
+  std::snprintf(date, sizeof date, "%02u.%02u.%04d", unsigned(day.day()), unsigned(day.month()), int(day.year()));
+  EXPECT_EQ(news.back().at("VERSIA"), platform::fromCp866(release::versionLine()));
+  EXPECT_EQ(news.back().at("DATE"), date);
   EXPECT_EQ(sample::parseCommandLine({"share", "--installed"}).options.installed, true);
 }
 

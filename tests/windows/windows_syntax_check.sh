@@ -4,10 +4,12 @@
 # Windows. Checked with Debian's mingw-w64 cross compiler, syntax only (no Windows
 # build of Qt, libzip, libxlsxwriter or libpq here). Fails when a unit does not pass, naming
 # every one that does not.
-#   windows_syntax_check.sh SOURCE_DIR JSON_INCLUDE_DIR
+#   windows_syntax_check.sh SOURCE_DIR JSON_INCLUDE_DIR GENERATED_INCLUDE_DIR
+# (the last is where the build wrote the release's values, src/release/release_values.h)
 set -euo pipefail
 SRC=$1
 JSON_INCLUDE=$2
+GENERATED=$3
 CXX=x86_64-w64-mingw32-g++-posix
 if ! command -v "$CXX" >/dev/null; then
   echo "$CXX is missing: bash scripts/install-deps.sh test" >&2
@@ -61,9 +63,9 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/include" "$scratch/errors"
 ln -s "$JSON_INCLUDE/nlohmann" "$scratch/include/nlohmann"
 
-export CXX scratch
+export CXX scratch GENERATED
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -I{} sh -c \
-  '"$CXX" -std=c++20 -fsyntax-only -Isrc -isystem "$scratch/include" "$1" 2>"$scratch/errors/$(echo "$1" | tr / _)" ||
+  '"$CXX" -std=c++20 -fsyntax-only -Isrc -I"$GENERATED" -isystem "$scratch/include" "$1" 2>"$scratch/errors/$(echo "$1" | tr / _)" ||
    echo "$1" >>"$scratch/failed"' sh {}
 
 if [ -s "$scratch/failed" ]; then

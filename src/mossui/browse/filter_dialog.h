@@ -1,9 +1,12 @@
 #pragma once
 // The browse's filter form ("Отбор"): a line per shown column, a value of the column's
-// list, a text to contain or, for numbers, a range "от" – "до". Keyboard first: Up and
-// Down go from line to line (F4 or Alt+Down opens a list, letters pick its entry),
-// Enter sets the filter, Esc leaves the form and the filter as they were. Bad input is
-// told in the form, which stays open.
+// list, a text to contain or, for numbers, a range "от" – "до" on one line. Keyboard
+// first: Up and Down go from line to line, Tab and Shift+Tab from field to field down
+// the form; F4 or Alt+Down opens a list, typed characters pick the entry they begin
+// (blanks before a code aside); Enter sets the filter, Esc leaves the form and the
+// filter as they were. Bad input is told in the form, which stays open: so are a list
+// line typed with what none of its entries begins (a range "2-3" typed into a list),
+// and Enter on a form with no condition while no filter is in force.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -51,6 +54,13 @@ class FilterDialog : public QDialog {
     QLineEdit* text = nullptr;
     QLineEdit* from = nullptr;
     QLineEdit* to = nullptr;
+    QString typed;       ///< what was typed into the list since it got the focus
+    bool stray = false;  ///< part of `typed` began no entry
+  };
+  /// Where a field of order_ stands: its line, and 0 for "от" or the only field, 1 for "до".
+  struct Place {
+    std::size_t line;
+    int column;
   };
   // The form's parts, made once by the constructor.
   QGridLayout* makeLines(const ui::BrowseSpec& spec, const platform::Table& table,
@@ -59,9 +69,15 @@ class FilterDialog : public QDialog {
   void makeMessage();
   QHBoxLayout* makeButtons();
   void confirm();
+  std::optional<QString> unfit() const;
+  void tell(const QString& message);
+  void toLine(qsizetype at, int step);
+  void typeIntoList(Line& line, const QString& typed);
 
   std::vector<Line> lines_;
   QList<QWidget*> order_;
+  std::vector<Place> places_;  ///< parallel to order_
+  bool filtered_;              ///< a filter is in force as the form opens
   QLabel* message_;
   Check check_;
   Choice choice_ = Choice::Cancel;

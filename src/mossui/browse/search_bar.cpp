@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "mossui/fonts.h"
 #include "mossui/text.h"
 
@@ -27,12 +29,19 @@ SearchBar::SearchBar(const QString& finds, QWidget* parent)
   QFont bold = status_->font();
   bold.setBold(true);
   status_->setFont(bold);
+  // A filter's status with the sums of several columns (the plan entry's three) would
+  // squeeze the field to a stub: the field keeps room for its hint, the status wraps.
+  const QFontMetrics fm(field_->font());
+  field_->setMinimumWidth(std::min(fm.horizontalAdvance(field_->placeholderText()) + 4 * fm.averageCharWidth(),
+                                   80 * fm.averageCharWidth()));
+  status_->setWordWrap(true);
+  status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(label);
   row->addWidget(field_, 2);
   row->addWidget(note_);
   row->addWidget(progress_);
   row->addStretch(1);
-  row->addWidget(status_);
+  row->addWidget(status_, 3);
   field_->installEventFilter(this);
   connect(field_, &QLineEdit::textEdited, this, &SearchBar::edited);
 }

@@ -123,7 +123,10 @@ QHBoxLayout* ChartWindow::makeModes() {
   modes->addStretch(1);
   // Said here, not as the chart's own tooltip, which would stand over the tooltips of
   // the bars and points.
-  auto* arrows = new QLabel(tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком"));
+  QString keys = tr8("Стрелки влево и вправо на графике — месяцы; цифры месяца — под графиком");
+  if (!chart_.next.empty()) keys += tr8("; Esc — дальше: ") + toQ(chart_.next);
+  auto* arrows = new QLabel(keys);
+  arrows->setObjectName(QStringLiteral("keys"));
   arrows->setWordWrap(true);  // never widens the window past a small screen
   modes->addWidget(arrows, 1);
   connect(byMonth_, &QRadioButton::toggled, this, [this](bool on) {

@@ -13,7 +13,8 @@
 
 namespace zatrax::mossui {
 
-ChoiceListDialog::ChoiceListDialog(const QString& title, const QStringList& lines, QWidget* parent)
+ChoiceListDialog::ChoiceListDialog(const QString& title, const QStringList& lines, QWidget* parent,
+                                   const QString& subject)
     : QDialog(parent), list_(new QListWidget) {
   setObjectName(QStringLiteral("ChoiceListDialog"));
   setWindowTitle(title.isEmpty() ? tr8("Выбор") : title);
@@ -24,6 +25,11 @@ ChoiceListDialog::ChoiceListDialog(const QString& title, const QStringList& line
     f.setBold(true);
     caption->setFont(f);
     layout->addWidget(caption);
+  }
+  if (!subject.isEmpty()) {
+    auto* what = new QLabel(subject);
+    what->setObjectName(QStringLiteral("subject"));
+    layout->addWidget(what);
   }
   auto* head = new QLabel(tr8("Пробел — отметить строку, «+» — отметить все, «-» — снять все, Enter — готово (без отметок — строка под курсором)"));
   layout->addWidget(head);

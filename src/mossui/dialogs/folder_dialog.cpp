@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "mossui/dialogs/file_dialog.h"
 #include "mossui/text.h"
 
 namespace zatrax::mossui {
@@ -61,9 +62,10 @@ FolderDialog::FolderDialog(const ui::FolderQuestion& question, QWidget* parent)
   connect(browseNew, &QPushButton::clicked, this, [this] { browse(newPath_, new_); });
 
   auto* box = new QDialogButtonBox;
-  auto* open = box->addButton(tr8("Открыть"), QDialogButtonBox::AcceptRole);
+  open_ = box->addButton(tr8("Открыть"), QDialogButtonBox::AcceptRole);
+  open_->setObjectName(QStringLiteral("open"));
   box->addButton(tr8("Выход"), QDialogButtonBox::RejectRole);
-  open->setDefault(true);
+  open_->setDefault(true);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(box);
@@ -89,10 +91,12 @@ bool FolderDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void FolderDialog::browse(QLineEdit* path, QRadioButton* offer) {
   const QString start = path->text().isEmpty() ? pathText(question_.proposed.parent_path()) : path->text();
-  const QString chosen = QFileDialog::getExistingDirectory(this, tr8("Папка программы"), start);
+  const QString chosen = askFolder(this, tr8("Папка программы"), start);
   if (chosen.isEmpty()) return;
   path->setText(chosen);
   offer->setChecked(true);
+  // The folder is chosen: Enter opens it now, instead of pressing "Обзор..." again.
+  open_->setFocus();
 }
 
 std::optional<ui::FolderAnswer> FolderDialog::ask() {

@@ -9,6 +9,7 @@
 #include "ui/library.h"
 
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace zatrax::mossui {
@@ -38,6 +39,7 @@ class FolderDialog : public QDialog {
   QRadioButton* new_;
   QLineEdit* existingPath_;
   QLineEdit* newPath_;
+  QPushButton* open_ = nullptr;
 };
 
 }  // namespace zatrax::mossui

@@ -24,6 +24,7 @@
 #include "mossui/text.h"
 #include "mossui/viewer/report_pages.h"
 #include "mossui/viewer/report_printer.h"
+#include "mossui/viewer/text_fit.h"
 #include "sheet/xlsx_writer.h"
 
 namespace zatrax::mossui {
@@ -217,34 +218,29 @@ int ReportViewer::widestLine() const {
 
 double ReportViewer::fontPoints() const { return edit_->font().pointSizeF(); }
 
-// The largest size, from 24 pt down to 4 pt in half points, at which the widest line
-// fits the text area.
-double ReportViewer::fittingPoints() const {
-  const int chars = std::max(1, widestLine());
+TextFit ReportViewer::fitting() const {
   const qreal room = edit_->viewport()->width() - 2 * edit_->document()->documentMargin() - 4;
-  for (double p = 24; p >= 4; p -= 0.5) {
-    QFont f = edit_->font();
-    f.setPointSizeF(p);
-    if (QFontMetricsF(f).horizontalAdvance(QString(chars, QLatin1Char('0'))) <= room) return p;
-  }
-  return 4;
+  return fitText(edit_->font(), widestLine(), room);
 }
 
-void ReportViewer::fitWidth() {
+void ReportViewer::apply(const TextFit& fit) {
   QFont f = edit_->font();
-  f.setPointSizeF(fittingPoints());
+  f.setPointSizeF(fit.points);
+  f.setStretch(fit.stretch);
   edit_->setFont(f);
   edit_->horizontalScrollBar()->setValue(0);
 }
+
+void ReportViewer::fitWidth() { apply(fitting()); }
 
 void ReportViewer::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (fitted_) return;
   fitted_ = true;
-  // A report wider than the window opens fitted to it, while its text stays readable;
-  // a narrower one keeps the usual size.
-  double p = fittingPoints();
-  if (p < fontPoints() && p >= kReadablePoints) fitWidth();
+  // A report wider than the window opens fitted to it, while its text stays readable
+  // (narrowed if need be); a narrower one keeps the usual size.
+  const TextFit fit = fitting();
+  if (fit.readable && (fit.points < fontPoints() || fit.stretch < 100)) apply(fit);
 }
 
 bool ReportViewer::findNext() {

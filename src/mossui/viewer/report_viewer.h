@@ -1,7 +1,7 @@
 #pragma once
 // The report viewer (TXTVIEW) and editor (TEXTEDIT, EDITOR): the CP866 report file in a
 // monospace font, scrolled both ways, with zoom and "По ширине" (a report wider than the
-// window opens fitted to it while it stays readable), search, printing through the print
+// window opens fitted to it while it stays readable: mossui/viewer/text_fit.h), search, printing through the print
 // dialog and export to PDF by the print settings. The editor lets the text be changed
 // before printing; the file itself is not rewritten. A report that has a spreadsheet is
 // also offered "В Excel".
@@ -12,6 +12,7 @@
 #include "sheet/sheet.h"
 
 #include "mossui/viewer/print_settings.h"
+#include "mossui/viewer/text_fit.h"
 
 class QAction;
 class QLineEdit;
@@ -60,13 +61,11 @@ class ReportViewer : public QDialog {
   QLabel* statusLine() const { return status_; }
   QLineEdit* searchField() const { return search_; }
   QPlainTextEdit* editor() const { return edit_; }
-  /// "По ширине" (Ctrl+0): the font size at which the widest line fits the window.
+  /// "По ширине" (Ctrl+0): the font size (and narrowing) at which the widest line fits
+  /// the window.
   void fitWidth();
   /// The text's font size now.
   double fontPoints() const;
-  /// The smallest size a report opens fitted at; a wider report opens at the usual
-  /// size and scrolls.
-  static constexpr double kReadablePoints = 7.5;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -79,7 +78,8 @@ class ReportViewer : public QDialog {
 
   QString breakLines() const;
   int widestLine() const;
-  double fittingPoints() const;
+  TextFit fitting() const;
+  void apply(const TextFit& fit);
   void updateStatus();
   bool found(bool yes);
   static QString withRules(QString text);

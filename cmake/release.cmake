@@ -1,0 +1,33 @@
+# This release as the build's parts need it, from the project's version and
+# ZATRAX_RELEASED ("YYYY-MM-DD HH:MM:SS +ZZZZ"):
+#   ZATRAX_RELEASE_DATE      2027-01-04 (manual pages, AppStream)
+#   ZATRAX_RELEASE_YEAR/MONTH/DAY, ZATRAX_RELEASE_TIME  (src/release)
+#   ZATRAX_RELEASE_RFC2822   Mon, 04 Jan 2027 12:00:00 +0300 (the Debian changelog)
+if(NOT ZATRAX_RELEASED MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9][0-9]:[0-9][0-9]:[0-9][0-9]) ([+-][0-9][0-9][0-9][0-9])$")
+  message(FATAL_ERROR "ZATRAX_RELEASED is \"${ZATRAX_RELEASED}\", not \"YYYY-MM-DD HH:MM:SS +ZZZZ\"")
+endif()
+set(_zr_year ${CMAKE_MATCH_1})
+set(_zr_month ${CMAKE_MATCH_2})
+set(_zr_day ${CMAKE_MATCH_3})
+set(ZATRAX_RELEASE_TIME ${CMAKE_MATCH_4})
+set(_zr_zone ${CMAKE_MATCH_5})
+set(ZATRAX_RELEASE_DATE "${_zr_year}-${_zr_month}-${_zr_day}")
+# Plain numbers for C++, where a leading zero would make "08" an octal literal.
+math(EXPR ZATRAX_RELEASE_YEAR "${_zr_year}")
+math(EXPR ZATRAX_RELEASE_MONTH "${_zr_month}")
+math(EXPR ZATRAX_RELEASE_DAY "${_zr_day}")
+
+# The weekday by Zeller's congruence (0 = Saturday), for the changelog's date.
+set(_zr_y ${ZATRAX_RELEASE_YEAR})
+set(_zr_m ${ZATRAX_RELEASE_MONTH})
+if(_zr_m LESS 3)
+  math(EXPR _zr_m "${_zr_m} + 12")
+  math(EXPR _zr_y "${_zr_y} - 1")
+endif()
+math(EXPR _zr_weekday "(${ZATRAX_RELEASE_DAY} + (13 * (${_zr_m} + 1)) / 5 + ${_zr_y} + ${_zr_y} / 4 - ${_zr_y} / 100 + ${_zr_y} / 400) % 7")
+set(_zr_weekdays Sat Sun Mon Tue Wed Thu Fri)
+set(_zr_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET _zr_weekdays ${_zr_weekday} _zr_weekday_name)
+math(EXPR _zr_month_index "${ZATRAX_RELEASE_MONTH} - 1")
+list(GET _zr_months ${_zr_month_index} _zr_month_name)
+set(ZATRAX_RELEASE_RFC2822 "${_zr_weekday_name}, ${_zr_day} ${_zr_month_name} ${_zr_year} ${ZATRAX_RELEASE_TIME} ${_zr_zone}")
