@@ -15,7 +15,7 @@ build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZATRAX_WITH_QT=OFF \
   -DZATRAX_WITH_TESTS=OFF -DZATRAX_WITH_BENCH=ON >/dev/null
 cmake --build "$build" --target engine_bench entry_bench reports_bench statement_bench check_bench ispoln_bench \
-  find_bench journal_bench zatrax-script zatrax-server >/dev/null
+  find_bench journal_bench zatrax-script zatrax-server server_save_bench zatrax-sample >/dev/null
 export ZATRAX_BENCH_CACHE="${ZATRAX_BENCH_CACHE:-$build/bench-data}"
 
 exec python3 - "$build" "$root" <<'EOF'

@@ -100,6 +100,30 @@ try:
         rows.append(("zatrax-script VVOD until the browse is shown",
                      statistics.median(until_browse([script_bin, entry], cwd=folder) for _ in range(runs)),
                      statistics.median(until_browse([script_bin, entry], cwd=on_server, env=env) for _ in range(runs))))
+        # The same while another workstation saves a record every 50 ms.
+        writer = subprocess.Popen(["psql", "-q", conninfo, "-c",
+                                   "DO $$ BEGIN FOR i IN 1..100000 LOOP UPDATE zatrax.fact SET summa = summa "
+                                   "WHERE row_id = i; PERFORM pg_sleep(0.05); COMMIT; END LOOP; END $$;"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(1)
+            rows.append(("zatrax-script VVOD until the browse is shown, another saving", None,
+                         statistics.median(until_browse([script_bin, entry], cwd=on_server, env=env)
+                                           for _ in range(runs))))
+        finally:
+            writer.kill()
+            writer.wait()
+
+    # Saved cells with ten accountants saving at once, on the sample folder's records.
+    subprocess.run(["psql", "-q", admin, "-c", "CREATE DATABASE saves"], check=True)
+    saves_db = admin.replace("dbname=postgres", "dbname=saves")
+    with tempfile.TemporaryDirectory() as tmp:
+        sample = os.path.join(tmp, "sample")
+        subprocess.run([os.path.join(build, "tools", "zatrax-sample"), sample], check=True, stdout=subprocess.DEVNULL)
+        timed([server_bin, "-d", saves_db, "move-in", sample])
+        _, said = timed([os.path.join(build, "bench", "server_save_bench"), saves_db, "10", "300"],
+                        env=dict(os.environ, XDG_CACHE_HOME=os.path.join(tmp, "cache")))
+        saved_cells = said.strip()
 finally:
     subprocess.run(["sh", os.path.join(root, "tests", "server", "pg_test_server.sh"), "stop", pg])
 
@@ -111,3 +135,5 @@ print("|---|---|---|---|")
 for name, on_folder, on_server_ms in rows:
     ratio = f"{on_server_ms / on_folder:.1f}" if on_folder else ""
     print(f"| {name} | {'' if on_folder is None else f'{on_folder:.0f}'} | {on_server_ms:.0f} | {ratio} |")
+print()
+print(f"Saved cells on the server: {saved_cells}")
