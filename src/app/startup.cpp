@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/routine_rights.h"
 
 #include <system_error>
 
@@ -266,6 +267,7 @@ void run(ui::Context& ctx) {
   hooks.news = [&ctx] { runRoutine(ctx, "NEWSPROGRAMM", 0); };
   hooks.help = [&ctx] { runRoutine(ctx, "SALHLP", 0); };
   hooks.backup = [&ctx] { runRoutine(ctx, "CREATEZIP", 0); };
+  hooks.backupAllowed = mayRun(ctx, "CREATEZIP");
   hooks.who = [&ctx] { runRoutine(ctx, "KTO", 0); };
   hooks.server = [&ctx] { runRoutine(ctx, "D_NA_SERVER", 0); };
   ctx.ui.MAKEMENU(mainMenu(ctx), hooks);

@@ -36,6 +36,7 @@ const std::vector<HelpPlace>& helpPlaces() {
       {"NEWSPROGRAMM", -1, "izmeneniya"},
       {"KTO", -1, "kto"},
       {"JURNAL", -1, "jurnal"},
+      {"D_NA_SERVER", -1, "server-perenos"},
   };
   return places;
 }

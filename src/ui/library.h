@@ -70,6 +70,9 @@ struct FileMenuHooks {
   std::function<void()> backup;     ///< CREATEZIP
   std::function<void()> who;        ///< KTO, in "Утилиты"
   std::function<void()> server;     ///< D_NA_SERVER, the last item of "Утилиты"
+  /// Whether the user may make and restore backup copies (on a server, the chief
+  /// accountant's right): otherwise "Архивация данных" shows as unavailable.
+  bool backupAllowed = true;
 };
 
 class Browse;

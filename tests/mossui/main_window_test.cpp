@@ -83,6 +83,21 @@ TEST(MainWindowMenus, EveryItemInOrderReachesItsRoutine) {
   EXPECT_EQ(hooksRan, (std::vector<std::string>{"news", "help", "backup", "who", "backup"}));
 }
 
+// On a server a user without the chief accountant's right sees the backup copies as
+// unavailable, in the menu and on the button.
+TEST(MainWindowMenus, BackupCopiesWithoutTheRightAreUnavailable) {
+  ui::FileMenuHooks hooks{[] {}, [] {}, [] {}, [] {}};
+  hooks.backupAllowed = false;
+  mossui::MainWindow w(QStringLiteral("Vetrol: Фактические расходы"), QColor(0, 124, 178));
+  w.setMenus(app::mainMenu([](const std::string&, int) {}), hooks);
+  QMenu* tools = w.menuBar()->actions().last()->menu();
+  EXPECT_FALSE(tools->actions()[0]->isEnabled());
+  EXPECT_TRUE(tools->actions()[1]->isEnabled());
+  auto* bar = w.findChild<QToolBar*>(QStringLiteral("toolBar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->actions()[0]->isEnabled());
+}
+
 // In the Latin layout Alt and the key of a menu's letter in the Russian layout opens
 // that menu, as Alt with the letter itself does.
 TEST(MainWindowMenus, MenuLettersWorkInTheLatinLayoutToo) {

@@ -84,6 +84,7 @@ void MainWindow::setMenus(const std::vector<ui::Menu>& menus, const ui::FileMenu
   QMenu* tools = menuBar()->addMenu(tr8("&Утилиты"));
   tools->setObjectName(QStringLiteral("toolsMenu"));
   QAction* backup = tools->addAction(tr8("Архивация данных"));
+  backup->setEnabled(hooks.backupAllowed);
   connect(backup, &QAction::triggered, this, [h = hooks.backup] { runAction(h); });
   if (hooks.who) {
     QAction* who = tools->addAction(tr8("Кто работает"));
@@ -103,6 +104,7 @@ void MainWindow::setMenus(const std::vector<ui::Menu>& menus, const ui::FileMenu
   }
   bar->clear();
   QAction* backupButton = bar->addAction(tr8("Архивация"));
+  backupButton->setEnabled(hooks.backupAllowed);
   backupButton->setToolTip(tr8("Архивация данных: резервная копия или восстановление"));
   connect(backupButton, &QAction::triggered, this, [h = hooks.backup] { runAction(h); });
 }
