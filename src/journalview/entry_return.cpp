@@ -9,6 +9,8 @@
 #include "platform/file_names.h"
 #include "ui/clock.h"
 #include "ui/holders.h"
+#include "ui/records_at_once.h"
+#include "server/server_tables.h"
 #include "ui/tables.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +204,10 @@ bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
     ctx.ui.ERRORBOX({ru("Таблицы ") + e.table + ru(" нет в папке данных."), nothingChanged()});
     return false;
   }
+  // On a server the record alone is held, as in the entry run, and the return goes to the
+  // server with its journal entry in one transaction.
+  std::optional<ui::RecordsAtOnce> atOnce;
+  if (ctx.server && server::serverTableOf(e.table)) atOnce.emplace(ctx, ctx.pathDb() / e.table);
   // Asked with the table let go, so that others work on while the question stands; the
   // checks run again under the hold that makes the return.
   if (!heldAndReturnable(ctx, e, layout)) return false;
@@ -209,6 +215,21 @@ bool returnEntry(ui::Context& ctx, const journal::Entry& e) {
   if (ctx.ui.ALERTBOX(ru("Вернуть запись"), returnQuestion(e, layout), {ru("Не возвращать"), ru("Вернуть")}) != 2)
     return false;
   if (!heldAndReturnable(ctx, e, layout)) return false;
+  if (atOnce) {
+    Table& t = ctx.db.current();
+    atOnce->start(t, {}, [](const RecordView&) { return true; });
+    atOnce->addJournal(ctx.journal->stamped(returnOf(e)));
+    try {
+      putBack(t, e);
+    } catch (...) {
+      atOnce->stop();
+      ctx.db.closeAll();
+      throw;
+    }
+    atOnce->stop();
+    ctx.db.closeAll();
+    return true;
+  }
   // In the journal first, as every change.
   ctx.journal->record(returnOf(e));
   putBack(ctx.db.current(), e);

@@ -65,6 +65,8 @@ void RecordsAtOnce::dropOwn(const RecordPredicate& unfinished) {
   if (rows_) rows_->dropOwnIncomplete(unfinished);
 }
 
+void RecordsAtOnce::addJournal(const journal::Entry& stamped) { settled_.push_back(journal::encode(stamped)); }
+
 void RecordsAtOnce::stop() {
   rows_.reset();
   settled_.clear();

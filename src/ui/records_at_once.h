@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal_table.h"
 #include "platform/dbf_table.h"
 #include "server/row_entry.h"
 #include "ui/context.h"
@@ -32,6 +33,9 @@ class RecordsAtOnce {
   /// This run's rows that `unfinished` says are so go, from the server too. Throws
   /// DbfError.
   void dropOwn(const platform::RecordPredicate& unfinished);
+  /// An entry of the routine's own (a return) for the server's journal, written with the
+  /// next change passed on: both or neither.
+  void addJournal(const journal::Entry& stamped);
   /// Stops standing before the table (before it closes).
   void stop();
 

@@ -194,6 +194,36 @@ TEST_F(EntryAtOnceTest, RefreshShowsOthersRecordsAndTheClosingTakesOnlyOwnUnfini
   EXPECT_EQ(factCount(), before + 2);
 }
 
+// "Вернуть" holds the record alone, as the entry run does: refused while another edits it,
+// and made, with its journal entry, once it is free.
+TEST_F(EntryAtOnceTest, AReturnIsRefusedWhileAnotherEditsTheRecordAndMadeWhenFree) {
+  const std::string id = firstRowId();
+  const std::string original = sql("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id);
+  const test::Transcript changed = test::runScript(folder.path, steps({{go(1), set("SUMMA", "9.99"), closeBrowse}}), "change");
+  ASSERT_EQ(changed.status, 0) << changed.errors;
+  ASSERT_EQ(sql("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id), "9.99");
+  const json giveBack = json::array({{{"run", "JURNAL"}}, {{"list", "goto"}, {"row", 1}},
+                                     {{"list", "command"}, {"name", "Ctrl+Z"}}, {{"ifAsked", {{"ALERTBOX", 2}}}},
+                                     {{"list", "close"}}});
+  const std::string holds = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted AND "
+                            "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> 23128";
+  {
+    // Another accountant on the record, its list of institutions open.
+    test::Background other(folder.path, steps({{go(1), edit("ORG"), {{"wait", 600}}}}), "other");
+    ASSERT_EQ(waitFor(holds, "1"), "1") << other.output();
+    const test::Transcript refused = test::runScript(folder.path, giveBack, "refused");
+    ASSERT_EQ(refused.status, 0) << refused.errors;
+    EXPECT_NE(refused.boxes().find("Запись сейчас изменяет zatrax_admin"), std::string::npos) << refused.boxes();
+    EXPECT_EQ(sql("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id), "9.99");
+  }
+  ASSERT_EQ(waitFor(holds, "0"), "0");
+  const test::Transcript made = test::runScript(folder.path, giveBack, "made");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(made.named("ERRORBOX").size(), 0u) << made.boxes();
+  EXPECT_EQ(sql("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id), original);
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = 'V'"), "1") << "the return is in the journal";
+}
+
 // The books too: two chief accountants in the institutions at once, each record held by
 // the one editing it.
 TEST_F(EntryAtOnceTest, TwoChiefsEditOneBookAtOnceAndTheSameRecordIsRefused) {
