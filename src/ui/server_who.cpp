@@ -47,13 +47,20 @@ Lines serverHolderLines(Context& ctx, const std::filesystem::path& table) {
   Lines out;
   for (const auto& s : sessions(ctx)) {
     if (s.own) continue;
+    std::string when = s.started.size() >= 16 ? s.started.substr(11, 5) : s.started;
+    if (s.started.substr(0, 10) != formatDate(ctx.clock.today())) when = s.started.substr(0, 16);
+    const Text who = toCp866(s.user + " (" + s.host + "), \"" + routineOf(s) + "\", с " + when);
+    bool named = false;
     for (const auto& [file, exclusive] : s.tables)
-      if (file == name) {
-        std::string when = s.started.size() >= 16 ? s.started.substr(11, 5) : s.started;
-        if (s.started.substr(0, 10) != formatDate(ctx.clock.today())) when = s.started.substr(0, 16);
-        out.push_back(ru("Таблицу ") + toCp866(name) + ru(" держит: ") +
-                      toCp866(s.user + " (" + s.host + "), \"" + routineOf(s) + "\", с " + when));
-        break;
+      if (file == name && !named) {
+        out.push_back(ru("Таблицу ") + toCp866(name) + ru(" держит: ") + who);
+        named = true;
+      }
+    // On a server a table is also held record by record, by those entering at once.
+    for (const auto& [file, count] : s.records)
+      if (file == name && !named) {
+        out.push_back(ru("Записи таблицы ") + toCp866(name) + ru(" изменяет: ") + who);
+        named = true;
       }
   }
   return out;

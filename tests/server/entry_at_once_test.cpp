@@ -224,6 +224,31 @@ TEST_F(EntryAtOnceTest, AReturnIsRefusedWhileAnotherEditsTheRecordAndMadeWhenFre
   EXPECT_EQ(sql("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = 'V'"), "1") << "the return is in the journal";
 }
 
+// A restore replaces every table: it is refused while anyone edits a record, naming them.
+TEST_F(EntryAtOnceTest, ARestoreIsRefusedWhileARecordIsHeld) {
+  const test::Transcript copy = test::runScript(
+      folder.path, json::array({{{"run", "MADEZIPHDD"}}, {{"SMENU", 1}}, {{"ifAsked", {{"ALERTBOX", 1}}}},
+                                {{"ifAsked", {{"GETFILENAME", nullptr}}}}}),
+      "copy");
+  ASSERT_EQ(copy.status, 0) << copy.errors;
+  const std::string before = sql("SELECT count(*) || ' ' || sum(\"summa\") FROM zatrax.fact");
+  test::Background other(folder.path, steps({{go(1), edit("ORG"), {{"wait", 600}}}}), "other");
+  ASSERT_EQ(waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted AND "
+                    "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> 23128",
+                    "1"),
+            "1")
+      << other.output();
+  const test::Transcript restore = test::runScript(
+      folder.path, json::array({{{"run", "REZIP"}}, {{"SMENU", 1}}, {{"ifAsked", {{"ALERTBOX", 2}}}},
+                                {{"ifAsked", {{"ALERTBOX", 2}}}}, {{"ifAsked", {{"TESTANDSHOWARCHIVE", true}}}},
+                                {{"ifAsked", {{"ALERTBOX", 1}}}}, {{"ifAsked", {{"GETFILENAME", nullptr}}}}}),
+      "restore");
+  ASSERT_EQ(restore.status, 0) << restore.errors;
+  EXPECT_NE(restore.boxes().find("Восстановление невозможно"), std::string::npos) << restore.boxes();
+  EXPECT_NE(restore.boxes().find("Записи таблицы FACT.DB изменяет: zatrax_admin"), std::string::npos) << restore.boxes();
+  EXPECT_EQ(sql("SELECT count(*) || ' ' || sum(\"summa\") FROM zatrax.fact"), before);
+}
+
 // The books too: two chief accountants in the institutions at once, each record held by
 // the one editing it.
 TEST_F(EntryAtOnceTest, TwoChiefsEditOneBookAtOnceAndTheSameRecordIsRefused) {
