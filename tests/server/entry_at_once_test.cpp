@@ -249,6 +249,21 @@ TEST_F(EntryAtOnceTest, ARestoreIsRefusedWhileARecordIsHeld) {
   EXPECT_EQ(sql("SELECT count(*) || ' ' || sum(\"summa\") FROM zatrax.fact"), before);
 }
 
+// A session the administrator ends: the copy says the link broke, connects again and
+// saves on; what it saved before stays.
+TEST_F(EntryAtOnceTest, ASessionEndedByTheAdministratorIsSaidAndTheWorkGoesOn) {
+  const std::string id = firstRowId();
+  test::Background run(folder.path, steps({{go(1), set("SUMMA", "1.11"), {{"wait", 3}}, go(2), set("SUMMA", "2.22"),
+                                            closeBrowse}}),
+                       "run");
+  ASSERT_EQ(waitFor("SELECT \"summa\" FROM zatrax.fact WHERE row_id = " + id, "1.11"), "1.11") << run.output();
+  server.sql("SELECT pg_terminate_backend(pid) FROM zatrax.sessions WHERE routine <> ''");
+  ASSERT_EQ(run.wait(), 0) << run.errors();
+  const std::string out = run.output();
+  EXPECT_NE(out.find("прерывалась и восстановлена"), std::string::npos) << out;
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE \"summa\" IN (1.11, 2.22)"), "2") << out;
+}
+
 // The books too: two chief accountants in the institutions at once, each record held by
 // the one editing it.
 TEST_F(EntryAtOnceTest, TwoChiefsEditOneBookAtOnceAndTheSameRecordIsRefused) {
