@@ -222,8 +222,10 @@ TEST_F(SoakTest, TenAccountantsAndAChiefThroughAServerRestartLoseNothing) {
                                                          "acc" + std::to_string(i)));
   // The chief begins once everyone is in the entry run: a move holds the table while it
   // moves, and the entry run cannot open meanwhile.
-  for (auto& w : workers)
-    for (int i = 0; i < 3000 && w->output().find("\"call\":\"MBROW\"") == std::string::npos; ++i) ::usleep(10000);
+  for (auto& w : workers) {
+    for (int i = 0; i < 12000 && w->output().find("\"call\":\"MBROW\"") == std::string::npos; ++i) ::usleep(10000);
+    ASSERT_NE(w->output().find("\"call\":\"MBROW\""), std::string::npos) << w->output() << w->errors();
+  }
   workers.push_back(std::make_unique<test::Background>(folder, chiefSteps(year, month), "chief", "zatrax_admin"));
   std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds / 2));
   pg.restart();
