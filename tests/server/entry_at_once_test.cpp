@@ -249,6 +249,21 @@ TEST_F(EntryAtOnceTest, ARestoreIsRefusedWhileARecordIsHeld) {
   EXPECT_EQ(sql("SELECT count(*) || ' ' || sum(\"summa\") FROM zatrax.fact"), before);
 }
 
+// A record deleted in the run goes from the server at once, with its journal entry.
+TEST_F(EntryAtOnceTest, ARecordDeletedInTheRunGoesFromTheServerWithItsEntry) {
+  const std::string id = firstRowId();
+  const int before = factCount();
+  const test::Transcript t = test::runScript(
+      folder.path, steps({{go(1), {{"browse", "delete"}}, {{"ALERTBOX", 2}}, closeBrowse}}), "delete");
+  ASSERT_EQ(t.status, 0) << t.errors;
+  EXPECT_EQ(t.named("ERRORBOX").size(), 0u) << t.boxes();
+  EXPECT_EQ(factCount(), before - 1);
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.fact WHERE row_id = " + id), "0");
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.izmen WHERE \"action\" = '-' AND \"tablename\" = 'FACT.DB' "
+                "AND \"date\" = '2024-03-15'"),
+            "1");
+}
+
 // A session the administrator ends: the copy says the link broke, connects again and
 // saves on; what it saved before stays.
 TEST_F(EntryAtOnceTest, ASessionEndedByTheAdministratorIsSaidAndTheWorkGoesOn) {
