@@ -1,8 +1,9 @@
-// The actual-expenditure reports end to end on FACT.DB of 100,000 and 1,000,000
-// records: scripted answers (a half year, every source, institution, journal and КБК
-// code chosen), the report written and shown to the scripted viewer, the work files
-// deleted. Each is set beside a plain read of the same FACT.DB in the same run
-// (PRINT_ISPOLN, which also reads LIMIT.DB, beside a read of both).
+// The reports end to end on FACT.DB of 100,000 and 1,000,000 records: scripted
+// answers (the whole year 2024, every source, institution, journal and КБК code
+// chosen, as bench/compare.sh asks zatrax-script, so the two figures compare), the
+// report written and shown to the scripted viewer, the work files deleted. Each is set
+// beside a plain read of the same FACT.DB in the same run (PRINT_ISPOLN, which also
+// reads LIMIT.DB, beside a read of both).
 // BM_PRINT_FACTR_XLSX also saves the report's spreadsheet from the viewer.
 #include "reports/reports.h"
 #include "scripted_program.h"
@@ -17,13 +18,13 @@ using Report = void (*)(ui::Context&);
 
 struct Run : ScriptedProgram {
   explicit Run(std::int64_t records)
-      : ScriptedProgram("reports", records, ui::DateTime{std::chrono::year(2024) / 7 / 1, 9, 0, 0}) {}
+      : ScriptedProgram("reports", records, ui::DateTime{std::chrono::year(2024) / 12 / 20, 10, 0, 0}) {}
   // One report with every menu answered "all"; false (with the reason) when it did
   // not end in the viewer.
   // With `xlsx`, the viewer also saves the report's spreadsheet there.
   bool once(Report report, const char* viewer, std::string& why, const fs::path& xlsx = {}) {
     lib.clearTranscript();
-    lib.add(nlohmann::ordered_json::array({{{"XGET", {"2024", "1", "6"}}}}));
+    lib.add(nlohmann::ordered_json::array({{{"XGET", {"2024", "1", "12"}}}}));
     for (int i = 0; i < 4; ++i) lib.add({{"XMENU", "all"}});
     if (!xlsx.empty()) lib.add({{"XLSX", xlsx.string()}});
     report(*ctx);
