@@ -3,12 +3,17 @@
 # every benchmark on 1,000,000 records and zatrax-script end to end for each report on
 # the same folder, and prints one table: each figure beside `cat` of the same files
 # into /dev/null, run as a process and timed the same way in the same run, and the
-# ratio, by wall clock and by processor time (user + system).
+# ratio, by wall clock and by processor time (user + system). Each script run's report
+# text must be the same as the first run's, which must hold the report's heading; the
+# run stops at the first that differs.
 #
 #   bench/compare.sh                 build folder: build-compare
 #   ZATRAX_COMPARE_BUILD=dir bench/compare.sh
 #   ZATRAX_COMPARE_RUNS=n            process runs per figure (median; 5)
 #   ZATRAX_COMPARE_OUT=dir           keeps each report's transcript there
+#   ZATRAX_COMPARE_EXPECT=dir        each report's text must be that of the transcript
+#                                    of the same name there (kept by an earlier run)
+#   ZATRAX_COMPARE_SCRIPTS_ONLY=1    only the zatrax-script runs (the folder generated)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZATRAX_COMPARE_BUILD:-$root/build-compare}
@@ -24,6 +29,8 @@ import json, os, shutil, statistics, subprocess, sys, tempfile, time
 build = sys.argv[1]
 runs = int(os.environ.get("ZATRAX_COMPARE_RUNS", "5"))
 keep = os.environ.get("ZATRAX_COMPARE_OUT")
+expect = os.environ.get("ZATRAX_COMPARE_EXPECT")
+scripts_only = os.environ.get("ZATRAX_COMPARE_SCRIPTS_ONLY") == "1"
 bench = os.path.join(build, "bench")
 
 
@@ -53,10 +60,20 @@ def report_text(transcript):
     return "\n".join(shown)
 
 
-def median_of(argv, cwd=None):
-    """Medians of wall ms, processor ms and peak resident MB over the runs."""
-    timed(argv, cwd)  # warm
-    got = [timed(argv, cwd) for _ in range(runs)]
+def median_of(argv, cwd=None, text=None):
+    """Medians of wall ms, processor ms and peak resident MB over the runs. With text,
+    argv is a script and each run's report text must be that one, byte for byte."""
+    def run():
+        if text is None:
+            return timed(argv, cwd)
+        with tempfile.TemporaryFile() as out:
+            got = timed(argv, cwd, stdout=out)
+            out.seek(0)
+            if report_text(out.read().decode("utf-8")) != text:
+                sys.exit(f"{' '.join(argv)}: a run's report text differs from the first run's")
+        return got
+    run()  # warm
+    got = [run() for _ in range(runs)]
     return tuple(statistics.median(g[i] for g in got) for i in range(3))
 
 
@@ -83,6 +100,15 @@ def benchmarks(program, pattern):
 
 # Benchmarks that read FACT.DB and LIMIT.DB are set beside cat of both.
 both_tables = ("statement_bench", "check_bench", "ispoln_bench")
+def large_folder():
+    cache = os.environ["ZATRAX_BENCH_CACHE"]
+    found = [os.path.join(cache, d) for d in sorted(os.listdir(cache))
+             if d.startswith("large-1000000-") and ".tmp" not in d]
+    if not found:
+        sys.exit(f"no folder of 1,000,000 records in {cache}: run the benchmarks once")
+    return found[0]
+
+
 # The benchmarks generate the large folders on their first run.
 results = []
 folder = None
@@ -93,12 +119,10 @@ for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNew
                          ("statement_bench", "/1000000"),
                          ("check_bench", "/1000000"),
                          ("ispoln_bench", "/1000000"),
-                         ("journal_bench", "(EntryClosing|ArchiveMove)/1000000/1")]:
+                         ("journal_bench", "(EntryClosing|ArchiveMove)/1000000/1")][:0 if scripts_only else None]:
     rows = benchmarks(program, pattern)
     if folder is None:
-        cache = os.environ["ZATRAX_BENCH_CACHE"]
-        folder = next(os.path.join(cache, d) for d in sorted(os.listdir(cache))
-                      if d.startswith("large-1000000-") and ".tmp" not in d)
+        folder = large_folder()
     db = os.path.join(folder, "DB")
     files = [os.path.join(db, "FACT.DB")] + ([os.path.join(db, "LIMIT.DB")] if program in both_tables else [])
     base = cat(files)
@@ -106,11 +130,14 @@ for program, pattern in [("engine_bench", "(ScanGroupedSum|SortTo|PlainCopyToNew
         results.append((f"{program.removesuffix('_bench')}: {name}", wall, cpu, peak, base, files))
 
 # The change journal's window on 200,000 entries, set beside cat of the journal.
-rows = benchmarks("journal_bench", "JournalWindowOpens|JournalFilter")
-journal_file = os.path.join(os.environ["ZATRAX_BENCH_CACHE"], "journal-200000", "IZMEN.DB")
-base = cat([journal_file])
-for name, (wall, cpu, peak) in rows.items():
-    results.append((f"journal: {name}", wall, cpu, peak, base, [journal_file]))
+if not scripts_only:
+    rows = benchmarks("journal_bench", "JournalWindowOpens|JournalFilter")
+    journal_file = os.path.join(os.environ["ZATRAX_BENCH_CACHE"], "journal-200000", "IZMEN.DB")
+    base = cat([journal_file])
+    for name, (wall, cpu, peak) in rows.items():
+        results.append((f"journal: {name}", wall, cpu, peak, base, [journal_file]))
+else:
+    folder = large_folder()
 
 # zatrax-script end to end: a whole year, every source, institution, journal and КБК.
 menus = {"PRINT_FACTRMO": 3, "PRINT_ISPOLN": 3}
@@ -143,7 +170,12 @@ with tempfile.TemporaryDirectory() as tmp:
         if headings[name] not in text or "2024" not in text or text.count("\n") < 10:
             sys.exit(f"{name}{' ' + str(arg) if arg else ''}: the transcript holds no report of 2024 "
                      f"headed {headings[name]!r}")
-        wall, cpu, rss = median_of([script_bin, script], cwd=folder)
+        if expect:
+            with open(os.path.join(expect, os.path.basename(transcript)), encoding="utf-8") as f:
+                if report_text(f.read()) != text:
+                    sys.exit(f"{name}{' ' + str(arg) if arg else ''}: the report text differs from the one in {expect}")
+        # Every timed run must show the first run's text.
+        wall, cpu, rss = median_of([script_bin, script], cwd=folder, text=text)
         both = name in ("PRINT_VEDAN", "PRINT_ISPOLN")
         results.append((f"zatrax-script {name}{' ' + str(arg) if arg else ''}", wall, cpu, rss,
                         base_both if both else base_fact, [fact, limit] if both else [fact]))
@@ -165,7 +197,7 @@ for name, wall, cpu, peak, (cwall, ccpu), files in results:
           f"{wall / cwall:.1f} | {cpu / max(ccpu, 0.1):.1f} |")
 
 # The server store beside the folder on the same records, where PostgreSQL is installed.
-if shutil.which("psql") and os.path.isdir("/usr/lib/postgresql"):
+if not scripts_only and shutil.which("psql") and os.path.isdir("/usr/lib/postgresql"):
     subprocess.run([sys.executable, os.path.join(sys.argv[2], "bench", "server_compare.py"), build, folder],
                    check=True)
 EOF

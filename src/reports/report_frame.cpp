@@ -315,7 +315,9 @@ Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
 }
 
 bool ReportFrame::cutFactExtract(const ExtractPass& pass) {
-  auto extracted = cutExtract("FACT.DB", extractFile, pass);
+  // Nothing reads the extract after this pass: writing it (half of FACT.DB for a year)
+  // was a quarter of the report's time.
+  auto extracted = cutExtract("FACT.DB", fs::path(), pass);
   if (!extracted) return false;
   if (*extracted == 0) {
     failNoData();

@@ -228,13 +228,16 @@ class ReportFrame {
   };
   std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
                                         const ExtractPass& pass);
-  /// The pass over FACT.DB into the frame's extract; false when the report ends there
-  /// (the table could not be read, or "Данные отсутствуют!" for an empty extract).
+  /// The pass over FACT.DB choosing the frame's extract; false when the report ends
+  /// there (the table could not be read, or "Данные отсутствуют!" for an empty
+  /// extract). The reports that use it sum the records while they are chosen and
+  /// never read the extract back, so no file is written for it.
   bool cutFactExtract(const ExtractPass& pass);
   /// The same pass with the record work inlined into the read loop: `make(table,
   /// fields)` is called once the source is open and returns `take`, which sees every
   /// record and returns true for those that go into the extract. For the passes over
-  /// the big tables, where a call through std::function per record shows.
+  /// the big tables, where a call through std::function per record shows. An empty
+  /// `target` only counts the records taken.
   template <class MakeTake>
   std::optional<std::size_t> cutExtractWith(const std::string& sourceFile, const std::filesystem::path& target,
                                             MakeTake&& make, platform::OpenMode mode = platform::OpenMode::Shared) {
@@ -242,6 +245,14 @@ class ReportFrame {
     if (!t) return std::nullopt;
     RecordFields f(*t);
     auto take = make(static_cast<const platform::Table&>(*t), static_cast<const RecordFields&>(f));
+    if (target.empty()) {
+      std::size_t taken = 0;
+      t->forEach([&](const platform::RecordView& v) {
+        if (take(FactRecord(v, f))) ++taken;
+      });
+      ctx.db.closeAll();
+      return taken;
+    }
     platform::DbfWriter w(target, t->layout());
     w.skipFlush();  // a work file, deleted when the report ends
     t->forEach([&](const platform::RecordView& v) {
