@@ -57,7 +57,9 @@ void offerFurtherCopy(ui::Context& ctx, const fs::path& zip) {
     ctx.ui.ERRORBOX({ru("Не удалось сохранить копию архива в файл"), toCp866(pathAsUtf8(target))});
     return;
   }
-  copyFolderMemory().remember(target.parent_path());
+  // A copy put among the day copies is no copy on another disk, and the restore's list
+  // would show it as a copy without a date: such a folder is not offered again.
+  if (!insideFolder(target.parent_path(), ctx.pathZip())) copyFolderMemory().remember(target.parent_path());
   ctx.ui.MADEINFORM({ru("Копия архива сохранена в файл"), toCp866(pathAsUtf8(target))});
 }
 

@@ -16,6 +16,16 @@ platform::RememberedFolder copyFolderMemory() {
   return platform::RememberedFolder(platform::settingsFolder() / "zatrax" / "copies.conf");
 }
 
+bool insideFolder(const fs::path& folder, const fs::path& root) {
+  std::error_code ec;
+  const fs::path r = fs::weakly_canonical(root, ec);
+  for (fs::path p = fs::weakly_canonical(folder, ec); !p.empty(); p = p.parent_path()) {
+    if (fs::equivalent(p, r, ec)) return true;
+    if (p == p.root_path()) break;
+  }
+  return false;
+}
+
 fs::path furtherCopyFolder(const fs::path& fallback) {
   // A flash drive taken out since, or mounted elsewhere now, is not offered.
   if (auto last = copyFolderMemory().last())

@@ -18,6 +18,9 @@ std::string furtherCopyName(std::chrono::year_month_day day);
 /// ~/.config/zatrax/copies.conf).
 platform::RememberedFolder copyFolderMemory();
 
+/// Whether `folder` is `root` or lies under it.
+bool insideFolder(const std::filesystem::path& folder, const std::filesystem::path& root);
+
 /// The folder a further copy is offered in and a copy elsewhere is looked for: the one
 /// remembered while it is still there and writable, else removableOrHome(fallback).
 std::filesystem::path furtherCopyFolder(const std::filesystem::path& fallback);

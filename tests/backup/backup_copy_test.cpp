@@ -222,6 +222,22 @@ TEST_F(BackupTest, AFurtherCopyIsOfferedUnderItsDateWhereTheLastOneWent) {
   }
 }
 
+// A further copy saved among the day copies is kept, but its folder is not offered again:
+// it is on the same disk, and the restore's list would show it as a copy without a date.
+TEST_F(BackupTest, AFurtherCopyPutIntoTheZipFolderIsNotOfferedThereAgain) {
+  today(2010, 2, 1);
+  answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", ctx->pathZip().string()}}}));
+  run("MADEZIPHDD");
+  ASSERT_TRUE(fs::exists(ctx->pathZip() / "ZATRAX_01-02-2010.ZIP"));
+  lib.clearTranscript();
+  today(2010, 2, 2);
+  answer(ordered_json::array({{{"SMENU", 1}}, {{"ALERTBOX", 1}}, {{"GETFILENAME", nullptr}}}));
+  run("MADEZIPHDD");
+  const fs::path offered = calls("GETFILENAME").at(0)["path"].get<std::string>();
+  std::error_code ec;
+  EXPECT_FALSE(fs::equivalent(offered.parent_path(), ctx->pathZip(), ec)) << offered;
+}
+
 TEST_F(BackupTest, ButtonMenuOffersCopyAndRestore) {
   today(2010, 2, 1);
   answer(ordered_json::array({{{"BUTMENU", {1}}}, {{"SMENU", 1}}, {{"ALERTBOX", 2}}}));
