@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "ui/server_link.h"
 #include "platform/path_text.h"
 #include "platform/who.h"
 #include "server/moves.h"
@@ -80,16 +81,6 @@ void workOnServer(ui::Context& ctx, std::unique_ptr<server::PgConnection> connec
   });
 }
 
-namespace {
-
-void tellReconnected(ui::Context& ctx) {
-  ctx.ui.MADEINFORM({ru("Связь с сервером ") + ctx.server->connection->name() + ru(" прерывалась и восстановлена."),
-                     ru("Что было записано на сервер, сохранено; изменение, не дошедшее до сервера до"),
-                     ru("разрыва, не сохранено. Проверьте последние изменения.")});
-}
-
-}  // namespace
-
 bool keepServerConnection(ui::Context& ctx, bool afterRoutine) {
   if (!ctx.server) return true;
   if (ctx.server->connection->broken()) {
@@ -104,7 +95,7 @@ bool keepServerConnection(ui::Context& ctx, bool afterRoutine) {
     }
   }
   // Also when a routine connected again by itself on the way.
-  if (afterRoutine && ctx.server->connection->takeReconnected()) tellReconnected(ctx);
+  if (afterRoutine) ui::tellIfReconnected(ctx);
   return true;
 }
 

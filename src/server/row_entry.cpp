@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 namespace zatrax::server {
 namespace {
 
-// The table holds' first key (working_copies): a move or a restore holds it whole.
-constexpr const char* kTableClass = "23128";
-
 const ServerTable& serverTableFor(const Table& t) {
   const ServerTable* st = serverTableOf(t.path().filename().string());
   if (!st) throw DbfError(DbfError::Kind::Io, ru("Таблицы ") + upperAscii(t.path().filename().string()) + ru(" нет на сервере."), t.path());
@@ -200,9 +197,7 @@ std::vector<std::optional<std::string>> RowEntry::values(std::string_view record
 }
 
 void RowEntry::requireTableFree() {
-  PgResult r = c_.exec(std::string("SELECT pg_try_advisory_xact_lock_shared(") + kTableClass + ", hashtext($1))",
-                       {st_.name});
-  if (r.value(0, 0) == "t") return;
+  if (shareTableForTransaction(c_, st_)) return;
   const auto holders = tableHolders(c_, st_);
   refuse(table_, ru("Таблица ") + st_.file + ru(" сейчас занята целиком") +
                      (holders.empty() ? Text() : ru(": ") + holderWords(holders.front())) +

@@ -3,9 +3,6 @@
 namespace zatrax::server {
 namespace {
 
-// The table holds' first key (working_copies): a whole table held, shared or not.
-constexpr const char* kTableClass = "23128";
-
 std::string rowKey(PgConnection& c, const ServerTable& t, std::int64_t rowId) {
   // The second key is 32 bits: ids beyond that share a hold, which only holds too much.
   return "hashtext('zxrow:' || " + c.literal(t.name) + "), " + std::to_string(rowId % 2147483648LL) + "::int";
@@ -61,8 +58,14 @@ std::vector<HeldRow> rowsHeldByOthers(PgConnection& c, const ServerTable& table)
   return out;
 }
 
+bool shareTableForTransaction(PgConnection& c, const ServerTable& table) {
+  return c.exec("SELECT pg_try_advisory_xact_lock_shared(" + std::to_string(kTableHoldClass) + ", hashtext($1))",
+                {table.name})
+             .value(0, 0) == "t";
+}
+
 std::vector<Holder> tableHolders(PgConnection& c, const ServerTable& table) {
-  return holdersWhere(c, "l.classid = " + std::string(kTableClass) + " AND l.objid::bigint = (hashtext($1)::bigint & 4294967295)",
+  return holdersWhere(c, "l.classid = " + std::to_string(kTableHoldClass) + " AND l.objid::bigint = (hashtext($1)::bigint & 4294967295)",
                       {table.name});
 }
 

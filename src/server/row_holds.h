@@ -14,6 +14,10 @@
 
 namespace zatrax::server {
 
+/// The first key of a whole table's hold (the second is hashtext of its name): the
+/// program's own advisory locks, apart from other programs'.
+inline constexpr int kTableHoldClass = 0x5A58;
+
 /// Who holds something: the login and the workstation (its name and address).
 struct Holder {
   std::string user;
@@ -38,6 +42,9 @@ void releaseRow(PgConnection& c, const ServerTable& table, std::int64_t rowId);
 Holder rowHolder(PgConnection& c, const ServerTable& table, std::int64_t rowId);
 /// The rows of `table` that other sessions hold.
 std::vector<HeldRow> rowsHeldByOthers(PgConnection& c, const ServerTable& table);
+/// Inside a transaction: a share in `table`'s whole hold until it ends, so that nothing
+/// is saved while another holds the table whole (a move, a restore). False when one does.
+bool shareTableForTransaction(PgConnection& c, const ServerTable& table);
 /// Who holds `table` whole other than this session, exclusively or not.
 std::vector<Holder> tableHolders(PgConnection& c, const ServerTable& table);
 

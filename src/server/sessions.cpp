@@ -47,7 +47,8 @@ std::vector<SessionInfo> serverSessions(PgConnection& c) {
   PgResult h = c.exec(
       "SELECT l.pid, t.name, l.mode = 'ExclusiveLock' FROM pg_locks l "
       "JOIN zatrax.table_versions t ON l.objid::bigint = (hashtext(t.name)::bigint & 4294967295) "
-      "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 23128 AND l.objsubid = 2 "
+      "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = " + std::to_string(kTableHoldClass) +
+      " AND l.objsubid = 2 "
       "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) ORDER BY 2");
   for (int i = 0; i < h.rows(); ++i) {
     auto it = byPid.find(std::string(h.value(i, 0)));

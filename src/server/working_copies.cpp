@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 namespace zatrax::server {
 namespace {
 
-// The holds' first key: the program's own advisory locks, apart from other programs'.
-constexpr int kHoldClass = 0x5A58;
 constexpr int kPushClass = 0x5A59;
 
 // FNV-1a from a given start. Kept between starts, so the hashes must not depend on the
@@ -73,10 +71,12 @@ WorkingCopies::~WorkingCopies() {
 }
 
 // .state/FACT.DB: the server's change count the copy is at, the file as it was then,
-// and the server's row id and hashes of each record it holds.
+// and the server's row id and hashes of each record it holds, in the file's order (the
+// entry at once numbers records by it; a state of the older layout, in another order, is
+// not taken).
 void WorkingCopies::saveState(const Copy& c) const {
   if (!place_.kept()) return;
-  std::string bytes = "ZXWC2";
+  std::string bytes = "ZXWC3";
   auto put = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
   put(c.version);
   put(static_cast<std::uint64_t>(c.stamp.size));
@@ -96,7 +96,7 @@ void WorkingCopies::saveState(const Copy& c) const {
 bool WorkingCopies::restoreState(Copy& c) {
   std::ifstream in(stateOf(c), std::ios::binary);
   char head[5 + 6 * 8];
-  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC2") return false;
+  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC3") return false;
   std::size_t at = 5;
   auto get = [&](auto& v) {
     std::memcpy(&v, head + at, sizeof v);
@@ -385,7 +385,7 @@ std::optional<ServerError> WorkingCopies::takeFailure() {
 
 void WorkingCopies::hold(const Copy& c, OpenMode mode) {
   const char* fn = mode == OpenMode::Exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared";
-  PgResult r = c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))",
+  PgResult r = c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kTableHoldClass) + ", hashtext($1))",
                        {c.table->name});
   if (r.value(0, 0) != "t") {
     Text said = ru("Таблица ") + c.table->file + ru(" занята другим пользователем!");
@@ -410,7 +410,7 @@ void WorkingCopies::hold(const Copy& c, OpenMode mode) {
 std::optional<Text> WorkingCopies::heldRecords(const Copy& c) {
   std::vector<HeldRow> held = rowsHeldByOthers(c_, *c.table);
   if (held.empty()) return std::nullopt;
-  const bool byMonth = months_ && c.table->layout.size() > 0 &&
+  const bool byMonth = months_ &&
                        std::any_of(c.table->layout.begin(), c.table->layout.end(), [](const FieldDef& f) { return f.name == "MONTH"; }) &&
                        std::any_of(c.table->layout.begin(), c.table->layout.end(), [](const FieldDef& f) { return f.name == "YEAR"; });
   if (byMonth) {
@@ -447,14 +447,7 @@ WorkingCopies::MonthsConcerned::~MonthsConcerned() {
 
 void WorkingCopies::release(const Copy& c, OpenMode mode) {
   const char* fn = mode == OpenMode::Exclusive ? "pg_advisory_unlock" : "pg_advisory_unlock_shared";
-  c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kHoldClass) + ", hashtext($1))", {c.table->name});
-}
-
-bool WorkingCopies::aligned(Copy& c) {
-  Busy busy(busy_);
-  readRows(c);
-  auto t = Table::open(fileOf(c), OpenMode::Shared);
-  return t->recCount() == c.rows.size();
+  c_.exec(std::string("SELECT ") + fn + "(" + std::to_string(kTableHoldClass) + ", hashtext($1))", {c.table->name});
 }
 
 void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
@@ -475,8 +468,7 @@ void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
       // before goes to the server first.
       if (c->atOnce && c->opened == 0 && changed(*c)) push({c});
       // A copy with changes of its own not yet passed on is never replaced.
-      if (c->opened == 0 && !changed(*c) &&
-          (serverVersion(*c) != c->version || (c->atOnce && !aligned(*c)))) {
+      if (c->opened == 0 && !changed(*c) && serverVersion(*c) != c->version) {
         PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         fetch(*c);
         tx.commit();

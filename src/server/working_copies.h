@@ -85,7 +85,7 @@ class WorkingCopies : public platform::TableGate {
   struct Copy {
     const ServerTable* table = nullptr;
     std::int64_t version = -1;  // the server's change count it was fetched or pushed at
-    std::vector<Row> rows;      // the server's rows it holds
+    std::vector<Row> rows;      // the server's rows it holds, in the file's order
     bool rowsRead = true;       // rows are read from the kept state only when a change needs them
     Stamp stamp;                // the file as it was then
     int opened = 0;             // work areas of this program that have it open
@@ -101,7 +101,6 @@ class WorkingCopies : public platform::TableGate {
   std::int64_t serverVersion(const Copy& c);
   std::int64_t fetchRows(const ServerTable& st, const std::filesystem::path& target, std::vector<Row>& rows);
   void fetch(Copy& c);
-  bool aligned(Copy& c);
   std::optional<platform::Text> heldRecords(const Copy& c);
   void push(const std::vector<Copy*>& dirty);
   void hold(const Copy& c, platform::OpenMode mode);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "journal/journal_table.h"
+#include "ui/server_link.h"
 
 using namespace zatrax::platform;
 
@@ -42,9 +43,7 @@ void RecordsAtOnce::offer(BrowseSpec& spec) {
   spec.editing = [this](Browse&) {
     auto refusal = rows_->editing();
     // The run connected again on its way: said at once, not only when it closes.
-    if (ctx_.server->connection->takeReconnected())
-      ctx_.ui.MADEINFORM({ru("Связь с сервером ") + ctx_.server->connection->name() + ru(" прерывалась и восстановлена."),
-                          ru("Что было записано на сервер, сохранено; последнее изменение проверьте.")});
+    tellIfReconnected(ctx_);
     return refusal;
   };
   spec.rowLeft = [this](Browse&) {

@@ -10,6 +10,7 @@
 #include "sample_on_server.h"
 #include "script_run.h"
 #include "server/pg_connection.h"
+#include "server/row_holds.h"
 #include "server/server_tables.h"
 #include "support/server_database.h"
 #include "support/temp_folder.h"
@@ -206,7 +207,8 @@ TEST_F(EntryAtOnceTest, AReturnIsRefusedWhileAnotherEditsTheRecordAndMadeWhenFre
                                      {{"list", "command"}, {"name", "Ctrl+Z"}}, {{"ifAsked", {{"ALERTBOX", 2}}}},
                                      {{"list", "close"}}});
   const std::string holds = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted AND "
-                            "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> 23128";
+                            "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> " +
+                            std::to_string(server::kTableHoldClass);
   {
     // Another accountant on the record, its list of institutions open.
     test::Background other(folder.path, steps({{go(1), edit("ORG"), {{"wait", 600}}}}), "other");
@@ -234,7 +236,8 @@ TEST_F(EntryAtOnceTest, ARestoreIsRefusedWhileARecordIsHeld) {
   const std::string before = sql("SELECT count(*) || ' ' || sum(\"summa\") FROM zatrax.fact");
   test::Background other(folder.path, steps({{go(1), edit("ORG"), {{"wait", 600}}}}), "other");
   ASSERT_EQ(waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted AND "
-                    "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> 23128",
+                    "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND classid <> " +
+                        std::to_string(server::kTableHoldClass),
                     "1"),
             "1")
       << other.output();

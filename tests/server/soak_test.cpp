@@ -308,7 +308,6 @@ TEST_F(SoakTest, TenAccountantsAndAChiefThroughAServerRestartLoseNothing) {
   EXPECT_GT(reports, 0u) << "the chief printed the month";
   EXPECT_EQ(told, static_cast<std::size_t>(kAccountants + 1)) << "every copy said the link broke";
   EXPECT_GT(refusals, 0u) << "the two on the first record met";
-  db.sql("SELECT 1");
 }
 
 }  // namespace
