@@ -58,9 +58,24 @@ RowEntry::~RowEntry() {
   if (table_.watcher() == this) table_.watch(inner_);
   try {
     left();
+    keepIfInStep();
   } catch (const std::exception&) {
-    // The hold goes with the session all the same.
+    // The hold goes with the session all the same; the copy is taken afresh next time.
   }
+}
+
+// Every record is then a row of the server's as this copy last read it or as it saved
+// it, so the copy needs only what changed since.
+void RowEntry::keepIfInStep() {
+  follow();
+  if (!inStep_ || !pending_.empty()) return;
+  std::vector<std::int64_t> ids;
+  ids.reserve(rows_.size());
+  for (const auto& r : rows_) {
+    if (r.id == 0 || r.deleting) return;
+    ids.push_back(r.id);
+  }
+  copies_.keepEntered(table_.path(), std::move(ids));
 }
 
 void RowEntry::follow() {
@@ -360,7 +375,11 @@ void RowEntry::settle() {
       attempt();
     }
   } catch (const ServerError& e) {
+    inStep_ = false;
     throw asRefusal(e, table_);
+  } catch (...) {
+    inStep_ = false;
+    throw;
   }
   const std::uint32_t first = changes.front().recno;
   for (auto& d : done) d();
@@ -411,6 +430,7 @@ void RowEntry::dropOwnIncomplete(const RecordPredicate& incomplete) {
       writeJournal(entries);
       tx.commit();
     } catch (const ServerError& e) {
+      inStep_ = false;
       throw asRefusal(e, table_);
     }
   }

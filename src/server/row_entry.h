@@ -89,6 +89,8 @@ class RowEntry : public platform::RecordChangeObserver {
   void requireTableFree();
   /// The session's holds went with a broken connection.
   void lostHolds();
+  /// At the end: the working copy kept as in step with the server when it is.
+  void keepIfInStep();
 
   WorkingCopies& copies_;
   PgConnection& c_;
@@ -102,6 +104,7 @@ class RowEntry : public platform::RecordChangeObserver {
   std::int64_t heldId_ = 0;  // the row held for editing (0: none)
   std::unordered_set<std::int64_t> ownIds_;  // rows this run added to the server
   std::vector<Pending> pending_;
+  bool inStep_ = true;  // no change of this copy's was refused or left unsaved
 };
 
 }  // namespace zatrax::server

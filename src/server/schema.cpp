@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "server/change_log.h"
 #include "server/office_roles.h"
 #include "server/sessions.h"
 #include "server/server_tables.h"
@@ -26,6 +27,8 @@ const std::vector<std::string>& upgrades() {
       std::string(kCountChange) + ";\n" + rightsSql() + sessionsSql(),
       // 3: records changed in place, where several accountants enter at once.
       rightsSql(),
+      // 4: the rows' writing transactions and the deletions, to bring a copy up to date.
+      changeLogSql() + rightsSql(),
   };
   return steps;
 }
@@ -67,7 +70,7 @@ void createTables(PgConnection& c) {
     if (!t.key.empty() && t.key.front() == "YEAR")
       c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");
   }
-  c.execScript(rightsSql() + sessionsSql());
+  c.execScript(changeLogSql() + rightsSql() + sessionsSql());
 }
 
 void initDatabase(PgConnection& c) {

@@ -6,7 +6,7 @@
 namespace zatrax::server {
 
 /// The layout version this program makes and works with.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 /// The version the database holds; 0 when it holds no tables of the program.
 int schemaVersion(PgConnection& c);

@@ -7,6 +7,8 @@
 
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
+#include "server/change_log.h"
+#include "server/copy_merge.h"
 #include "server/copy_text.h"
 #include "server/row_holds.h"
 
@@ -70,20 +72,24 @@ WorkingCopies::~WorkingCopies() {
   if (platform::tableGate() == this) platform::setTableGate(nullptr);
 }
 
-// .state/FACT.DB: the server's change count the copy is at, the file as it was then,
-// and the server's row id and hashes of each record it holds, in the file's order (the
-// entry at once numbers records by it; a state of the older layout, in another order, is
-// not taken).
+constexpr std::size_t kStateHead = 5 + 6 * 8;
+
+// .state/FACT.DB: the server's change count the copy is at, the file as it was then, the
+// server's count of emptyings and its snapshot then, and the server's row id and hashes
+// of each record it holds, in the file's order (the entry at once numbers records by it;
+// a state of an older layout is not taken).
 void WorkingCopies::saveState(const Copy& c) const {
   if (!place_.kept()) return;
-  std::string bytes = "ZXWC3";
+  std::string bytes = "ZXWC4";
   auto put = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
   put(c.version);
   put(static_cast<std::uint64_t>(c.stamp.size));
   put(c.stamp.changed);
   put(c.stamp.identity);
   put(static_cast<std::uint64_t>(c.rows.size()));
-  put(std::uint64_t{0});  // room for what a later layout of the state adds
+  put(c.emptied);
+  put(static_cast<std::uint64_t>(c.snapshot.size()));
+  bytes += c.snapshot;
   for (const auto& r : c.rows) {
     put(r.id);
     put(r.h1);
@@ -95,22 +101,27 @@ void WorkingCopies::saveState(const Copy& c) const {
 // Only the head is read at start: a report never needs the rows, a change reads them.
 bool WorkingCopies::restoreState(Copy& c) {
   std::ifstream in(stateOf(c), std::ios::binary);
-  char head[5 + 6 * 8];
-  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC3") return false;
+  char head[kStateHead + 8];
+  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC4") return false;
   std::size_t at = 5;
   auto get = [&](auto& v) {
     std::memcpy(&v, head + at, sizeof v);
     at += sizeof v;
   };
-  std::int64_t version = 0;
-  std::uint64_t size = 0, count = 0;
+  std::int64_t version = 0, emptied = 0;
+  std::uint64_t size = 0, count = 0, snapshotSize = 0;
   Stamp stamp;
-  get(version), get(size), get(stamp.changed), get(stamp.identity), get(count);
+  get(version), get(size), get(stamp.changed), get(stamp.identity), get(count), get(emptied), get(snapshotSize);
   stamp.size = size;
   std::error_code ec;
-  if (fs::file_size(stateOf(c), ec) != sizeof head + count * sizeof(Row)) return false;
+  if (snapshotSize > 100000 || fs::file_size(stateOf(c), ec) != sizeof head + snapshotSize + count * sizeof(Row))
+    return false;
   if (stamp != stampOf(c)) return false;  // changed and never passed on: not to be trusted
+  std::string snapshot(snapshotSize, '\0');
+  if (!in.read(snapshot.data(), static_cast<std::streamsize>(snapshotSize))) return false;
   c.version = version;
+  c.emptied = emptied;
+  c.snapshot = snapshotText(snapshot) ? snapshot : std::string();
   c.stamp = stamp;
   c.rows.clear();
   c.rowsRead = false;
@@ -120,13 +131,12 @@ bool WorkingCopies::restoreState(Copy& c) {
 void WorkingCopies::readRows(Copy& c) {
   if (c.rowsRead) return;
   std::ifstream in(stateOf(c), std::ios::binary);
-  in.seekg(5 + 6 * 8);
-  std::uint64_t count = 0;
-  {
-    std::ifstream head(stateOf(c), std::ios::binary);
-    head.seekg(5 + 4 * 8);
-    head.read(reinterpret_cast<char*>(&count), sizeof count);
-  }
+  std::uint64_t count = 0, snapshotSize = 0;
+  in.seekg(5 + 4 * 8);
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  in.seekg(kStateHead);
+  in.read(reinterpret_cast<char*>(&snapshotSize), sizeof snapshotSize);
+  in.seekg(static_cast<std::streamoff>(kStateHead + 8 + snapshotSize));
   c.rows.resize(count);
   for (auto& r : c.rows) {
     in.read(reinterpret_cast<char*>(&r.id), sizeof r.id);
@@ -140,6 +150,11 @@ void WorkingCopies::readRows(Copy& c) {
 
 void WorkingCopies::prepare() {
   Busy busy(busy_);
+  try {
+    pruneChangeLog(c_);
+  } catch (const ServerError&) {
+    // Tried again at the next start; until then the log is only longer.
+  }
   for (auto& [name, c] : copies_) {
     if (restoreState(c)) continue;
     DbfWriter(fileOf(c), c.table->layout).commit();
@@ -169,10 +184,19 @@ std::int64_t WorkingCopies::serverVersion(const Copy& c) {
 
 // Inside the caller's transaction, so that the version read goes with the rows. The
 // rows come in the file's order.
-std::int64_t WorkingCopies::fetchRows(const ServerTable& st, const fs::path& target, std::vector<Row>& rows) {
+WorkingCopies::Fetched WorkingCopies::fetchRows(const ServerTable& st, const fs::path& target,
+                                                std::vector<Row>& rows) {
   Busy busy(busy_);
-  PgResult v = c_.exec("SELECT version FROM zatrax.table_versions WHERE name = $1", {st.name});
-  const std::int64_t version = v.rows() == 0 ? 0 : std::stoll(std::string(v.value(0, 0)));
+  PgResult v = c_.exec("SELECT version, emptied, pg_current_snapshot()::text FROM zatrax.table_versions WHERE name = $1",
+                       {st.name});
+  Fetched fetched{0, "", 0};
+  if (v.rows() != 0) {
+    fetched.version = std::stoll(std::string(v.value(0, 0)));
+    fetched.emptied = std::stoll(std::string(v.value(0, 1)));
+    fetched.snapshot = std::string(v.value(0, 2));
+  } else {
+    fetched.snapshot = currentSnapshot(c_);
+  }
   DbfWriter w(target, st.layout);
   w.skipFlush();  // a working copy: the server holds the data
   rows.clear();
@@ -195,15 +219,127 @@ std::int64_t WorkingCopies::fetchRows(const ServerTable& st, const fs::path& tar
                w.add(rec.data());
              });
   w.commit();
-  return version;
+  return fetched;
 }
 
 void WorkingCopies::fetch(Copy& c) {
   std::vector<Row> rows;
-  const std::int64_t version = fetchRows(*c.table, fileOf(c), rows);
+  const Fetched fetched = fetchRows(*c.table, fileOf(c), rows);
   c.rows = std::move(rows);
   c.rowsRead = true;
-  c.version = version;
+  c.version = fetched.version;
+  c.snapshot = fetched.snapshot;
+  c.emptied = fetched.emptied;
+  c.stamp = stampOf(c);
+  c.written = false;
+  saveState(c);
+}
+
+namespace {
+
+bool sameLayout(const Layout& a, const Layout& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const FieldDef& x, const FieldDef& y) {
+           return x.name == y.name && x.type == y.type && x.length == y.length && x.decimals == y.decimals;
+         });
+}
+
+}  // namespace
+
+bool WorkingCopies::freshen(Copy& c) {
+  if (c.snapshot.empty() || c.version < 0) return false;
+  Busy busy(busy_);
+  const ServerTable& st = *c.table;
+  std::optional<TableChanges> changes = changesSince(c_, st, c.snapshot, c.emptied);
+  if (!changes) return false;
+  readRows(c);
+  // Most of the table changed (a restore, a move of a year): whole it comes in the key's order.
+  if (changes->rows.size() + changes->gone.size() > std::max<std::size_t>(1000, c.rows.size() / 4)) return false;
+  const fs::path file = fileOf(c);
+  auto t = Table::open(file, OpenMode::Exclusive);
+  if (!sameLayout(t->layout(), st.layout) || t->recCount() != c.rows.size()) return false;
+  std::vector<std::int64_t> ids;
+  ids.reserve(c.rows.size());
+  for (const auto& r : c.rows) ids.push_back(r.id);
+  CopyInStep step{ids, {}, {changes->gone.begin(), changes->gone.end()}};
+  for (auto& row : changes->rows) {
+    std::string rec(t->recordLength() - 1, ' ');
+    for (std::size_t i = 0; i < st.layout.size(); ++i)
+      if (!putDbfField(rec.data(), t->layout()[i], row.fields[i], row.nulls[i]))
+        throw ServerError(ServerError::Kind::Data, {ru("Таблица ") + st.file + ru(" на сервере: значение поля ") +
+                                                        st.layout[i].name + ru(" не помещается в поле таблицы:"),
+                                                    toCp866(row.fields[i])});
+    step.changed.push_back({row.id, std::move(rec)});
+  }
+  std::vector<std::uint32_t> at;
+  if (step.changed.empty() && step.gone.empty()) {
+    // Only the snapshot moves on.
+  } else if (changesInPlace(*t, step, st.key, at)) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      t->goTo(at[i] + 1);
+      t->setRecord(step.changed[i].bytes);
+      const RowKey k = keyOf(step.changed[i].bytes);
+      c.rows[at[i]].h1 = k.h1;
+      c.rows[at[i]].h2 = k.h2;
+    }
+  } else {
+    const fs::path merged = folder_ / ("~" + st.file);
+    Origins origins;
+    {
+      DbfWriter w(merged, t->layout());
+      w.skipFlush();  // a working copy: the server holds the data
+      origins = mergeChanges(*t, step, st.key, w);
+      w.commit();
+    }
+    t.reset();
+    fs::rename(merged, file);
+    std::vector<Row> rows;
+    rows.reserve(origins.size());
+    for (std::int64_t o : origins) {
+      if (o >= 0) {
+        rows.push_back(c.rows[static_cast<std::size_t>(o)]);
+        continue;
+      }
+      const ServerRecord& r = step.changed[static_cast<std::size_t>(-1 - o)];
+      const RowKey k = keyOf(r.bytes);
+      rows.push_back({r.id, k.h1, k.h2});
+    }
+    c.rows = std::move(rows);
+  }
+  t.reset();
+  c.version = changes->version;
+  c.snapshot = changes->snapshot;
+  c.stamp = stampOf(c);
+  c.written = false;
+  saveState(c);
+  return true;
+}
+
+void WorkingCopies::keepEntered(const fs::path& table, std::vector<std::int64_t> ids) {
+  if (Copy* c = copyOf(table); c && c->atOnce) c->entered = std::move(ids);
+}
+
+// The file is what the server held at the copy's snapshot with this run's own changes,
+// which the server has too: it is in step at that snapshot, and the changes since (its
+// own among them) bring it up to date.
+void WorkingCopies::keepAsEntered(Copy& c) {
+  Busy busy(busy_);
+  std::vector<std::int64_t> ids = std::move(*c.entered);
+  c.entered.reset();
+  std::vector<Row> rows;
+  rows.reserve(ids.size());
+  {
+    auto t = Table::open(fileOf(c), OpenMode::Shared);
+    if (t->recCount() != ids.size()) throw DbfError(DbfError::Kind::Io, "", fileOf(c));
+    const std::size_t width = t->recordLength() - 1;
+    t->forEach([&](const RecordView& r) {
+      const RowKey k = keyOf(std::string_view(r.data() + 1, width));
+      rows.push_back({0, k.h1, k.h2});
+    });
+  }
+  if (rows.size() != ids.size()) throw DbfError(DbfError::Kind::Io, "", fileOf(c));
+  for (std::size_t i = 0; i < ids.size(); ++i) rows[i].id = ids[i];
+  c.rows = std::move(rows);
+  c.rowsRead = true;
   c.stamp = stampOf(c);
   c.written = false;
   saveState(c);
@@ -243,7 +379,7 @@ void WorkingCopies::entryAtOnce(const fs::path& table, bool on) {
 void WorkingCopies::freshenAll() {
   PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   for (auto& [name, c] : copies_)
-    if (c.opened == 0 && !changed(c) && serverVersion(c) != c.version) fetch(c);
+    if (c.opened == 0 && !changed(c) && serverVersion(c) != c.version) update(c);
   tx.commit();
 }
 
@@ -470,7 +606,7 @@ void WorkingCopies::opening(const fs::path& table, OpenMode mode) {
       // A copy with changes of its own not yet passed on is never replaced.
       if (c->opened == 0 && !changed(*c) && serverVersion(*c) != c->version) {
         PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        fetch(*c);
+        update(*c);
         tx.commit();
       }
     } catch (...) {
@@ -490,8 +626,15 @@ void WorkingCopies::closed(const fs::path& table, OpenMode mode, bool written) n
   if (!c || c->opened <= 0) return;
   --c->opened;
   if (c->atOnce) {
-    // Its records went to the server one by one; the file is in no order of the
-    // server's, so the next opening takes the table afresh.
+    if (c->entered && !c->snapshot.empty()) try {
+        keepAsEntered(*c);
+        return;
+      } catch (const std::exception&) {
+        // Taken afresh at the next opening, as below.
+      }
+    // Its records went to the server one by one and it is not known to be in step with
+    // them, so the next opening takes the table afresh.
+    c->entered.reset();
     c->version = -1;
     c->rows.clear();
     c->rowsRead = true;
@@ -520,7 +663,7 @@ void WorkingCopies::reading(const fs::path& table) {
   try {
     if (serverVersion(*c) == c->version) return;
     PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    fetch(*c);
+    update(*c);
     tx.commit();
   } catch (const ServerError& e) {
     throw asTableError(e, table);

@@ -54,6 +54,10 @@ class WorkingCopies : public platform::TableGate {
   void entryAtOnce(const std::filesystem::path& table, bool on);
   /// The server's row ids of the open copy's records, in the file's order.
   std::vector<std::int64_t> rowIds(const std::filesystem::path& table);
+  /// The entry at once ends with its file in step with the server: every record the
+  /// server's row `ids[i]`, each change of its own saved there. The copy is then kept at
+  /// its closing and brought up to date at the next opening instead of fetched whole.
+  void keepEntered(const std::filesystem::path& table, std::vector<std::int64_t> ids);
   /// The server's rows of `table` written into `target` as a DBF file in the key's order,
   /// from one snapshot; their row ids in that order. Throws DbfError.
   std::vector<std::int64_t> fetchInto(const std::filesystem::path& table, const std::filesystem::path& target);
@@ -92,6 +96,14 @@ class WorkingCopies : public platform::TableGate {
     bool written = false;       // written since it was last in step with the server
     std::vector<platform::OpenMode> kept;  // holds kept after closing until the change is passed on
     bool atOnce = false;        // entered at once: held record by record
+    std::string snapshot;       // the server's snapshot it is in step with ("": none)
+    std::int64_t emptied = 0;   // the server's count of emptyings of the table then
+    std::optional<std::vector<std::int64_t>> entered;  // row ids the entry at once ended with
+  };
+  struct Fetched {
+    std::int64_t version;
+    std::string snapshot;
+    std::int64_t emptied;
   };
 
   Copy* copyOf(const std::filesystem::path& table);
@@ -99,8 +111,15 @@ class WorkingCopies : public platform::TableGate {
   Stamp stampOf(const Copy& c) const;
   bool changed(const Copy& c) const { return c.written || stampOf(c) != c.stamp; }
   std::int64_t serverVersion(const Copy& c);
-  std::int64_t fetchRows(const ServerTable& st, const std::filesystem::path& target, std::vector<Row>& rows);
+  Fetched fetchRows(const ServerTable& st, const std::filesystem::path& target, std::vector<Row>& rows);
   void fetch(Copy& c);
+  /// Brought up to date by the rows changed since it was fetched; false when that
+  /// cannot be (then it is fetched whole).
+  bool freshen(Copy& c);
+  void update(Copy& c) {
+    if (!freshen(c)) fetch(c);
+  }
+  void keepAsEntered(Copy& c);
   std::optional<platform::Text> heldRecords(const Copy& c);
   void push(const std::vector<Copy*>& dirty);
   void hold(const Copy& c, platform::OpenMode mode);

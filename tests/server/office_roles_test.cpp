@@ -176,7 +176,17 @@ TEST_F(OfficeRolesTest, ThroughAPlainConnectionALoginCanDoNoMoreThanItsRole) {
   server::PgConnection clerk("host=" + server.socket() + " port=" + server.port() + " dbname=" + server.name() +
                              " user=" + login("clerk"));
   clerk.exec("INSERT INTO zatrax.fact (\"year\", \"month\", \"summa\") VALUES (2024, 2, 5)");
+  clerk.exec("UPDATE zatrax.fact SET \"summa\" = 6 WHERE \"month\" = 2");
+  const std::string id(
+      clerk.exec("INSERT INTO zatrax.fact (\"year\", \"month\", \"summa\") VALUES (2024, 3, 7) RETURNING row_id")
+          .value(0, 0));
+  // Its deletion is logged for the others' copies, though the log itself is not the clerk's to write.
+  clerk.exec("DELETE FROM zatrax.fact WHERE row_id = " + id);
+  EXPECT_EQ(std::string(clerk.exec("SELECT count(*) FROM zatrax.gone_rows WHERE tbl = 'fact' AND row_id = " + id)
+                            .value(0, 0)),
+            "1");
   for (const char* forbidden : {"DELETE FROM zatrax.izmen", "UPDATE zatrax.izmen SET \"note\" = 'x'",
+                                "DELETE FROM zatrax.gone_rows", "INSERT INTO zatrax.gone_rows VALUES ('fact', 1)",
                                 "DELETE FROM zatrax.kod", "INSERT INTO zatrax.uch (\"nom\") VALUES (9)",
                                 "UPDATE zatrax.table_versions SET version = 0"}) {
     SCOPED_TRACE(forbidden);

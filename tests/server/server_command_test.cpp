@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+#include "server/schema.h"
 #include "server/server_config.h"
 #include "support/program_folder.h"
 #include "support/server_database.h"
@@ -49,7 +50,7 @@ TEST_F(ServerCommandTest, MovesAFolderInChecksItAndMovesItOut) {
 
   const CommandRun check = command(d + " check");
   ASSERT_EQ(check.status, 0) << check.output;
-  EXPECT_NE(check.output.find("версия таблиц 3."), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("версия таблиц " + std::to_string(zatrax::server::kSchemaVersion) + "."), std::string::npos) << check.output;
   EXPECT_NE(check.output.find("SUMMA: 1 234 567,80"), std::string::npos) << check.output;
 
   test::TempFolder out("zatrax-out");
