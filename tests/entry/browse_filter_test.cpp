@@ -83,7 +83,6 @@ TEST_F(EntryFilterTest, TheClosingEntryMarkWorksOnAFilteredRow) {
   EXPECT_EQ(browseSteps("filter").at(0).at("recno"), 5);
   EXPECT_EQ(browseSteps("status").at(0).at("text"), "Отобрано: 1 из 5, сумма: 500,00")
       << "the marked row stays shown although its journal no longer fits the filter";
-  for (auto& r : read("FACT.DB")) { for (auto& [k, v] : r) std::cerr << k << "=" << v << " "; std::cerr << "\n"; }
   EXPECT_EQ(read("FACT.DB").at(1).at("MO"), "ЗАК/ЗП");
 }
 
