@@ -448,31 +448,22 @@ void RowEntry::refresh() {
   left();
   const std::uint32_t at = table_.eof() ? 0 : table_.recNo();
   const std::int64_t atId = at >= 1 && at <= rows_.size() ? rows_[at - 1].id : 0;
-  const fs::path fresh = table_.path().parent_path() / ("~" + table_.path().filename().string());
-  std::vector<std::int64_t> ids = copies_.fetchInto(table_.path(), fresh);
-  // This run's rows the server has not got follow the server's records.
-  std::vector<std::string> unsaved;
+  // Which of this run's rows not on the server the cursor is on, counting from 1.
   std::uint32_t atUnsaved = 0;
-  for (std::uint32_t recno = 1; recno <= rows_.size(); ++recno) {
-    if (rows_[recno - 1].id != 0 || rows_[recno - 1].deleting) continue;
-    table_.goTo(recno);
-    if (recno == at) atUnsaved = static_cast<std::uint32_t>(unsaved.size()) + 1;
-    unsaved.emplace_back(table_.record().data() + 1, table_.recordLength() - 1);
-  }
-  {
-    auto t = Table::open(fresh, OpenMode::Exclusive);
-    t->appendRecords(unsaved, false);
-  }
+  for (std::uint32_t recno = 1; recno <= rows_.size() && recno <= at; ++recno)
+    if (rows_[recno - 1].id == 0 && !rows_[recno - 1].deleting) ++atUnsaved;
+  if (atId != 0 || at == 0) atUnsaved = 0;
+  const fs::path fresh = table_.path().parent_path() / ("~" + table_.path().filename().string());
+  std::vector<std::int64_t> ids = freshRows(fresh);
   std::vector<Row> now;
-  now.reserve(ids.size() + unsaved.size());
-  std::uint32_t cursor = 0;
+  now.reserve(ids.size());
+  std::uint32_t cursor = 0, unsavedSeen = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     // What this run added and saved stays its own: the closing still removes it when incomplete.
-    now.push_back({ids[i], -1, ownIds_.count(ids[i]) > 0});
+    now.push_back({ids[i], -1, ids[i] == 0 || ownIds_.count(ids[i]) > 0});
     if (atId != 0 && ids[i] == atId) cursor = static_cast<std::uint32_t>(i) + 1;
+    if (ids[i] == 0 && ++unsavedSeen == atUnsaved) cursor = static_cast<std::uint32_t>(i) + 1;
   }
-  for (std::size_t i = 0; i < unsaved.size(); ++i) now.push_back({0, -1, true});
-  if (atUnsaved) cursor = static_cast<std::uint32_t>(ids.size()) + atUnsaved;
   RecordChangeObserver* w = table_.watcher();
   table_.watch(nullptr);
   try {
@@ -488,6 +479,34 @@ void RowEntry::refresh() {
   fs::remove(fresh, ec);
   rows_ = std::move(now);
   table_.goTo(cursor ? cursor : std::min<std::uint32_t>(1, table_.recCount()));
+}
+
+// The server's records as they are now, in the key's order, this run's rows not on the
+// server after them, written into `fresh`; their row ids (0: not on the server).
+std::vector<std::int64_t> RowEntry::freshRows(const fs::path& fresh) {
+  // In step, the table needs only what changed since it was last read.
+  const bool deleting = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.deleting; });
+  if (inStep_ && pending_.empty() && !deleting) {
+    std::vector<std::int64_t> now;
+    now.reserve(rows_.size());
+    for (const auto& r : rows_) now.push_back(r.id);
+    if (auto ids = copies_.freshenInto(table_, now, fresh)) return std::move(*ids);
+  }
+  std::vector<std::int64_t> ids = copies_.fetchInto(table_.path(), fresh);
+  std::vector<std::string> unsaved;
+  for (std::uint32_t recno = 1; recno <= rows_.size(); ++recno) {
+    if (rows_[recno - 1].id != 0 || rows_[recno - 1].deleting) continue;
+    table_.goTo(recno);
+    unsaved.emplace_back(table_.record().data() + 1, table_.recordLength() - 1);
+  }
+  {
+    auto t = Table::open(fresh, OpenMode::Exclusive);
+    t->appendRecords(unsaved, false);
+  }
+  ids.resize(ids.size() + unsaved.size(), 0);
+  // Fetched whole, every record is the server's as it is now.
+  inStep_ = true;
+  return ids;
 }
 
 }  // namespace zatrax::server

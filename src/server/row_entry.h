@@ -91,6 +91,7 @@ class RowEntry : public platform::RecordChangeObserver {
   void lostHolds();
   /// At the end: the working copy kept as in step with the server when it is.
   void keepIfInStep();
+  std::vector<std::int64_t> freshRows(const std::filesystem::path& fresh);
 
   WorkingCopies& copies_;
   PgConnection& c_;

@@ -237,6 +237,18 @@ void WorkingCopies::fetch(Copy& c) {
 
 namespace {
 
+// A changed row in the copy's form, past the deletion flag.
+std::string serverRecord(const ServerTable& st, const Layout& layout, std::size_t recordLength,
+                         const TableChanges::Row& row) {
+  std::string rec(recordLength - 1, ' ');
+  for (std::size_t i = 0; i < st.layout.size(); ++i)
+    if (!putDbfField(rec.data(), layout[i], row.fields[i], row.nulls[i]))
+      throw ServerError(ServerError::Kind::Data, {ru("Таблица ") + st.file + ru(" на сервере: значение поля ") +
+                                                      st.layout[i].name + ru(" не помещается в поле таблицы:"),
+                                                  toCp866(row.fields[i])});
+  return rec;
+}
+
 bool sameLayout(const Layout& a, const Layout& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const FieldDef& x, const FieldDef& y) {
            return x.name == y.name && x.type == y.type && x.length == y.length && x.decimals == y.decimals;
@@ -261,15 +273,7 @@ bool WorkingCopies::freshen(Copy& c) {
   ids.reserve(c.rows.size());
   for (const auto& r : c.rows) ids.push_back(r.id);
   CopyInStep step{ids, {}, {changes->gone.begin(), changes->gone.end()}};
-  for (auto& row : changes->rows) {
-    std::string rec(t->recordLength() - 1, ' ');
-    for (std::size_t i = 0; i < st.layout.size(); ++i)
-      if (!putDbfField(rec.data(), t->layout()[i], row.fields[i], row.nulls[i]))
-        throw ServerError(ServerError::Kind::Data, {ru("Таблица ") + st.file + ru(" на сервере: значение поля ") +
-                                                        st.layout[i].name + ru(" не помещается в поле таблицы:"),
-                                                    toCp866(row.fields[i])});
-    step.changed.push_back({row.id, std::move(rec)});
-  }
+  for (auto& row : changes->rows) step.changed.push_back({row.id, serverRecord(st, t->layout(), t->recordLength(), row)});
   std::vector<std::uint32_t> at;
   if (step.changed.empty() && step.gone.empty()) {
     // Only the snapshot moves on.
@@ -312,6 +316,40 @@ bool WorkingCopies::freshen(Copy& c) {
   c.written = false;
   saveState(c);
   return true;
+}
+
+std::optional<std::vector<std::int64_t>> WorkingCopies::freshenInto(Table& open, const std::vector<std::int64_t>& ids,
+                                                                    const fs::path& target) {
+  Copy* c = copyOf(open.path());
+  if (!c || !c->atOnce || c->snapshot.empty() || c->version < 0) return std::nullopt;
+  Busy busy(busy_);
+  const ServerTable& st = *c->table;
+  try {
+    PgTransaction tx(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    std::optional<TableChanges> changes = changesSince(c_, st, c->snapshot, c->emptied);
+    if (!changes || !sameLayout(open.layout(), st.layout) ||
+        changes->rows.size() + changes->gone.size() > std::max<std::size_t>(1000, ids.size() / 4))
+      return std::nullopt;
+    CopyInStep step{ids, {}, {changes->gone.begin(), changes->gone.end()}};
+    for (auto& row : changes->rows) step.changed.push_back({row.id, serverRecord(st, open.layout(), open.recordLength(), row)});
+    Origins origins;
+    {
+      DbfWriter w(target, open.layout());
+      w.skipFlush();
+      origins = mergeChanges(open, step, st.key, w);
+      w.commit();
+    }
+    tx.commit();
+    std::vector<std::int64_t> out;
+    out.reserve(origins.size());
+    for (std::int64_t o : origins)
+      out.push_back(o >= 0 ? ids[static_cast<std::size_t>(o)] : step.changed[static_cast<std::size_t>(-1 - o)].id);
+    c->version = changes->version;
+    c->snapshot = changes->snapshot;
+    return out;
+  } catch (const ServerError& e) {
+    throw asTableError(e, open.path());
+  }
 }
 
 void WorkingCopies::keepEntered(const fs::path& table, std::vector<std::int64_t> ids) {

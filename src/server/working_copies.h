@@ -61,6 +61,12 @@ class WorkingCopies : public platform::TableGate {
   /// The server's rows of `table` written into `target` as a DBF file in the key's order,
   /// from one snapshot; their row ids in that order. Throws DbfError.
   std::vector<std::int64_t> fetchInto(const std::filesystem::path& table, const std::filesystem::path& target);
+  /// The open copy `open` of a table entered at once, its records the server's rows
+  /// `ids` in order (0: a record not on the server), written into `target` as the server
+  /// has it now by the rows changed since, the records not on the server last; the ids of
+  /// target's records. Nothing when it must be fetched whole. Throws DbfError.
+  std::optional<std::vector<std::int64_t>> freshenInto(platform::Table& open, const std::vector<std::int64_t>& ids,
+                                                       const std::filesystem::path& target);
   PgConnection& connection() { return c_; }
 
   /// While it lives, a table held whole is refused only for records held of that

@@ -195,6 +195,31 @@ TEST_F(EntryAtOnceTest, RefreshShowsOthersRecordsAndTheClosingTakesOnlyOwnUnfini
   EXPECT_EQ(factCount(), before + 2);
 }
 
+// The copy an entry run keeps, brought up to date at the next start by what others
+// changed since, reports what a copy fetched whole reports.
+TEST_F(EntryAtOnceTest, ACopyKeptFromAnEntryRunReportsAsOneFetchedWhole) {
+  const int before = factCount();
+  const test::Transcript entered =
+      test::runScript(folder.path, steps({newRecord(before + 1, "123.45"), {go(1), set("SUMMA", "7.00"), closeBrowse}}),
+                      "entered");
+  ASSERT_EQ(entered.status, 0) << entered.errors;
+  server.sql("INSERT INTO zatrax.fact (\"year\", \"month\", \"bill\", \"org\", \"summa\") VALUES (2024, 2, 1, 1, 4242)");
+  server.sql("DELETE FROM zatrax.fact WHERE row_id = (SELECT min(row_id) FROM zatrax.fact WHERE \"year\" = 2024 AND "
+             "\"month\" = 1 AND \"summa\" <> 0)");
+  server.sql("UPDATE zatrax.fact SET \"summa\" = 1.01 WHERE \"summa\" = 123.45");
+  json report = json::array({{{"run", "PRINT_FACTR"}}, {{"XGET", {"2024", "1", "3"}}}});
+  for (int i = 0; i < 4; ++i) report.push_back({{"XMENU", "all"}});
+  const test::Transcript kept = test::runScript(folder.path, report, "kept");
+  test::TempFolder fresh{"zatrax-cache"};
+  ::setenv("XDG_CACHE_HOME", fresh.path.c_str(), 1);
+  const test::Transcript whole = test::runScript(folder.path, report, "whole");
+  ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
+  ASSERT_EQ(kept.status, 0) << kept.errors;
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  ASSERT_FALSE(whole.shownText().empty());
+  EXPECT_EQ(kept.shownText(), whole.shownText());
+}
+
 // "Вернуть" holds the record alone, as the entry run does: refused while another edits it,
 // and made, with its journal entry, once it is free.
 TEST_F(EntryAtOnceTest, AReturnIsRefusedWhileAnotherEditsTheRecordAndMadeWhenFree) {
