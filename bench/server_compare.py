@@ -110,6 +110,15 @@ try:
             rows.append(("zatrax-script VVOD until the browse is shown, another saving", None,
                          statistics.median(until_browse([script_bin, entry], cwd=on_server, env=env)
                                            for _ in range(runs))))
+            rows.append(("zatrax-script VVOD opened and closed, another saving", None,
+                         median_of([script_bin, entry], cwd=on_server, env=env)))
+            refreshed = os.path.join(tmp, "refreshed.json")
+            with open(refreshed, "w") as f:
+                json.dump({"today": f"{year}-12-20 10:00:00",
+                           "steps": [{"run": "VVOD", "arg": 1}, {"browse": "command", "name": "Refresh"},
+                                     {"browse": "close"}]}, f)
+            rows.append(("zatrax-script VVOD opened, F5, closed, another saving", None,
+                         median_of([script_bin, refreshed], cwd=on_server, env=env)))
         finally:
             writer.kill()
             writer.wait()

@@ -49,7 +49,7 @@ void BookTable::browse(ui::BrowseSpec& spec, const RecordPredicate& isEmpty, std
     if (!dbkFile.empty()) resortBook(ctx_, file_, dbkFile, key);
     return;
   }
-  atOnce_->start(*table_, spec.columns, [isEmpty](const RecordView& r) { return !isEmpty(r); });
+  atOnce_->start(*table_, spec.columns, [isEmpty](const RecordView& r) { return !isEmpty(r); }, unique_);
   atOnce_->offer(spec);
   ctx_.ui.MBROW(*table_, spec);
   try {

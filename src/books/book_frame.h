@@ -49,12 +49,16 @@ class BookTable {
   /// `key` by copy (on a folder only: the server keeps the key's order).
   void browse(ui::BrowseSpec& spec, const platform::RecordPredicate& isEmpty, std::string_view dbkFile = {},
               const std::string& key = {});
+  /// A number the book holds once: on a server the server checks it too, against what
+  /// other accountants saved meanwhile.
+  void numbersUnique(server::UniqueNumber unique) { unique_ = std::move(unique); }
 
  private:
   ui::Context& ctx_;
   std::string file_;
   std::optional<ui::RecordsAtOnce> atOnce_;
   platform::Table* table_ = nullptr;
+  std::optional<server::UniqueNumber> unique_;
 };
 
 /// A column typed into directly.

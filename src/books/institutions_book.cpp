@@ -16,6 +16,7 @@ void S__UCH(ui::Context& ctx) {
   spec.columns = {uniqueNumberColumn(ru("Номер"), "NOM", 7, "UCH", ru("учреждения")), plainColumn(ru("Наименование"), "UCH", 40)};
   spec.deleteRow = deletionCountingUse(ctx, {"NOM", "ORG", "UCH", ru("учреждения")});
 
+  book.numbersUnique({"NOM", "UCH", ru("учреждения")});
   // Numbers are not renumbered: only number 0 goes.
   book.browse(spec, numberIsZero(*t, "NOM"));
 }

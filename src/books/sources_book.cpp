@@ -39,6 +39,7 @@ void S__ISTFIN(ui::Context& ctx) {
   setStatusPanel(spec, [t, &types] { return WHATVIDD(*t, types); });
   spec.deleteRow = deletionCountingUse(ctx, {"NUMBER", "BILL", "NAME", ru("источника финансирования")});
 
+  book.numbersUnique({"NUMBER", "NAME", ru("источника финансирования")});
   book.browse(spec, numberIsZero(*t, "NUMBER"));
   reportSourcesWithoutType(ctx, *t);
 }

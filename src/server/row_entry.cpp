@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "journal/journal_table.h"
+#include "platform/cp866.h"
 #include "platform/file_names.h"
 #include "server/copy_text.h"
 #include "server/row_holds.h"
@@ -233,6 +234,7 @@ bool RowEntry::save(const Pending& p, std::vector<std::function<void()>>& done) 
         });
       return false;
     }
+    requireUniqueNumber(p.after, 0);
     std::string sql = "INSERT INTO " + qualifiedName(st_) + " (" + columnList(st_) + ") VALUES (";
     for (std::size_t i = 0; i < st_.layout.size(); ++i) sql += (i ? ", $" : "$") + std::to_string(i + 1);
     PgResult ins = c_.exec(sql + ") RETURNING row_id, row_version", values(p.after));
@@ -283,6 +285,7 @@ bool RowEntry::save(const Pending& p, std::vector<std::function<void()>>& done) 
     });
     return true;
   }
+  requireUniqueNumber(p.after, r.id);
   std::vector<std::optional<std::string>> params{id, version};
   std::string sql = "UPDATE " + qualifiedName(st_) + " SET ";
   const auto v = values(p.after);
@@ -300,6 +303,22 @@ bool RowEntry::save(const Pending& p, std::vector<std::function<void()>>& done) 
   const std::int64_t now = std::stoll(std::string(up.value(0, 0)));
   done.push_back([this, recno, now] { rows_[recno - 1].version = now; });
   return true;
+}
+
+void RowEntry::requireUniqueNumber(std::string_view record, std::int64_t id) {
+  if (!unique_) return;
+  const RecordView r(table_.layout(), record.data());
+  const std::int64_t number = r.num(table_.fieldOrThrow(unique_->field));
+  if (number == 0) return;  // an empty record, removed at the closing
+  const std::string n = std::to_string(number);
+  // Whoever adds this number now waits here until the other's transaction ends, and then sees its row.
+  c_.exec("SELECT pg_advisory_xact_lock(hashtext('zxnum:' || $1 || ':' || $2))", {st_.name, n});
+  PgResult other = c_.exec("SELECT " + columnName(FieldDef{unique_->nameField}) + " FROM " + qualifiedName(st_) + " WHERE " +
+                               columnName(FieldDef{unique_->field}) + " = $1 AND row_id <> $2 LIMIT 1",
+                           {n, std::to_string(id)});
+  if (other.rows() == 0) return;
+  refuse(table_, ru("Номер ") + n + ru(" уже есть у ") + unique_->whose + " \"" +
+                     trim(toCp866(std::string(other.value(0, 0)))) + ru("\"!"));
 }
 
 void RowEntry::writeJournal(const std::vector<std::string>& records) {

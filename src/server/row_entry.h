@@ -22,6 +22,14 @@
 
 namespace zatrax::server {
 
+/// A number a book holds once (an institution's, a source's): checked on the server, so
+/// two accountants adding the same number at once are not both saved.
+struct UniqueNumber {
+  std::string field;      ///< "NOM"
+  std::string nameField;  ///< "UCH", named in the refusal
+  platform::Text whose;   ///< "учреждения"
+};
+
 class RowEntry : public platform::RecordChangeObserver {
  public:
   /// The journal entries the inner watcher settled since they were last asked for, as
@@ -40,6 +48,7 @@ class RowEntry : public platform::RecordChangeObserver {
   RowEntry(const RowEntry&) = delete;
   RowEntry& operator=(const RowEntry&) = delete;
 
+  void numbersUnique(UniqueNumber unique) { unique_ = std::move(unique); }
   /// Before the user edits the current record: holds it, and when another accountant
   /// saved it since it was read, shows it as stored now. The refusal to show, if any.
   std::optional<platform::Text> editing();
@@ -91,6 +100,9 @@ class RowEntry : public platform::RecordChangeObserver {
   void lostHolds();
   /// At the end: the working copy kept as in step with the server when it is.
   void keepIfInStep();
+  /// Inside the save's transaction: refused when another row of the server has the
+  /// record's number.
+  void requireUniqueNumber(std::string_view record, std::int64_t id);
   std::vector<std::int64_t> freshRows(const std::filesystem::path& fresh);
 
   WorkingCopies& copies_;
@@ -105,6 +117,7 @@ class RowEntry : public platform::RecordChangeObserver {
   std::int64_t heldId_ = 0;  // the row held for editing (0: none)
   std::unordered_set<std::int64_t> ownIds_;  // rows this run added to the server
   std::vector<Pending> pending_;
+  std::optional<UniqueNumber> unique_;
   bool inStep_ = true;  // no change of this copy's was refused or left unsaved
 };
 

@@ -18,7 +18,8 @@ RecordsAtOnce::~RecordsAtOnce() {
   ctx_.server->copies.entryAtOnce(table_, false);
 }
 
-void RecordsAtOnce::start(Table& table, const std::vector<BrowseColumn>& columns, RecordPredicate savable) {
+void RecordsAtOnce::start(Table& table, const std::vector<BrowseColumn>& columns, RecordPredicate savable,
+                          std::optional<server::UniqueNumber> unique) {
   std::map<std::string, Text> words;
   for (const auto& c : columns) words[c.field] = c.header;
   if (ctx_.journal)
@@ -37,6 +38,7 @@ void RecordsAtOnce::start(Table& table, const std::vector<BrowseColumn>& columns
         return it == words.end() ? Text(field) : it->second;
       },
       std::move(savable));
+  if (unique) rows_->numbersUnique(std::move(*unique));
 }
 
 void RecordsAtOnce::offer(BrowseSpec& spec) {

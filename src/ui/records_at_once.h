@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ class RecordsAtOnce {
 
   /// Over the table, opened and watched by the journal; a record added goes to the
   /// server once `savable` says it is whole enough.
-  void start(platform::Table& table, const std::vector<BrowseColumn>& columns, platform::RecordPredicate savable);
+  void start(platform::Table& table, const std::vector<BrowseColumn>& columns, platform::RecordPredicate savable,
+             std::optional<server::UniqueNumber> unique = std::nullopt);
   /// The browse's holds and F5.
   void offer(BrowseSpec& spec);
   bool own(std::uint32_t recno) { return rows_ && rows_->own(recno); }

@@ -323,4 +323,18 @@ TEST_F(EntryAtOnceTest, TwoChiefsEditOneBookAtOnceAndTheSameRecordIsRefused) {
   EXPECT_EQ(sql("SELECT count(*) FROM zatrax.uch WHERE \"uch\" = 'Третье имя'"), "0");
 }
 
+// A number another chief accountant saved after this copy read the book is refused by
+// the server's check, as the copy's own check refuses one it sees.
+TEST_F(EntryAtOnceTest, ANumberAnotherAddedMeanwhileIsRefusedAndSavedOnce) {
+  test::Background a(folder.path,
+                     json::array({{{"run", "S__UCH"}}, {{"wait", 2}}, {{"browse", "append"}}, set("NOM", "77"),
+                                  set("UCH", "Второе"), closeBrowse, {{"ifAsked", {{"ALERTBOX", 2}}}}}),
+                     "second");
+  waitForOutput(a, "\"call\":\"MBROW\"");
+  server.sql("INSERT INTO zatrax.uch (\"nom\", \"uch\") VALUES (77, 'Первое')");
+  ASSERT_EQ(a.wait(), 0) << a.output();
+  EXPECT_NE(a.output().find("Номер 77 уже есть у учреждения \\\"Первое\\\"!"), std::string::npos) << a.output();
+  EXPECT_EQ(sql("SELECT count(*) FROM zatrax.uch WHERE \"nom\" = 77"), "1");
+}
+
 }  // namespace
