@@ -32,6 +32,7 @@ std::string changeLogSql() {
       "CREATE TABLE IF NOT EXISTS zatrax.gone_rows (tbl text NOT NULL, row_id bigint NOT NULL, "
       "tx xid8 NOT NULL DEFAULT pg_current_xact_id(), at timestamptz NOT NULL DEFAULT now());\n"
       "CREATE INDEX IF NOT EXISTS gone_rows_tbl_tx ON zatrax.gone_rows (tbl, tx);\n"
+      "CREATE INDEX IF NOT EXISTS gone_rows_at ON zatrax.gone_rows (at);\n"
       "ALTER TABLE zatrax.table_versions ADD COLUMN IF NOT EXISTS emptied bigint NOT NULL DEFAULT 0;\n"
       "ALTER TABLE zatrax.table_versions ADD COLUMN IF NOT EXISTS gone_horizon xid8;\n"
       "CREATE OR REPLACE FUNCTION zatrax.mark_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "

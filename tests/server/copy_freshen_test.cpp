@@ -138,6 +138,23 @@ TEST_F(CopyFreshenTest, ATransactionCommittedAfterALaterOneIsNotMissed) {
   EXPECT_EQ(records(fact()).size(), 7u);
 }
 
+// A start lets go of deletions older than a month; a copy read before them is then
+// fetched whole rather than keep a row deleted.
+TEST_F(CopyFreshenTest, DeletionsLetGoAfterAMonthMakeAnOlderCopyFetchedWhole) {
+  records(fact());
+  others("DELETE FROM zatrax.fact WHERE \"month\" = 2; UPDATE zatrax.gone_rows SET at = now() - interval '40 days'");
+  others("INSERT INTO zatrax.gone_rows (tbl, row_id) VALUES ('fact', -1)");  // a recent one stays
+  server::WorkingCopies(*conn, server::WorkingFolder::forSession(db.name(), "another")).prepare();
+  server::PgConnection c(db.conninfo());
+  EXPECT_EQ(std::string(c.exec("SELECT string_agg(row_id::text, ',') FROM zatrax.gone_rows").value(0, 0)), "-1");
+  EXPECT_EQ(std::string(c.exec("SELECT gone_horizon IS NOT NULL FROM zatrax.table_versions WHERE name = 'fact'")
+                            .value(0, 0)),
+            "t");
+  platform::setTableGate(copies.get());
+  expectAsFetchedWhole();
+  EXPECT_EQ(records(fact()).size(), 4u);
+}
+
 // Kept between two starts, the copy of the first is brought up to date at the second.
 TEST_F(CopyFreshenTest, ACopyKeptFromTheLastStartIsBroughtUpToDate) {
   records(fact());
