@@ -70,7 +70,8 @@ void createTables(PgConnection& c) {
     if (!t.key.empty() && t.key.front() == "YEAR")
       c.exec("CREATE INDEX ON " + qualifiedName(t) + " (\"year\", \"month\")");
   }
-  c.execScript(changeLogSql() + rightsSql() + sessionsSql());
+  // The "does not exist, skipping" of the idempotent steps is no news to the administrator.
+  c.execScript("SET LOCAL client_min_messages = warning;\n" + changeLogSql() + rightsSql() + sessionsSql());
 }
 
 void initDatabase(PgConnection& c) {
@@ -102,6 +103,7 @@ int requireCurrentSchema(PgConnection& c) {
   PgTransaction tx(c);
   c.exec("LOCK TABLE zatrax.schema_version IN EXCLUSIVE MODE");
   v = versionIn(c);  // another copy may have upgraded it meanwhile
+  c.exec("SET LOCAL client_min_messages = warning");
   for (; v < kSchemaVersion; ++v) c.execScript(upgrades().at(static_cast<std::size_t>(v - 1)));
   c.exec("UPDATE zatrax.schema_version SET version = " + std::to_string(kSchemaVersion));
   tx.commit();
