@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/dbf_table.h"
@@ -20,11 +21,19 @@ namespace {
 
 constexpr int kPushClass = 0x5A59;
 
-// FNV-1a from a given start. Kept between starts, so the hashes must not depend on the
-// standard library's build, as std::hash may.
-std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 14695981039346656037ull) {
-  for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
-  return h;
+// A record's bytes hashed a word at a time, twice from different starts (the rounds of
+// xxHash64). Kept between starts, so the hashes must not depend on the standard library's
+// build, as std::hash may.
+constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull;
+
+std::uint64_t rotl(std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+std::uint64_t round64(std::uint64_t acc, std::uint64_t w) { return rotl(acc + w * kP2, 31) * kP1; }
+std::uint64_t avalanche(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= kP2;
+  h ^= h >> 29;
+  h *= kP3;
+  return h ^ (h >> 32);
 }
 
 struct RowKey {
@@ -36,7 +45,22 @@ struct RowKeyHash {
 };
 
 // Two hashes of different starts: a collision of both is out of reach for any table.
-RowKey keyOf(std::string_view record) { return {fnv1a(record), fnv1a(record, 0x9E3779B97F4A7C15ull) ^ record.size()}; }
+RowKey keyOf(std::string_view record) {
+  std::uint64_t a = kP1 + kP2, b = kP3;
+  const char* p = record.data();
+  std::size_t n = record.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    a = round64(a, w);
+    b = round64(b, w ^ kP3);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p, n);
+  a = round64(a, tail);
+  b = round64(b, tail ^ kP3);
+  return {avalanche(a ^ record.size()), avalanche(b + record.size() * kP1)};
+}
 
 // Scans the gate's own reading of a file without passing the gate again.
 class Busy {
@@ -80,7 +104,7 @@ constexpr std::size_t kStateHead = 5 + 6 * 8;
 // a state of an older layout is not taken).
 void WorkingCopies::saveState(const Copy& c) const {
   if (!place_.kept()) return;
-  std::string bytes = "ZXWC4";
+  std::string bytes = "ZXWC5";
   auto put = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
   put(c.version);
   put(static_cast<std::uint64_t>(c.stamp.size));
@@ -90,11 +114,7 @@ void WorkingCopies::saveState(const Copy& c) const {
   put(c.emptied);
   put(static_cast<std::uint64_t>(c.snapshot.size()));
   bytes += c.snapshot;
-  for (const auto& r : c.rows) {
-    put(r.id);
-    put(r.h1);
-    put(r.h2);
-  }
+  bytes.append(reinterpret_cast<const char*>(c.rows.data()), c.rows.size() * sizeof(Row));
   platform::writeFileSafely(stateOf(c), bytes, ".~", ".tmp");
 }
 
@@ -102,7 +122,7 @@ void WorkingCopies::saveState(const Copy& c) const {
 bool WorkingCopies::restoreState(Copy& c) {
   std::ifstream in(stateOf(c), std::ios::binary);
   char head[kStateHead + 8];
-  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC4") return false;
+  if (!in.read(head, sizeof head) || std::string_view(head, 5) != "ZXWC5") return false;
   std::size_t at = 5;
   auto get = [&](auto& v) {
     std::memcpy(&v, head + at, sizeof v);
@@ -137,12 +157,9 @@ void WorkingCopies::readRows(Copy& c) {
   in.seekg(kStateHead);
   in.read(reinterpret_cast<char*>(&snapshotSize), sizeof snapshotSize);
   in.seekg(static_cast<std::streamoff>(kStateHead + 8 + snapshotSize));
+  static_assert(sizeof(Row) == 24 && std::is_trivially_copyable_v<Row>, "rows are kept as they lie in memory");
   c.rows.resize(count);
-  for (auto& r : c.rows) {
-    in.read(reinterpret_cast<char*>(&r.id), sizeof r.id);
-    in.read(reinterpret_cast<char*>(&r.h1), sizeof r.h1);
-    in.read(reinterpret_cast<char*>(&r.h2), sizeof r.h2);
-  }
+  in.read(reinterpret_cast<char*>(c.rows.data()), static_cast<std::streamsize>(count * sizeof(Row)));
   if (!in) throw ServerError(ServerError::Kind::Data, {ru("Рабочая копия таблицы ") + c.table->file +
                                                            ru(" повреждена. Перезапустите программу.")});
   c.rowsRead = true;
