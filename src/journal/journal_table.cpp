@@ -1,6 +1,8 @@
 #include "journal/journal_table.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -25,7 +27,18 @@ std::string fit(std::string_view text, std::size_t width) {
   return s;
 }
 
-std::string trimmedRight(std::string_view s) { return platform::trimRight(s, std::string_view(" \0", 2)); }
+// Blanks and NUL bytes off the end, eight bytes at a time: an image is mostly padding.
+std::string trimmedRight(std::string_view s) {
+  std::size_t end = s.size();
+  while (end >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + end - 8, 8);
+    if ((w & 0xDFDFDFDFDFDFDFDFull) != 0) break;  // a byte other than 0x20 and 0x00
+    end -= 8;
+  }
+  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
+  return std::string(s.substr(0, end));
+}
 
 std::string dateBytes(std::chrono::year_month_day d) {
   if (!d.ok()) return "        ";
@@ -88,27 +101,52 @@ std::string encode(const Entry& e) {
   return r;
 }
 
-Entry decode(std::string_view record) {
-  const Layout& l = journalLayout();
-  std::string rec(record);
-  std::size_t need = 0;
-  for (const auto& f : l) need += static_cast<std::size_t>(f.length);
-  rec.resize(need, ' ');
-  auto field = [&](int i) { return std::string_view(rec).substr(static_cast<std::size_t>(l[i].offset), l[i].length); };
-  Entry e;
-  const auto d = field(0);
+namespace {
+
+// An image held in two fields, trimmed as one: most images end in the first.
+std::string image(std::string_view head, std::string_view rest) {
+  std::string tail = trimmedRight(rest);
+  if (tail.empty()) return trimmedRight(head);
+  return std::string(head) + tail;
+}
+
+std::chrono::year_month_day dateOf(std::string_view d) {
+  bool digits = d.size() == 8;
+  for (std::size_t i = 0; digits && i < 8; ++i) digits = d[i] >= '0' && d[i] <= '9';
   int y = 0;
   unsigned m = 0, dd = 0;
-  if (std::sscanf(std::string(d).c_str(), "%4d%2u%2u", &y, &m, &dd) == 3)
-    e.date = std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(dd)};
+  if (digits) {
+    y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    m = static_cast<unsigned>((d[4] - '0') * 10 + (d[5] - '0'));
+    dd = static_cast<unsigned>((d[6] - '0') * 10 + (d[7] - '0'));
+  } else if (std::sscanf(std::string(d).c_str(), "%4d%2u%2u", &y, &m, &dd) != 3) {
+    return {};
+  }
+  return std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(dd)};
+}
+
+}  // namespace
+
+Entry decode(std::string_view record) {
+  const Layout& l = journalLayout();
+  const std::size_t need = static_cast<std::size_t>(l.back().offset + l.back().length);
+  std::string padded;
+  if (record.size() < need) {
+    padded = std::string(record);
+    padded.resize(need, ' ');
+    record = padded;
+  }
+  auto field = [&](int i) { return record.substr(static_cast<std::size_t>(l[i].offset), l[i].length); };
+  Entry e;
+  e.date = dateOf(field(0));
   e.time = trimmedRight(field(1));
   e.user = trimmedRight(field(2));
   e.host = trimmedRight(field(3));
   e.routine = trimmedRight(field(4));
   e.action = field(5)[0];
   e.table = trimmedRight(field(6));
-  e.before = trimmedRight(std::string(field(7)) + std::string(field(9)));
-  e.after = trimmedRight(std::string(field(8)) + std::string(field(10)));
+  e.before = image(field(7), field(9));
+  e.after = image(field(8), field(10));
   e.note = trimmedRight(field(11));
   return e;
 }

@@ -140,10 +140,14 @@ void JournalRows::setFilter(JournalFilter f) {
   for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kChunk * 8)
     for (auto& e : file_->read(first, kChunk * 8)) {
       if (span == spans_.rend()) break;
-      if (e.recNo == span->first) row = e;
-      if (e.recNo != span->last) continue;
-      row.after = e.after;
-      row.recNo = e.recNo;
+      if (e.recNo == span->first) {
+        row = std::move(e);
+        if (row.recNo != span->last) continue;
+      } else {
+        if (e.recNo != span->last) continue;
+        row.after = std::move(e.after);
+        row.recNo = e.recNo;
+      }
       if (passes(row)) shown_.push_back(*span);
       ++span;
     }
