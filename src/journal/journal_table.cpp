@@ -29,11 +29,19 @@ std::string fit(std::string_view text, std::size_t width) {
 
 // Blanks and NUL bytes off the end, eight bytes at a time: an image is mostly padding.
 std::string trimmedRight(std::string_view s) {
+  constexpr std::uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;  // a byte other than 0x20 and 0x00
   std::size_t end = s.size();
+  while (end >= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s.data() + end - 16, 8);
+    std::memcpy(&b, s.data() + end - 8, 8);
+    if (((a | b) & kNotBlank) != 0) break;
+    end -= 16;
+  }
   while (end >= 8) {
     std::uint64_t w;
     std::memcpy(&w, s.data() + end - 8, 8);
-    if ((w & 0xDFDFDFDFDFDFDFDFull) != 0) break;  // a byte other than 0x20 and 0x00
+    if ((w & kNotBlank) != 0) break;
     end -= 8;
   }
   while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
@@ -241,7 +249,9 @@ std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
   std::vector<Entry> out;
   if (first < 1 || first > count_) return out;
   count = std::min(count, count_ - first + 1);
-  std::string bytes(static_cast<std::size_t>(count) * recLen_, ' ');
+  // Kept from read to read: a filter reads the whole journal a chunk at a time.
+  std::string& bytes = buffer_;
+  bytes.resize(static_cast<std::size_t>(count) * recLen_);
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
   if (!in_.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))

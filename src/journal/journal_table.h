@@ -86,6 +86,7 @@ class JournalFile {
  private:
   std::filesystem::path path_;
   std::ifstream in_;
+  std::string buffer_;
   std::size_t headerLen_ = 0;
   std::size_t recLen_ = 0;
   std::uint32_t count_ = 0;
