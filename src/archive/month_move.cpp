@@ -21,12 +21,6 @@ void syncToDisk(const fs::path& table) {
     throw DbfError(DbfError::Kind::Io, ru("Ошибка записи таблицы ") + table.filename().string() + "!");
 }
 
-// The month's extract in TEMP goes whatever happens.
-struct TempFile {
-  fs::path path;
-  ~TempFile() { ui::removeFile(path); }
-};
-
 journal::Entry movedEntry(const std::string& source, const std::string& target, int year, int month,
                           const MovedMonth& moved) {
   const bool fromArchive = upperAscii(source).front() == 'A';
@@ -80,13 +74,14 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   // A table with SUMMA alone holds the actual expenditures: one total, named so.
   if (amountFields.size() == 1) moved.totals.front().first = ru("Сумма");
 
-  // The source is held exclusively, so the records reach the target through an extract.
-  TempFile extract{ctx.pathTmp() / ui::RFILE(ctx, false)};
-  moved.records = from.copyTo(extract.path, [&](const RecordView& r) {
+  // Both tables are held exclusively: the month's records are read once, appended from
+  // memory, and deleted where they were read.
+  const Table::Taken taken = from.take([&](const RecordView& r) {
     if (!inPeriod(r)) return false;
     for (std::size_t i = 0; i < amountFields.size(); ++i) moved.totals[i].second += r.money(amountFields[i]);
     return true;
   });
+  moved.records = taken.count();
   if (moved.records > 0) {
     // The move happens when the source loses the month: the journal has it before that,
     // one entry for the table, none per record, and only once the target holds the
@@ -95,14 +90,14 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
     // is never in both, and no entry tells of a move not made.
     const std::uint32_t held = to.recCount();
     try {
-      to.appendFrom(extract.path, [](const RecordView&) { return true; });
+      to.appendTaken(taken);
       syncToDisk(to.path());
       if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
     } catch (...) {
       to.truncateTo(held);
       throw;
     }
-    from.deleteWhere(inPeriod);
+    from.deleteTaken(taken);
     from.pack();
   }
   ctx.db.closeAll();

@@ -766,16 +766,30 @@ std::size_t Table::copyTo(const fs::path& target, const RecordPredicate& pred) {
 std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pred) {
   requireWritable();
   auto src = Table::open(source, OpenMode::Shared);
+  return appendConverted(src->layout(), [&](const std::function<void(const RecordView&)>& add) {
+    src->forEach([&](const RecordView& r) {
+      if (pred(r)) add(r);
+    });
+  });
+}
+
+std::size_t Table::appendConverted(const Layout& from,
+                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each) {
+  requireWritable();
   // For each field of this table, the source's field of that name (-1: none).
   std::vector<int> map(layout_.size(), -1);
-  for (std::size_t i = 0; i < layout_.size(); ++i) map[i] = src->field(layout_[i].name);
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    const std::string up = upperAscii(layout_[i].name);
+    for (std::size_t j = 0; j < from.size() && map[i] < 0; ++j)
+      if (from[j].name == up) map[i] = static_cast<int>(j);
+  }
 
   AppendLock guard(fd_, mode_, path_);
   refreshCount();
   const std::uint64_t oldEnd = recordOffset(count_ + 1);
   std::uint64_t added = 0;
   try {
-    added = writeAppended(*src, map, pred, oldEnd);
+    added = writeAppended(from, map, each, oldEnd);
   } catch (...) {
     // Nothing of a failed append stays: the records written so far lie past the
     // count; cut them off and restore the end mark.
@@ -792,7 +806,8 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
   return static_cast<std::size_t>(added);
 }
 
-std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& map,
+                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each,
                                    std::uint64_t at) {
   std::vector<char> out;
   std::vector<char> rec(recLen_, ' ');
@@ -803,9 +818,8 @@ std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, cons
     at += out.size();
     out.clear();
   };
-  src.forEach([&](const RecordView& r) {
-    if (!pred(r)) return;
-    convertRecord(r, src.layout(), map, rec);
+  each([&](const RecordView& r) {
+    convertRecord(r, from, map, rec);
     if (count_ + added == UINT32_MAX)
       throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
     out.insert(out.end(), rec.begin(), rec.end());
@@ -815,6 +829,69 @@ std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, cons
   out.push_back(static_cast<char>(kEndOfFile));
   flush();
   return added;
+}
+
+Table::Taken Table::take(const RecordPredicate& pred) {
+  requireExclusive("Перенос");
+  Taken t;
+  t.layout = &layout_;
+  t.recLen = recLen_;
+  Scan scan(*this);
+  for (std::size_t got; (got = scan.next()) > 0;) {
+    const char* chunk = scan.first();
+    for (std::size_t i = 0; i < got; ++i) {
+      const char* p = chunk + i * recLen_;
+      if (*p == '*' || !pred(RecordView(layout_, p))) continue;
+      t.bytes.insert(t.bytes.end(), p, p + recLen_);
+      t.recNos.push_back(scan.firstRecNo() + static_cast<std::uint32_t>(i));
+    }
+  }
+  return t;
+}
+
+std::size_t Table::appendTaken(const Taken& taken) {
+  return appendConverted(*taken.layout, [&](const std::function<void(const RecordView&)>& add) {
+    for (std::size_t i = 0; i < taken.count(); ++i) add(RecordView(*taken.layout, taken.bytes.data() + i * taken.recLen));
+  });
+}
+
+void Table::deleteTaken(const Taken& taken) {
+  requireExclusive("Удаление");
+  if (taken.layout != &layout_) throw std::logic_error("records taken from another table");
+  const std::uint32_t keep = recNo_;
+  const bool keepEof = eof_;
+  // As deleteWhere: each run of neighbouring records goes back in one write, the
+  // journal told of a run once the run before is written.
+  std::vector<char> run;
+  try {
+    for (std::size_t i = 0; i < taken.count();) {
+      std::size_t j = i + 1;
+      while (j < taken.count() && taken.recNos[j] == taken.recNos[j - 1] + 1) ++j;
+      run.assign(taken.bytes.begin() + static_cast<std::ptrdiff_t>(i * recLen_),
+                 taken.bytes.begin() + static_cast<std::ptrdiff_t>(j * recLen_));
+      for (std::size_t k = 0; k < j - i; ++k) {
+        char* p = run.data() + k * recLen_;
+        if (watcher_) {
+          std::string after(p, recLen_);
+          after[0] = '*';
+          watcher_->changing(*this, std::string_view(p, recLen_), after);
+        }
+        *p = '*';
+      }
+      if (watcher_) watcher_->settle();
+      if (!pwriteAll(fd_, run.data(), run.size(), static_cast<off_t>(recordOffset(taken.recNos[i]))))
+        ioError(path_, "записи");
+      modified_ = true;
+      i = j;
+    }
+  } catch (...) {
+    if (watcher_) watcher_->abandon();
+    winCount_ = 0;
+    throw;
+  }
+  winCount_ = 0;
+  if (keepEof) goTo(count_ + 1);
+  else goTo(keep);
 }
 
 void Table::convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,

@@ -196,6 +196,23 @@ class Table {
   /// Appends the records of another table that `pred` accepts (fields matched by name).
   std::size_t appendFrom(const std::filesystem::path& source, const RecordPredicate& pred);
 
+  /// Records read out of a table with their places: a move takes them, puts them into
+  /// another table, and only then deletes them where they were.
+  struct Taken {
+    const Layout* layout = nullptr;  ///< of the table they came from
+    std::size_t recLen = 0;
+    std::vector<char> bytes;         ///< the records as stored, deletion flag first
+    std::vector<std::uint32_t> recNos;
+    std::size_t count() const { return recNos.size(); }
+  };
+  /// The records `pred` accepts, in order (exclusive only, so that they stay where they
+  /// are until deleteTaken).
+  Taken take(const RecordPredicate& pred);
+  /// Appends taken records of another table (fields matched by name, as appendFrom).
+  std::size_t appendTaken(const Taken& taken);
+  /// Marks the records taken from this table deleted, as deleteWhere would have.
+  void deleteTaken(const Taken& taken);
+
   /// Tells `observer` of every later change of a record, before it is written (nullptr:
   /// no one). The observer must outlive the table or be reset first.
   void watch(RecordChangeObserver* observer);
@@ -254,8 +271,11 @@ class Table {
   // appendFrom's steps: the records of `src` that `pred` takes, converted field by field
   // (`map`: the source field of each of ours, -1 for none) and written from offset `at`
   // on, then the end mark; their number. The count is not touched.
-  std::uint64_t writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+  std::uint64_t writeAppended(const Layout& from, const std::vector<int>& map,
+                              const std::function<void(const std::function<void(const RecordView&)>&)>& each,
                               std::uint64_t at);
+  std::size_t appendConverted(const Layout& from,
+                              const std::function<void(const std::function<void(const RecordView&)>&)>& each);
   // A record of this layout from `r`, laid out by `from`: blanks where no field matches,
   // numbers written again when their definitions differ.
   void convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,
