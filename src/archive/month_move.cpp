@@ -59,7 +59,18 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   Table& from = ctx.db.current();
 
   const int fy = from.fieldOrThrow("YEAR"), fm = from.fieldOrThrow("MONTH");
-  auto inPeriod = [fy, fm, year, month](const RecordView& r) { return r.num(fy) == year && r.num(fm) == month; };
+  // Records lie month after month: the verdict on the last YEAR and MONTH bytes is kept.
+  std::string lastYear, lastMonth;
+  bool lastIn = false;
+  auto inPeriod = [&, fy, fm, year, month](const RecordView& r) {
+    const std::string_view y = r.raw(fy), m = r.raw(fm);
+    if (y != lastYear || m != lastMonth) {
+      lastYear = y;
+      lastMonth = m;
+      lastIn = r.num(fy) == year && r.num(fm) == month;
+    }
+    return lastIn;
+  };
 
   // The amounts the user knows the table by, in the entry window's order.
   MovedMonth moved;
