@@ -184,9 +184,11 @@ class Table {
                      const RecordPredicate& keep = nullptr);
   /// Sorts the table itself the same way (a rewrite, exclusive only) and leaves the same
   /// sorted copy at `copy`, which is written first: when it cannot be, the table stays
-  /// as it was. Returns how many records the table now holds.
+  /// as it was. Returns how many records the table now holds. `beforeWriting` runs once
+  /// `keep` has seen every record and before either file is written; when it throws,
+  /// nothing is written.
   std::size_t sortInPlace(const std::filesystem::path& copy, const std::vector<std::string>& keys,
-                          const RecordPredicate& keep = nullptr);
+                          const RecordPredicate& keep = nullptr, const std::function<void()>& beforeWriting = nullptr);
   /// Replaces the table with the records of `source`, a table of the same layout (its
   /// sorted copy), as a rewrite: exclusive only, and the table stays locked throughout,
   /// so no other user opens it between the last look at it and its replacement.
@@ -264,7 +266,7 @@ class Table {
   void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
   // The sorted records, written to each of `to` alike; their number.
   std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
-                          const std::vector<class DbfWriter*>& to);
+                          const std::vector<class DbfWriter*>& to, const std::function<void()>& beforeWriting = nullptr);
   // Every record, mapped from the file; where it cannot be mapped, read into `readIn`
   // (and nullptr returned).
   std::unique_ptr<class MappedFile> mapOrReadRecords(std::unique_ptr<char[]>& readIn);
