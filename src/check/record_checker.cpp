@@ -28,7 +28,7 @@ RecordChecker::RecordChecker(const CodeBooks& books, const Table& t, CheckedTabl
       keySpans_.push_back(s);
   }
   for (const auto& s : keySpans_) keyLength_ += s.second;
-  verdicts_ = CodeVerdicts(keyLength_);
+  verdicts_ = FixedKeyMap<ProblemSet>(keyLength_);
 }
 
 RecordCodes RecordChecker::codes(const RecordView& r) const {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "check/code_books.h"
-#include "check/code_verdicts.h"
 #include "check/problem.h"
 #include "platform/dbf_table.h"
+#include "platform/fixed_key_map.h"
 #include "reports/fact_record.h"
 
 namespace zatrax::check {
@@ -38,7 +38,7 @@ class RecordChecker {
   std::vector<std::pair<std::size_t, std::size_t>> keySpans_;  // (offset in the record, length)
   std::size_t keyLength_ = 0;
   std::string key_;
-  CodeVerdicts verdicts_{0};
+  platform::FixedKeyMap<ProblemSet> verdicts_{0};
   platform::NumberReader yearReader_, monthReader_;
 };
 

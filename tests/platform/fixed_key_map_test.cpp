@@ -1,30 +1,25 @@
-// The kept verdicts on code combinations: each key finds its own verdict, through the
-// table's growth, and a key differing in one byte, anywhere, finds none.
+// Values kept by fixed-length keys: each key finds its own value, through the table's
+// growth, and a key differing in one byte, anywhere, finds none.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "check/code_verdicts.h"
+#include "platform/fixed_key_map.h"
 
-namespace zatrax::check {
+namespace zatrax::platform {
 namespace {
 
-TEST(CodeVerdicts, EachKeyFindsItsOwnVerdictAndNoOtherKeyFindsOne) {
+TEST(FixedKeyMap, EachKeyFindsItsOwnValueAndNoOtherKeyFindsOne) {
   for (std::size_t length : {3u, 8u, 42u}) {
     SCOPED_TRACE(length);
-    CodeVerdicts kept(length);
+    FixedKeyMap<int> kept(length);
     auto key = [&](int i) {
       std::string k(length, ' ');
       const std::string n = std::to_string(i);
       k.replace(length - std::min(length, n.size()), std::min(length, n.size()), n.substr(n.size() - std::min(length, n.size())));
       return k;
     };
-    auto verdict = [](int i) {
-      ProblemSet p;
-      for (std::size_t b = 0; b < kProblemKinds; ++b)
-        if ((i >> b) & 1) p.add(allProblems()[b]);
-      return p;
-    };
+    auto verdict = [](int i) { return i * 7 + 1; };
     const int n = length == 3 ? 1000 : 5000;  // past the first size of the table
     for (int i = 0; i < n; ++i) {
       ASSERT_EQ(kept.find(key(i).data()), nullptr) << i;
@@ -32,7 +27,7 @@ TEST(CodeVerdicts, EachKeyFindsItsOwnVerdictAndNoOtherKeyFindsOne) {
     }
     EXPECT_EQ(kept.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const ProblemSet* got = kept.find(key(i).data());
+      const int* got = kept.find(key(i).data());
       ASSERT_NE(got, nullptr) << i;
       EXPECT_EQ(*got, verdict(i)) << i;
     }
@@ -45,4 +40,4 @@ TEST(CodeVerdicts, EachKeyFindsItsOwnVerdictAndNoOtherKeyFindsOne) {
 }
 
 }  // namespace
-}  // namespace zatrax::check
+}  // namespace zatrax::platform
