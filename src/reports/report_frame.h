@@ -236,6 +236,8 @@ class ReportFrame {
   /// The same pass, described by parts: `extracted` sees each record as it is copied
   /// into the extract, so a report can sum the extract while it is being cut instead
   /// of reading it again.
+  /// Each record goes to everyRecord first, then to condition, then (when taken) to
+  /// extracted.
   struct ExtractPass {
     std::function<bool(const FactRecord&)> condition;
     std::function<void(const FactRecord&)> everyRecord;
