@@ -22,6 +22,10 @@ case "$depends" in
   *libqt6widgets6*libzip*|*libzip*libqt6widgets6*) ;;
   *) fail "the libraries are not among the dependencies: $depends" ;;
 esac
+case "$depends" in
+  *libpq5*) ;;
+  *) fail "libpq, loaded at run time, is not among the dependencies: $depends" ;;
+esac
 
 # No error and no warning that the package does not override with its reason.
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
