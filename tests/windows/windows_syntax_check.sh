@@ -21,7 +21,9 @@ fi
 LEFT_OUT=(
   src/main.cpp                  # the Qt program's start, like src/mossui
   src/sheet/xlsx_writer.cpp     # libxlsxwriter's header
+  src/sheet/xlsx_calls.cpp      # libxlsxwriter's header
   src/platform/zip_archive.cpp  # libzip's header
+  src/platform/libzip_calls.cpp # libzip's header
   src/server/pg_connection.cpp  # libpq's header
   src/server/server_config.cpp  # libpq's header
   src/server/libpq_calls.cpp    # libpq's header
