@@ -28,7 +28,7 @@ std::string fit(std::string_view text, std::size_t width) {
 }
 
 // Blanks and NUL bytes off the end, eight bytes at a time: an image is mostly padding.
-std::string trimmedRight(std::string_view s) {
+std::string_view trimmedView(std::string_view s) {
   constexpr std::uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;  // a byte other than 0x20 and 0x00
   std::size_t end = s.size();
   while (end >= 16) {
@@ -45,8 +45,9 @@ std::string trimmedRight(std::string_view s) {
     end -= 8;
   }
   while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
-  return std::string(s.substr(0, end));
+  return s.substr(0, end);
 }
+
 
 std::string dateBytes(std::chrono::year_month_day d) {
   if (!d.ok()) return "        ";
@@ -112,10 +113,15 @@ std::string encode(const Entry& e) {
 namespace {
 
 // An image held in two fields, trimmed as one: most images end in the first.
-std::string image(std::string_view head, std::string_view rest) {
-  std::string tail = trimmedRight(rest);
-  if (tail.empty()) return trimmedRight(head);
-  return std::string(head) + tail;
+// Into `out`, whose room is kept: a filter decodes every entry into the same one.
+void assignImage(std::string& out, std::string_view head, std::string_view rest) {
+  const std::string_view tail = trimmedView(rest);
+  if (tail.empty()) {
+    out.assign(trimmedView(head));
+  } else {
+    out.assign(head);
+    out.append(tail);
+  }
 }
 
 std::chrono::year_month_day dateOf(std::string_view d) {
@@ -136,6 +142,12 @@ std::chrono::year_month_day dateOf(std::string_view d) {
 }  // namespace
 
 Entry decode(std::string_view record) {
+  Entry e;
+  decodeInto(record, e);
+  return e;
+}
+
+void decodeInto(std::string_view record, Entry& e) {
   const Layout& l = journalLayout();
   const std::size_t need = static_cast<std::size_t>(l.back().offset + l.back().length);
   std::string padded;
@@ -145,18 +157,17 @@ Entry decode(std::string_view record) {
     record = padded;
   }
   auto field = [&](int i) { return record.substr(static_cast<std::size_t>(l[i].offset), l[i].length); };
-  Entry e;
   e.date = dateOf(field(0));
-  e.time = trimmedRight(field(1));
-  e.user = trimmedRight(field(2));
-  e.host = trimmedRight(field(3));
-  e.routine = trimmedRight(field(4));
+  e.time.assign(trimmedView(field(1)));
+  e.user.assign(trimmedView(field(2)));
+  e.host.assign(trimmedView(field(3)));
+  e.routine.assign(trimmedView(field(4)));
   e.action = field(5)[0];
-  e.table = trimmedRight(field(6));
-  e.before = image(field(7), field(9));
-  e.after = image(field(8), field(10));
-  e.note = trimmedRight(field(11));
-  return e;
+  e.table.assign(trimmedView(field(6)));
+  assignImage(e.before, field(7), field(9));
+  assignImage(e.after, field(8), field(10));
+  e.note.assign(trimmedView(field(11)));
+  e.recNo = 0;
 }
 
 namespace {
@@ -245,26 +256,43 @@ JournalFile::JournalFile(const fs::path& file) : path_(file) {
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, fits));
 }
 
+const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count) {
+  // Kept from read to read: a filter reads the whole journal a chunk at a time.
+  buffer_.resize(static_cast<std::size_t>(count) * recLen_);
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
+  if (!in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size())))
+    throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
+  return buffer_.data();
+}
+
 std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
   std::vector<Entry> out;
   if (first < 1 || first > count_) return out;
   count = std::min(count, count_ - first + 1);
-  // Kept from read to read: a filter reads the whole journal a chunk at a time.
-  std::string& bytes = buffer_;
-  bytes.resize(static_cast<std::size_t>(count) * recLen_);
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
-  if (!in_.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
+  const char* bytes = readRecords(first, count);
   out.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const char* p = bytes.data() + static_cast<std::size_t>(i) * recLen_;
+    const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
     if (*p == '*') continue;  // never written by the program
     Entry e = decode(std::string_view(p + 1, recLen_ - 1));
     e.recNo = first + i;
     out.push_back(std::move(e));
   }
   return out;
+}
+
+void JournalFile::visit(std::uint32_t first, std::uint32_t count, Entry& e, const std::function<bool(Entry&)>& fn) {
+  if (first < 1 || first > count_) return;
+  count = std::min(count, count_ - first + 1);
+  const char* bytes = readRecords(first, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
+    if (*p == '*') continue;  // never written by the program
+    decodeInto(std::string_view(p + 1, recLen_ - 1), e);
+    e.recNo = first + i;
+    if (!fn(e)) return;
+  }
 }
 
 std::vector<std::string> JournalFile::records() {

@@ -50,18 +50,19 @@ void JournalRows::readSpans() {
   spans_.clear();
   if (!file_) return;
   const std::uint32_t n = file_->count();
-  journal::Entry prev;
-  bool typing = false;  // the row so far began with an addition
+  journal::Entry prev, e;  // decoded into again and again, their strings' room kept
+  bool typing = false;     // the row so far began with an addition
   for (std::uint32_t first = 1; first <= n; first += kPass)
-    for (auto& e : file_->read(first, kPass)) {
+    file_->visit(first, kPass, e, [&](journal::Entry& e) {
       if (typing && !spans_.empty() && continues(prev, e)) {
         spans_.back().last = e.recNo;
       } else {
         spans_.push_back({e.recNo, e.recNo});
         typing = journal::is(e.action, journal::Action::Added);
       }
-      prev = std::move(e);
-    }
+      std::swap(prev, e);
+      return true;
+    });
   std::reverse(spans_.begin(), spans_.end());
 }
 
@@ -152,21 +153,22 @@ void JournalRows::setFilter(JournalFilter f) {
   // the list shows it, and only the places of the rows let through stay.
   const std::uint32_t n = file_->count();
   auto span = spans_.rbegin();
-  journal::Entry row;
+  journal::Entry row, e;  // decoded into again and again, their strings' room kept
   for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kPass)
-    for (auto& e : file_->read(first, kPass)) {
-      if (span == spans_.rend()) break;
+    file_->visit(first, kPass, e, [&](journal::Entry& e) {
+      if (span == spans_.rend()) return false;
       if (e.recNo == span->first) {
-        row = std::move(e);
-        if (row.recNo != span->last) continue;
+        std::swap(row, e);
+        if (row.recNo != span->last) return true;
       } else {
-        if (e.recNo != span->last) continue;
-        row.after = std::move(e.after);
+        if (e.recNo != span->last) return true;
+        std::swap(row.after, e.after);
         row.recNo = e.recNo;
       }
       if (passes(row)) shown_.push_back(*span);
       ++span;
-    }
+      return true;
+    });
   std::reverse(shown_.begin(), shown_.end());
 }
 

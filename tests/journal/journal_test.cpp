@@ -116,12 +116,22 @@ TEST(JournalEntries, ReadBackTrimmedOfBlanksAndNulsWhateverTheirPlace) {
     SCOPED_TRACE(c.label);
     std::string record(whole, ' ');
     for (const auto& [at, bytes] : c.put) record.replace(at, bytes.size(), bytes);
-    const journal::Entry e = journal::decode(std::string_view(record).substr(0, c.length ? c.length : whole));
+    const std::string_view given = std::string_view(record).substr(0, c.length ? c.length : whole);
+    const journal::Entry e = journal::decode(given);
     EXPECT_EQ(e.date, c.date);
     EXPECT_EQ(e.time, c.time);
     EXPECT_EQ(e.before, c.before);
     EXPECT_EQ(e.after, c.after);
     EXPECT_EQ(e.note, "");
+    // Decoded into an entry that held a longer one, nothing of that one stays.
+    journal::Entry reused;
+    reused.date = std::chrono::year(1999) / 1 / 1;
+    reused.time = reused.user = reused.host = reused.routine = reused.table = reused.note = std::string(90, 'o');
+    reused.before = reused.after = std::string(350, 'o');
+    reused.recNo = 7;
+    journal::decodeInto(given, reused);
+    EXPECT_EQ(journal::encode(reused), journal::encode(e));
+    EXPECT_EQ(reused.recNo, 0u);
   }
 }
 
