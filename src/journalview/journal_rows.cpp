@@ -157,15 +157,18 @@ void JournalRows::setFilter(JournalFilter f) {
   for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kPass)
     file_->visit(first, kPass, e, [&](journal::Entry& e) {
       if (span == spans_.rend()) return false;
-      if (e.recNo == span->first) {
-        std::swap(row, e);
-        if (row.recNo != span->last) return true;
-      } else {
-        if (e.recNo != span->last) return true;
-        std::swap(row.after, e.after);
-        row.recNo = e.recNo;
+      const journal::Entry* shown = &e;  // most rows are one entry
+      if (e.recNo == span->first && e.recNo != span->last) {
+        row = e;
+        return true;
       }
-      if (passes(row)) shown_.push_back(*span);
+      if (e.recNo != span->first) {
+        if (e.recNo != span->last) return true;
+        row.after = e.after;
+        row.recNo = e.recNo;
+        shown = &row;
+      }
+      if (passes(*shown)) shown_.push_back(*span);
       ++span;
       return true;
     });
