@@ -85,32 +85,30 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   // A table with SUMMA alone holds the actual expenditures: one total, named so.
   if (amountFields.size() == 1) moved.totals.front().first = ru("Сумма");
 
-  // Both tables are held exclusively: the month's records are read once, appended from
-  // memory, and deleted where they were read.
-  const Table::Taken taken = from.take([&](const RecordView& r) {
+  // Both tables are held exclusively. The source is read once: its other records go
+  // into its new file, the month's are summed and kept in memory.
+  auto taken = [&](const RecordView& r) {
     if (!inPeriod(r)) return false;
     for (std::size_t i = 0; i < amountFields.size(); ++i) moved.totals[i].second += r.money(amountFields[i]);
     return true;
-  });
-  moved.records = taken.count();
-  if (moved.records > 0) {
-    // The move happens when the source loses the month: the journal has it before that,
-    // one entry for the table, none per record, and only once the target holds the
-    // records on disk. Whatever fails before the source loses them (the append, its
-    // flush, the journal) takes the appended records back out of the target: the month
-    // is never in both, and no entry tells of a move not made.
+  };
+  // The move happens when the source's new file replaces it: the journal has it before
+  // that, one entry for the table, none per record, and only once the target holds the
+  // records on disk. Whatever fails before (the append, its flush, the journal) takes
+  // the appended records back out of the target and leaves the source as it was: the
+  // month is never in both, and no entry tells of a move not made.
+  moved.records = from.moveOut(taken, [&](const Table::Taken& records) {
+    moved.records = records.count();
     const std::uint32_t held = to.recCount();
     try {
-      to.appendTaken(taken);
+      to.appendTaken(records);
       syncToDisk(to.path());
       if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
     } catch (...) {
       to.truncateTo(held);
       throw;
     }
-    from.deleteTaken(taken);
-    from.pack();
-  }
+  });
   ctx.db.closeAll();
   return moved;
 }

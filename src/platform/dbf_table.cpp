@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/date_text.h"
 #include "platform/dbf_io.h"
@@ -679,6 +680,10 @@ void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fil
   requireExclusive(what);
   DbfWriter w(path_, layout_, recLen_, header_, true);
   fill(w);
+  adopt(w);
+}
+
+void Table::adopt(DbfWriter& w) {
   int fd = w.commit(true, OpenMode::Exclusive);
   releaseLater(fd_);  // the old file's locks go at once; the new file is already locked
   fd_ = fd;
@@ -831,67 +836,70 @@ std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& m
   return added;
 }
 
-Table::Taken Table::take(const RecordPredicate& pred) {
-  requireExclusive("Перенос");
-  Taken t;
-  t.layout = &layout_;
-  t.recLen = recLen_;
-  Scan scan(*this);
-  for (std::size_t got; (got = scan.next()) > 0;) {
-    const char* chunk = scan.first();
-    for (std::size_t i = 0; i < got; ++i) {
-      const char* p = chunk + i * recLen_;
-      if (*p == '*' || !pred(RecordView(layout_, p))) continue;
-      t.bytes.insert(t.bytes.end(), p, p + recLen_);
-      t.recNos.push_back(scan.firstRecNo() + static_cast<std::uint32_t>(i));
-    }
-  }
-  return t;
-}
-
 std::size_t Table::appendTaken(const Taken& taken) {
   return appendConverted(*taken.layout, [&](const std::function<void(const RecordView&)>& add) {
     for (std::size_t i = 0; i < taken.count(); ++i) add(RecordView(*taken.layout, taken.bytes.data() + i * taken.recLen));
   });
 }
 
-void Table::deleteTaken(const Taken& taken) {
-  requireExclusive("Удаление");
-  if (taken.layout != &layout_) throw std::logic_error("records taken from another table");
-  const std::uint32_t keep = recNo_;
-  const bool keepEof = eof_;
-  // As deleteWhere: each run of neighbouring records goes back in one write, the
-  // journal told of a run once the run before is written.
-  std::vector<char> run;
-  try {
-    for (std::size_t i = 0; i < taken.count();) {
-      std::size_t j = i + 1;
-      while (j < taken.count() && taken.recNos[j] == taken.recNos[j - 1] + 1) ++j;
-      run.assign(taken.bytes.begin() + static_cast<std::ptrdiff_t>(i * recLen_),
-                 taken.bytes.begin() + static_cast<std::ptrdiff_t>(j * recLen_));
-      for (std::size_t k = 0; k < j - i; ++k) {
-        char* p = run.data() + k * recLen_;
-        if (watcher_) {
-          std::string after(p, recLen_);
-          after[0] = '*';
-          watcher_->changing(*this, std::string_view(p, recLen_), after);
-        }
-        *p = '*';
-      }
-      if (watcher_) watcher_->settle();
-      if (!pwriteAll(fd_, run.data(), run.size(), static_cast<off_t>(recordOffset(taken.recNos[i]))))
-        ioError(path_, "записи");
-      modified_ = true;
-      i = j;
+std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void(const Taken&)>& placed) {
+  requireExclusive("Перенос");
+  // A watcher would have to be told of every record before the table changes, and of
+  // none when `placed` fails; a move journals itself as one entry instead.
+  if (watcher_) throw std::logic_error("moveOut of a watched table");
+  Taken taken;
+  taken.layout = &layout_;
+  taken.recLen = recLen_;
+  DbfWriter w(path_, layout_, recLen_, header_, true);
+  // Runs of kept records go to the new file as they lie in the read chunks, as in pack.
+  Scan scan(*this);
+  for (std::size_t got; (got = scan.next()) > 0;) {
+    const char* chunk = scan.first();
+    std::size_t start = 0;
+    auto keepRun = [&](std::size_t end) {
+      if (end > start) w.add(chunk + start * recLen_, end - start);
+    };
+    for (std::size_t i = 0; i < got; ++i) {
+      const char* p = chunk + i * recLen_;
+      const bool deleted = *p == '*';
+      if (!deleted && !pred(RecordView(layout_, p))) continue;
+      keepRun(i);
+      start = i + 1;
+      if (deleted) continue;
+      taken.bytes.insert(taken.bytes.end(), p, p + recLen_);
+      taken.recNos.push_back(scan.firstRecNo() + static_cast<std::uint32_t>(i));
     }
+    keepRun(got);
+  }
+  if (taken.count() == 0) return 0;  // the unfinished file goes
+  w.flushSoFar();
+  placed(taken);
+  try {
+    adopt(w);
   } catch (...) {
-    if (watcher_) watcher_->abandon();
-    winCount_ = 0;
+    // The records are elsewhere now: when the new file cannot take the table's place,
+    // they are marked deleted where they lie, so that they are never in both.
+    markDeleted(taken);
     throw;
   }
+  return taken.count();
+}
+
+void Table::markDeleted(const Taken& taken) {
+  // Each run of neighbouring records goes back in one write, as in deleteWhere.
+  std::vector<char> run;
+  for (std::size_t i = 0; i < taken.count();) {
+    std::size_t j = i + 1;
+    while (j < taken.count() && taken.recNos[j] == taken.recNos[j - 1] + 1) ++j;
+    run.assign(taken.bytes.begin() + static_cast<std::ptrdiff_t>(i * recLen_),
+               taken.bytes.begin() + static_cast<std::ptrdiff_t>(j * recLen_));
+    for (std::size_t k = 0; k < j - i; ++k) run[k * recLen_] = '*';
+    if (!pwriteAll(fd_, run.data(), run.size(), static_cast<off_t>(recordOffset(taken.recNos[i]))))
+      ioError(path_, "записи");
+    modified_ = true;
+    i = j;
+  }
   winCount_ = 0;
-  if (keepEof) goTo(count_ + 1);
-  else goTo(keep);
 }
 
 void Table::convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,

@@ -198,8 +198,7 @@ class Table {
   /// Appends the records of another table that `pred` accepts (fields matched by name).
   std::size_t appendFrom(const std::filesystem::path& source, const RecordPredicate& pred);
 
-  /// Records read out of a table with their places: a move takes them, puts them into
-  /// another table, and only then deletes them where they were.
+  /// Records read out of a table with their places (moveOut), for another table to take.
   struct Taken {
     const Layout* layout = nullptr;  ///< of the table they came from
     std::size_t recLen = 0;
@@ -207,13 +206,16 @@ class Table {
     std::vector<std::uint32_t> recNos;
     std::size_t count() const { return recNos.size(); }
   };
-  /// The records `pred` accepts, in order (exclusive only, so that they stay where they
-  /// are until deleteTaken).
-  Taken take(const RecordPredicate& pred);
   /// Appends taken records of another table (fields matched by name, as appendFrom).
   std::size_t appendTaken(const Taken& taken);
-  /// Marks the records taken from this table deleted, as deleteWhere would have.
-  void deleteTaken(const Taken& taken);
+  /// Rewrites the table without the records `pred` accepts (and, as pack, without the
+  /// deleted ones), reading it once. The new table is on disk before `placed` is handed
+  /// the records left out, and it replaces the table only once `placed` returns: when
+  /// `placed` throws, the table stays as it was; when the new file cannot replace it
+  /// after `placed` returned, the records are marked deleted in it instead. Nothing is
+  /// rewritten when `pred` takes no record. Exclusive only, and not while watched;
+  /// returns how many were left out.
+  std::size_t moveOut(const RecordPredicate& pred, const std::function<void(const Taken&)>& placed);
 
   /// Tells `observer` of every later change of a record, before it is written (nullptr:
   /// no one). The observer must outlive the table or be reset first.
@@ -264,6 +266,10 @@ class Table {
   void writeCount();
   void refreshCount();
   void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
+  // The rewrite's last step: the written file, committed, becomes the table.
+  void adopt(class DbfWriter& w);
+  // Marks records moveOut took deleted where they lie in the file still open.
+  void markDeleted(const Taken& taken);
   // The sorted records, written to each of `to` alike; their number.
   std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
                           const std::vector<class DbfWriter*>& to, const std::function<void()>& beforeWriting = nullptr);
@@ -337,6 +343,9 @@ class DbfWriter {
   /// For a work file that is deleted after use: commit() renames it into place without
   /// waiting for the disk.
   void skipFlush() { flush_ = false; }
+  /// The records so far on disk now (unless skipFlush), so that commit() has little
+  /// left to wait for.
+  void flushSoFar();
 
  private:
   friend class Table;
