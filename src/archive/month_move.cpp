@@ -21,12 +21,6 @@ void syncToDisk(const fs::path& table) {
     throw DbfError(DbfError::Kind::Io, ru("Ошибка записи таблицы ") + table.filename().string() + "!");
 }
 
-// The month's extract in TEMP goes whatever happens.
-struct TempFile {
-  fs::path path;
-  ~TempFile() { ui::removeFile(path); }
-};
-
 journal::Entry movedEntry(const std::string& source, const std::string& target, int year, int month,
                           const MovedMonth& moved) {
   const bool fromArchive = upperAscii(source).front() == 'A';
@@ -65,7 +59,18 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   Table& from = ctx.db.current();
 
   const int fy = from.fieldOrThrow("YEAR"), fm = from.fieldOrThrow("MONTH");
-  auto inPeriod = [fy, fm, year, month](const RecordView& r) { return r.num(fy) == year && r.num(fm) == month; };
+  // Records lie month after month: the verdict on the last YEAR and MONTH bytes is kept.
+  std::string lastYear, lastMonth;
+  bool lastIn = false;
+  auto inPeriod = [&, fy, fm, year, month](const RecordView& r) {
+    const std::string_view y = r.raw(fy), m = r.raw(fm);
+    if (y != lastYear || m != lastMonth) {
+      lastYear = y;
+      lastMonth = m;
+      lastIn = r.num(fy) == year && r.num(fm) == month;
+    }
+    return lastIn;
+  };
 
   // The amounts the user knows the table by, in the entry window's order.
   MovedMonth moved;
@@ -80,31 +85,30 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
   // A table with SUMMA alone holds the actual expenditures: one total, named so.
   if (amountFields.size() == 1) moved.totals.front().first = ru("Сумма");
 
-  // The source is held exclusively, so the records reach the target through an extract.
-  TempFile extract{ctx.pathTmp() / ui::RFILE(ctx, false)};
-  moved.records = from.copyTo(extract.path, [&](const RecordView& r) {
+  // Both tables are held exclusively. The source is read once: its other records go
+  // into its new file, the month's are summed and kept in memory.
+  auto taken = [&](const RecordView& r) {
     if (!inPeriod(r)) return false;
     for (std::size_t i = 0; i < amountFields.size(); ++i) moved.totals[i].second += r.money(amountFields[i]);
     return true;
-  });
-  if (moved.records > 0) {
-    // The move happens when the source loses the month: the journal has it before that,
-    // one entry for the table, none per record, and only once the target holds the
-    // records on disk. Whatever fails before the source loses them (the append, its
-    // flush, the journal) takes the appended records back out of the target: the month
-    // is never in both, and no entry tells of a move not made.
+  };
+  // The move happens when the source's new file replaces it: the journal has it before
+  // that, one entry for the table, none per record, and only once the target holds the
+  // records on disk. Whatever fails before (the append, its flush, the journal) takes
+  // the appended records back out of the target and leaves the source as it was: the
+  // month is never in both, and no entry tells of a move not made.
+  moved.records = from.moveOut(taken, [&](const Table::Taken& records) {
+    moved.records = records.count();
     const std::uint32_t held = to.recCount();
     try {
-      to.appendFrom(extract.path, [](const RecordView&) { return true; });
+      to.appendTaken(records);
       syncToDisk(to.path());
       if (ctx.journal) ctx.journal->record(movedEntry(source, target, year, month, moved));
     } catch (...) {
       to.truncateTo(held);
       throw;
     }
-    from.deleteWhere(inPeriod);
-    from.pack();
-  }
+  });
   ctx.db.closeAll();
   return moved;
 }

@@ -2,13 +2,13 @@
 // Checks the records of one expense or plan table against the reference books.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "check/code_books.h"
 #include "check/problem.h"
 #include "platform/dbf_table.h"
+#include "platform/fixed_key_map.h"
 #include "reports/fact_record.h"
 
 namespace zatrax::check {
@@ -33,12 +33,13 @@ class RecordChecker {
   const CodeBooks& books_;
   CheckedTable which_;
   reports::RecordFields f_;
-  std::vector<int> amounts_;
   // Millions of records share a few thousand combinations of codes: the verdict on
   // each combination is kept, keyed by the codes' bytes as stored.
   std::vector<std::pair<std::size_t, std::size_t>> keySpans_;  // (offset in the record, length)
+  std::size_t keyLength_ = 0;
   std::string key_;
-  std::unordered_map<std::string, ProblemSet> verdicts_;
+  platform::FixedKeyMap<ProblemSet> verdicts_{0};
+  platform::NumberReader yearReader_, monthReader_;
 };
 
 }  // namespace zatrax::check

@@ -113,6 +113,16 @@ class NumberSpot {
   std::uint64_t pad_ = 0;
 };
 
+// A sort that fails (a full disk, FACT.DBK in use) still must not leave the blank rows.
+// When their deletions are in the journal already they go unwatched; when the sort
+// failed before the journal was told, they go through it.
+template <class Drop>
+void sortFailed(WorkAreas& db, Table& t, Drop& dropIncomplete, bool journalTold) {
+  if (journalTold) t.watch(nullptr);
+  packAfterFailure([&] { dropIncomplete(t); });
+  db.closeAll();
+}
+
 }  // namespace
 
 void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesystem::path& sorted) {
@@ -129,40 +139,54 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
   // table is replaced (still held) only once the copy beside it is written: both end up
   // the same file.
   // The rows left out that hold something are deletions: the change journal has them
-  // before the table changes. Blank rows are no change and it ignores them.
-  if (RecordChangeObserver* journal = t.watcher()) {
-    const std::size_t width = t.recordLength();
-    std::size_t holding = 0;
+  // before the table changes. Blank rows are no change and it ignores them. The sort's
+  // own read of the records finds them, and the journal is told before anything is
+  // written.
+  RecordChangeObserver* journal = t.watcher();
+  const std::size_t width = t.recordLength();
+  std::vector<std::string> gone;
+  auto keep = [&](const RecordView& r) {
+    if (complete(r)) return true;
+    if (journal) gone.emplace_back(r.data(), width);
+    return false;
+  };
+  std::size_t holding = 0;
+  bool journalRefused = false, told = false;
+  auto tellJournal = [&] {
     try {
-      t.forEach([&](const RecordView& r) {
-        if (complete(r)) return;
-        std::string gone(r.data(), width);
-        gone[0] = '*';
-        journal->changing(t, std::string_view(r.data(), width), gone);
-        if (holdsData(t.layout(), r)) ++holding;
-      });
+      for (const std::string& before : gone) {
+        std::string after = before;
+        after[0] = '*';
+        journal->changing(t, before, after);
+        if (holdsData(t.layout(), RecordView(t.layout(), before.data()))) ++holding;
+      }
       journal->settle();
-    } catch (const DbfError& e) {
-      // What holds data stays where it is; the rows this run appended blank go all the same.
-      journal->abandon();
-      t.watch(nullptr);
-      const Layout& layout = t.layout();
-      packAfterFailure([&] {
-        t.deleteWhere([&](const RecordView& r) { return !complete(r) && !holdsData(layout, r); });
-        t.pack();
-      });
-      db.closeAll();
-      throw ClosingWithoutJournal(e, holding);
+      told = true;
+    } catch (const DbfError&) {
+      journalRefused = true;
+      throw;
     }
-  }
+  };
   try {
-    t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, complete);
-  } catch (...) {
-    // A sort that fails (a full disk, FACT.DBK in use) still must not leave the blank rows.
-    // Their deletions are in the journal already.
+    t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, keep,
+                  journal ? std::function<void()>(tellJournal) : nullptr);
+  } catch (const DbfError& e) {
+    if (!journalRefused) {
+      sortFailed(db, t, dropIncomplete, told);
+      throw;
+    }
+    // What holds data stays where it is; the rows this run appended blank go all the same.
+    journal->abandon();
     t.watch(nullptr);
-    packAfterFailure([&] { dropIncomplete(t); });
+    const Layout& layout = t.layout();
+    packAfterFailure([&] {
+      t.deleteWhere([&](const RecordView& r) { return !complete(r) && !holdsData(layout, r); });
+      t.pack();
+    });
     db.closeAll();
+    throw ClosingWithoutJournal(e, holding);
+  } catch (...) {
+    sortFailed(db, t, dropIncomplete, told);
     throw;
   }
   db.closeAll();

@@ -1,6 +1,8 @@
 #include "journal/journal_table.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -25,7 +27,27 @@ std::string fit(std::string_view text, std::size_t width) {
   return s;
 }
 
-std::string trimmedRight(std::string_view s) { return platform::trimRight(s, std::string_view(" \0", 2)); }
+// Blanks and NUL bytes off the end, eight bytes at a time: an image is mostly padding.
+std::string_view trimmedView(std::string_view s) {
+  constexpr std::uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;  // a byte other than 0x20 and 0x00
+  std::size_t end = s.size();
+  while (end >= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s.data() + end - 16, 8);
+    std::memcpy(&b, s.data() + end - 8, 8);
+    if (((a | b) & kNotBlank) != 0) break;
+    end -= 16;
+  }
+  while (end >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + end - 8, 8);
+    if ((w & kNotBlank) != 0) break;
+    end -= 8;
+  }
+  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
+  return s.substr(0, end);
+}
+
 
 std::string dateBytes(std::chrono::year_month_day d) {
   if (!d.ok()) return "        ";
@@ -88,29 +110,64 @@ std::string encode(const Entry& e) {
   return r;
 }
 
-Entry decode(std::string_view record) {
-  const Layout& l = journalLayout();
-  std::string rec(record);
-  std::size_t need = 0;
-  for (const auto& f : l) need += static_cast<std::size_t>(f.length);
-  rec.resize(need, ' ');
-  auto field = [&](int i) { return std::string_view(rec).substr(static_cast<std::size_t>(l[i].offset), l[i].length); };
-  Entry e;
-  const auto d = field(0);
+namespace {
+
+// An image held in two fields, trimmed as one: most images end in the first.
+// Into `out`, whose room is kept: a filter decodes every entry into the same one.
+void assignImage(std::string& out, std::string_view head, std::string_view rest) {
+  const std::string_view tail = trimmedView(rest);
+  if (tail.empty()) {
+    out.assign(trimmedView(head));
+  } else {
+    out.assign(head);
+    out.append(tail);
+  }
+}
+
+std::chrono::year_month_day dateOf(std::string_view d) {
+  bool digits = d.size() == 8;
+  for (std::size_t i = 0; digits && i < 8; ++i) digits = d[i] >= '0' && d[i] <= '9';
   int y = 0;
   unsigned m = 0, dd = 0;
-  if (std::sscanf(std::string(d).c_str(), "%4d%2u%2u", &y, &m, &dd) == 3)
-    e.date = std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(dd)};
-  e.time = trimmedRight(field(1));
-  e.user = trimmedRight(field(2));
-  e.host = trimmedRight(field(3));
-  e.routine = trimmedRight(field(4));
-  e.action = field(5)[0];
-  e.table = trimmedRight(field(6));
-  e.before = trimmedRight(std::string(field(7)) + std::string(field(9)));
-  e.after = trimmedRight(std::string(field(8)) + std::string(field(10)));
-  e.note = trimmedRight(field(11));
+  if (digits) {
+    y = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    m = static_cast<unsigned>((d[4] - '0') * 10 + (d[5] - '0'));
+    dd = static_cast<unsigned>((d[6] - '0') * 10 + (d[7] - '0'));
+  } else if (std::sscanf(std::string(d).c_str(), "%4d%2u%2u", &y, &m, &dd) != 3) {
+    return {};
+  }
+  return std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(dd)};
+}
+
+}  // namespace
+
+Entry decode(std::string_view record) {
+  Entry e;
+  decodeInto(record, e);
   return e;
+}
+
+void decodeInto(std::string_view record, Entry& e) {
+  const Layout& l = journalLayout();
+  const std::size_t need = static_cast<std::size_t>(l.back().offset + l.back().length);
+  std::string padded;
+  if (record.size() < need) {
+    padded = std::string(record);
+    padded.resize(need, ' ');
+    record = padded;
+  }
+  auto field = [&](int i) { return record.substr(static_cast<std::size_t>(l[i].offset), l[i].length); };
+  e.date = dateOf(field(0));
+  e.time.assign(trimmedView(field(1)));
+  e.user.assign(trimmedView(field(2)));
+  e.host.assign(trimmedView(field(3)));
+  e.routine.assign(trimmedView(field(4)));
+  e.action = field(5)[0];
+  e.table.assign(trimmedView(field(6)));
+  assignImage(e.before, field(7), field(9));
+  assignImage(e.after, field(8), field(10));
+  e.note.assign(trimmedView(field(11)));
+  e.recNo = 0;
 }
 
 namespace {
@@ -199,24 +256,43 @@ JournalFile::JournalFile(const fs::path& file) : path_(file) {
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, fits));
 }
 
+const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count) {
+  // Kept from read to read: a filter reads the whole journal a chunk at a time.
+  buffer_.resize(static_cast<std::size_t>(count) * recLen_);
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
+  if (!in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size())))
+    throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
+  return buffer_.data();
+}
+
 std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
   std::vector<Entry> out;
   if (first < 1 || first > count_) return out;
   count = std::min(count, count_ - first + 1);
-  std::string bytes(static_cast<std::size_t>(count) * recLen_, ' ');
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
-  if (!in_.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
+  const char* bytes = readRecords(first, count);
   out.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const char* p = bytes.data() + static_cast<std::size_t>(i) * recLen_;
+    const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
     if (*p == '*') continue;  // never written by the program
     Entry e = decode(std::string_view(p + 1, recLen_ - 1));
     e.recNo = first + i;
     out.push_back(std::move(e));
   }
   return out;
+}
+
+void JournalFile::visit(std::uint32_t first, std::uint32_t count, Entry& e, const std::function<bool(Entry&)>& fn) {
+  if (first < 1 || first > count_) return;
+  count = std::min(count, count_ - first + 1);
+  const char* bytes = readRecords(first, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
+    if (*p == '*') continue;  // never written by the program
+    decodeInto(std::string_view(p + 1, recLen_ - 1), e);
+    e.recNo = first + i;
+    if (!fn(e)) return;
+  }
 }
 
 std::vector<std::string> JournalFile::records() {

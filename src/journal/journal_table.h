@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ bool isJournalFile(const std::string& name);
 std::string encode(const Entry& e);
 /// An entry from its record (field bytes, without the deletion flag).
 Entry decode(std::string_view record);
+/// The same into `e`, whose strings keep their room (recNo 0).
+void decodeInto(std::string_view record, Entry& e);
 
 /// Creates an empty journal in `pathDb` when there is none; false when it cannot be.
 bool ensureJournal(const std::filesystem::path& pathDb);
@@ -82,10 +85,17 @@ class JournalFile {
   std::vector<Entry> read(std::uint32_t first, std::uint32_t count);
   /// Every record's field bytes, in order.
   std::vector<std::string> records();
+  /// The entries of records first..first+count-1 decoded one after the other into `e`
+  /// (its strings' room kept from entry to entry) and handed to `fn`, which returns
+  /// false to stop.
+  void visit(std::uint32_t first, std::uint32_t count, Entry& e, const std::function<bool(Entry&)>& fn);
 
  private:
   std::filesystem::path path_;
   std::ifstream in_;
+  std::string buffer_;
+  // Records first.. into buffer_; its bytes.
+  const char* readRecords(std::uint32_t first, std::uint32_t count);
   std::size_t headerLen_ = 0;
   std::size_t recLen_ = 0;
   std::uint32_t count_ = 0;

@@ -175,44 +175,122 @@ Text fieldLine(const journal::Entry& e, const FieldDef& f, const Layout& layout,
   return word + ": " + shown(e.after.empty() ? was : is);
 }
 
+namespace {
+
+// A field's value as fieldValue gives it, without the copy: for telling whether two
+// images differ in it or whether it is blank.
+std::string_view storedValue(const std::string& image, const FieldDef& f) {
+  const auto from = static_cast<std::size_t>(f.offset);
+  if (from >= image.size()) return {};
+  std::string_view v = std::string_view(image).substr(from, static_cast<std::size_t>(f.length));
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+
+int indexOf(const Layout& layout, std::string_view field) {
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].name == field) return static_cast<int>(i);
+  return -1;
+}
+
+void appendColumn(Text& out, std::string_view v, const KeyColumn& c) {
+  v = v.substr(0, c.width);
+  if (c.right) out.append(c.width - v.size(), ' ');
+  out += v;
+  if (!c.right) out.append(c.width - v.size(), ' ');
+  out += ' ';
+}
+
+}  // namespace
+
+KeyPlan::KeyPlan(const std::string& table, Layout layout) : layout_(std::move(layout)) {
+  expense_ = isExpenseTable(layout_);
+  const std::string t = upperAscii(table);
+  const bool limit = t == "LIMIT.DB" || t == "ALIMIT.DB";
+  inColumn_.assign(layout_.size(), false);
+  auto mark = [&](std::string_view field) {
+    const int i = indexOf(layout_, field);
+    if (i >= 0) inColumn_[static_cast<std::size_t>(i)] = true;
+    return i;
+  };
+  for (const auto& c : keyColumns()) {
+    Column col;
+    const std::string field = c.field;
+    if (field == "YEAR") {
+      year_ = mark("YEAR");
+      month_ = mark("MONTH");
+      col.period = true;
+    } else if (!(limit && field == "SUMMA")) {
+      col.field = mark(field);
+      col.amount = field == "SUMMA";
+    }
+    // A book's code stands in the column of the same code.
+    if (auto it = c.ofBooks.find(t); it != c.ofBooks.end()) col.ofBook = indexOf(layout_, it->second);
+    columns_.push_back(col);
+  }
+  // An entry of the whole table: the columns stay blank.
+  for (const auto& c : keyColumns()) appendColumn(blankColumns_, {}, c);
+  if (!expense_) {
+    // Outside the expense tables only the book's code fields stand in a column.
+    inColumn_.assign(layout_.size(), false);
+    for (const auto& col : columns_)
+      if (col.ofBook >= 0) inColumn_[static_cast<std::size_t>(col.ofBook)] = true;
+  }
+}
+
 Text keyText(const journal::Entry& e, const Layout& layout, BookNames& names) {
+  return keyText(e, KeyPlan(e.table, layout), names);
+}
+
+Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names) {
   using journal::Action;
   using journal::is;
+  const Layout& layout = plan.layout();
   const std::string& image = is(e.action, Action::Deleted) || e.after.empty() ? e.before : e.after;
   const bool ofTheWholeTable =
       is(e.action, Action::IntoArchive) || is(e.action, Action::FromArchive) || is(e.action, Action::Restored);
-  Text cols;
-  const bool blankColumns = ofTheWholeTable || layout.empty() || image.empty();
-  const bool expense = !blankColumns && isExpenseTable(layout);
-  const bool limit = upperAscii(e.table) == "LIMIT.DB" || upperAscii(e.table) == "ALIMIT.DB";
-  std::vector<std::string> inColumns;
-  for (const auto& c : keyColumns()) {
-    Text v;
-    if (expense && c.field == std::string("YEAR")) {
-      const Text month = valueOf(image, layout, "MONTH");
-      v = valueOf(image, layout, "YEAR") + "/" + (month.size() < 2 ? "0" + month : month);
-      inColumns.insert(inColumns.end(), {"YEAR", "MONTH"});
-    } else if (expense && !(limit && c.field == std::string("SUMMA"))) {
-      v = valueOf(image, layout, c.field);
-      if (c.field == std::string("SUMMA"))
-        if (auto m = parseMoney(v)) v = ui::amountText(*m);
-      inColumns.push_back(c.field);
-    } else if (!blankColumns) {
-      if (auto it = c.ofBooks.find(upperAscii(e.table)); it != c.ofBooks.end()) {
-        v = valueOf(image, layout, it->second);
-        inColumns.push_back(it->second);
+  if (ofTheWholeTable || layout.empty() || image.empty()) return plan.blankColumns() + e.note;
+  // The values as fieldValue gives them, most without a copy (a date is rewritten).
+  Text held;
+  const auto value = [&](int field) -> std::string_view {
+    if (field < 0) return {};
+    const FieldDef& f = layout[static_cast<std::size_t>(field)];
+    if (f.type != 'D') return storedValue(image, f);
+    held = fieldValue(image, f);
+    return held;
+  };
+  Text cols, v;
+  cols.reserve(plan.blankColumns().size() + 64);
+  const auto& columns = keyColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const KeyPlan::Column& c = plan.columns()[i];
+    if (plan.expense() && c.period) {
+      const Text month(value(plan.monthField()));
+      v = value(plan.yearField());
+      v += '/';
+      if (month.size() < 2) v += '0';
+      v += month;
+      appendColumn(cols, v, columns[i]);
+    } else if (plan.expense() && c.amount) {
+      const std::string_view stored = value(c.field);
+      if (auto m = parseMoney(stored)) {
+        appendColumn(cols, ui::amountText(*m), columns[i]);
+      } else {
+        appendColumn(cols, stored, columns[i]);
       }
+    } else {
+      appendColumn(cols, value(plan.expense() ? c.field : c.ofBook), columns[i]);
     }
-    cols += column(v, c) + " ";
   }
-  if (blankColumns) return cols + e.note;
   // A change names what changed; an added or deleted record the fields not in a column.
   const bool both = !e.before.empty() && !e.after.empty();
+  if (both && e.before == e.after) return cols;  // no field changed
   Text rest;
-  for (const auto& f : layout) {
-    const bool changed = both && fieldValue(e.before, f) != fieldValue(e.after, f);
-    const bool shown = std::find(inColumns.begin(), inColumns.end(), f.name) != inColumns.end();
-    if (both ? !changed : (shown || fieldValue(image, f).empty())) continue;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const FieldDef& f = layout[i];
+    const bool changed = both && storedValue(e.before, f) != storedValue(e.after, f);
+    if (both ? !changed : (plan.inColumn(i) || storedValue(image, f).empty())) continue;
     rest += (rest.empty() ? "" : "; ") + fieldLine(e, f, layout, names);
   }
   return cols + rest;

@@ -3,6 +3,7 @@
 // key, and the whole entry field by field.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "journal/journal_table.h"
 #include "journalview/book_names.h"
@@ -36,6 +37,39 @@ Text shownValue(const std::string& table, const std::string& image, const platfo
 /// column of that code), then what changed ("Сумма: 20,00 -> 25,50") or, for an added
 /// or deleted record, its other fields; the note for moves, restores and returns.
 Text keyText(const journal::Entry& e, const platform::Layout& layout, BookNames& names);
+
+/// Where the key's columns stand in the images of one table: worked out once, for the
+/// keys of many entries of that table (a filter reads every entry's).
+class KeyPlan {
+ public:
+  struct Column {
+    bool period = false;  ///< the year and month
+    bool amount = false;  ///< an amount shown as the windows show it
+    int field = -1;       ///< of an expense record
+    int ofBook = -1;      ///< of a book's record
+  };
+  KeyPlan(const std::string& table, platform::Layout layout);
+  const platform::Layout& layout() const { return layout_; }
+  bool expense() const { return expense_; }
+  int yearField() const { return year_; }
+  int monthField() const { return month_; }
+  const std::vector<Column>& columns() const { return columns_; }
+  /// Whether the layout's field `i` stands in a column.
+  bool inColumn(std::size_t i) const { return inColumn_[i]; }
+  /// The columns of an entry of the whole table, all blank.
+  const Text& blankColumns() const { return blankColumns_; }
+
+ private:
+  platform::Layout layout_;
+  bool expense_ = false;
+  int year_ = -1, month_ = -1;
+  std::vector<Column> columns_;
+  std::vector<bool> inColumn_;
+  Text blankColumns_;
+};
+
+/// keyText with the plan of the entry's table.
+Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names);
 
 /// The list's heading and an entry's row under it.
 Text listHeader();

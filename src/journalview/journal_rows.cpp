@@ -15,6 +15,9 @@ namespace zatrax::journalview {
 namespace {
 
 constexpr std::uint32_t kChunk = 512;
+// Read through, the journal goes a few hundred KB at a time: the bytes read are still
+// in the processor's cache when they are decoded.
+constexpr std::uint32_t kPass = 256;
 
 bool contains(const Text& where, const Text& what) { return MUPPER(where).find(MUPPER(trim(what))) != Text::npos; }
 
@@ -47,18 +50,19 @@ void JournalRows::readSpans() {
   spans_.clear();
   if (!file_) return;
   const std::uint32_t n = file_->count();
-  journal::Entry prev;
-  bool typing = false;  // the row so far began with an addition
-  for (std::uint32_t first = 1; first <= n; first += kChunk * 8)
-    for (auto& e : file_->read(first, kChunk * 8)) {
+  journal::Entry prev, e;  // decoded into again and again, their strings' room kept
+  bool typing = false;     // the row so far began with an addition
+  for (std::uint32_t first = 1; first <= n; first += kPass)
+    file_->visit(first, kPass, e, [&](journal::Entry& e) {
       if (typing && !spans_.empty() && continues(prev, e)) {
         spans_.back().last = e.recNo;
       } else {
         spans_.push_back({e.recNo, e.recNo});
         typing = journal::is(e.action, journal::Action::Added);
       }
-      prev = std::move(e);
-    }
+      std::swap(prev, e);
+      return true;
+    });
   std::reverse(spans_.begin(), spans_.end());
 }
 
@@ -104,17 +108,23 @@ std::vector<journal::Entry> JournalRows::steps(std::size_t row) {
   return file_->read(s.first, s.last - s.first + 1);
 }
 
-const Layout& JournalRows::layout(const std::string& table) {
-  auto it = layouts_.find(table);
-  if (it == layouts_.end()) it = layouts_.emplace(table, imageLayout(pathDb_, table)).first;
+const KeyPlan& JournalRows::plan(const std::string& table) {
+  auto it = plans_.find(table);
+  if (it == plans_.end()) it = plans_.emplace(table, KeyPlan(table, imageLayout(pathDb_, table))).first;
   return it->second;
 }
 
-Text JournalRows::key(const journal::Entry& e) { return keyText(e, layout(e.table), names_); }
+const Layout& JournalRows::layout(const std::string& table) { return plan(table).layout(); }
+
+Text JournalRows::key(const journal::Entry& e) { return keyText(e, plan(e.table), names_); }
 
 Text JournalRows::row(std::size_t row) {
   const journal::Entry& e = at(row);
   return rowText(e, key(e));
+}
+
+bool JournalRows::holdsNeedle(const Text& key) const {
+  return (needleHasCase_ ? MUPPER(key) : key).find(needle_) != Text::npos;
 }
 
 bool JournalRows::passes(const journal::Entry& e) {
@@ -124,29 +134,44 @@ bool JournalRows::passes(const journal::Entry& e) {
   if (!filter_.table.empty() && !contains(e.table, filter_.table) && !contains(tableWords(e.table), filter_.table))
     return false;
   if (!filter_.action.empty() && !contains(actionWords(e.action), filter_.action)) return false;
-  if (!filter_.text.empty() && !contains(key(e), filter_.text)) return false;
+  if (!filter_.text.empty() && !holdsNeedle(key(e))) return false;
   return true;
 }
 
 void JournalRows::setFilter(JournalFilter f) {
   filter_ = std::move(f);
+  needle_ = MUPPER(trim(filter_.text));
+  // A text of digits and signs is found in the key as it is: upper case changes only
+  // letters, and no byte becomes one of those.
+  needleHasCase_ = false;
+  for (unsigned char c : needle_)
+    for (int b = 0; b < 256 && !needleHasCase_; ++b)
+      needleHasCase_ = b != c && static_cast<unsigned char>(MUPPER(Text(1, static_cast<char>(b)))[0]) == c;
   shown_.clear();
   if (!filter_.any() || !file_) return;
   // Read through once, a chunk at a time, the rows oldest first; each row is tested as
   // the list shows it, and only the places of the rows let through stay.
   const std::uint32_t n = file_->count();
   auto span = spans_.rbegin();
-  journal::Entry row;
-  for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kChunk * 8)
-    for (auto& e : file_->read(first, kChunk * 8)) {
-      if (span == spans_.rend()) break;
-      if (e.recNo == span->first) row = e;
-      if (e.recNo != span->last) continue;
-      row.after = e.after;
-      row.recNo = e.recNo;
-      if (passes(row)) shown_.push_back(*span);
+  journal::Entry row, e;  // decoded into again and again, their strings' room kept
+  for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kPass)
+    file_->visit(first, kPass, e, [&](journal::Entry& e) {
+      if (span == spans_.rend()) return false;
+      const journal::Entry* shown = &e;  // most rows are one entry
+      if (e.recNo == span->first && e.recNo != span->last) {
+        row = e;
+        return true;
+      }
+      if (e.recNo != span->first) {
+        if (e.recNo != span->last) return true;
+        row.after = e.after;
+        row.recNo = e.recNo;
+        shown = &row;
+      }
+      if (passes(*shown)) shown_.push_back(*span);
       ++span;
-    }
+      return true;
+    });
   std::reverse(shown_.begin(), shown_.end());
 }
 

@@ -14,6 +14,7 @@
 
 #include "journal/journal_table.h"
 #include "journalview/book_names.h"
+#include "journalview/entry_text.h"
 #include "platform/cp866.h"
 #include "platform/dbf_field.h"
 
@@ -66,7 +67,9 @@ class JournalRows {
     std::uint32_t first, last;  // the entries of a row
   };
   bool passes(const journal::Entry& e);
+  bool holdsNeedle(const Text& key) const;
   const journal::Entry& entry(std::uint32_t recNo);
+  const KeyPlan& plan(const std::string& table);
   void readSpans();
 
   std::filesystem::path pathDb_;
@@ -76,7 +79,9 @@ class JournalRows {
   std::vector<Span> shown_;  // the rows the filter lets through, newest first
   std::map<std::uint32_t, journal::Entry> cache_;
   std::map<std::uint32_t, journal::Entry> joined_;  // the rows of several steps, by their last
-  std::map<std::string, platform::Layout> layouts_;
+  std::map<std::string, KeyPlan> plans_;  // by table
+  Text needle_;                           // the filter's text, upper case
+  bool needleHasCase_ = false;            // some key byte other than its own upper-cases to one of it
   journal::Entry missing_;
   BookNames names_;
 };

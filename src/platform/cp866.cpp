@@ -125,8 +125,16 @@ Text right(std::string_view s, std::size_t n) {
 }
 
 Text trimRight(std::string_view s, std::string_view blanks) {
-  auto end = s.find_last_not_of(blanks);
-  return end == std::string_view::npos ? Text() : Text(s.substr(0, end + 1));
+  // By hand: find_last_not_of with a set calls memchr for every byte, and the journal's
+  // images carry some hundreds of trailing blanks each.
+  auto blank = [&](char c) {
+    for (char b : blanks)
+      if (c == b) return true;
+    return false;
+  };
+  std::size_t end = s.size();
+  while (end > 0 && blank(s[end - 1])) --end;
+  return Text(s.substr(0, end));
 }
 
 Text trim(std::string_view s) {

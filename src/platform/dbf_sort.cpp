@@ -346,7 +346,8 @@ std::size_t Table::sortTo(const fs::path& target, const std::vector<std::string>
   return n;
 }
 
-std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::string>& keys, const RecordPredicate& keep) {
+std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::string>& keys, const RecordPredicate& keep,
+                               const std::function<void()>& beforeWriting) {
   std::size_t n = 0;
   const fs::path copyFile = resolveFile(copy);
   // The sorted copy this one replaces is let go of once the table is on disk: freeing
@@ -358,7 +359,7 @@ std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::stri
     rewrite("Сортировка", [&](DbfWriter& table) {
       DbfWriter sorted(copyFile, layout_, recLen_, header_, false);
       sorted.skipFlush();
-      n = writeSorted(keys, keep, {&sorted, &table});
+      n = writeSorted(keys, keep, {&sorted, &table}, beforeWriting);
       sorted.commit();
     });
   } catch (...) {
@@ -370,7 +371,7 @@ std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::stri
 }
 
 std::size_t Table::writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
-                               const std::vector<DbfWriter*>& to) {
+                               const std::vector<DbfWriter*>& to, const std::function<void()>& beforeWriting) {
   // The records are read twice, for the keys and then for the copy: only exclusive use
   // keeps another program from changing them in between.
   if (mode_ != OpenMode::Exclusive)
@@ -393,6 +394,7 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
   const std::size_t n = buildKeys(records, total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
                                   [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
   progressTick();
+  if (beforeWriting) beforeWriting();
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
   sortByKeys(words.get(), n, keyBytes, keyLen, positionBits);
   pauseAt(PausePoint::SortKeysBuilt, path_);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/date_text.h"
 #include "platform/dbf_io.h"
@@ -679,6 +680,10 @@ void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fil
   requireExclusive(what);
   DbfWriter w(path_, layout_, recLen_, header_, true);
   fill(w);
+  adopt(w);
+}
+
+void Table::adopt(DbfWriter& w) {
   int fd = w.commit(true, OpenMode::Exclusive);
   releaseLater(fd_);  // the old file's locks go at once; the new file is already locked
   fd_ = fd;
@@ -766,16 +771,30 @@ std::size_t Table::copyTo(const fs::path& target, const RecordPredicate& pred) {
 std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pred) {
   requireWritable();
   auto src = Table::open(source, OpenMode::Shared);
+  return appendConverted(src->layout(), [&](const std::function<void(const RecordView&)>& add) {
+    src->forEach([&](const RecordView& r) {
+      if (pred(r)) add(r);
+    });
+  });
+}
+
+std::size_t Table::appendConverted(const Layout& from,
+                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each) {
+  requireWritable();
   // For each field of this table, the source's field of that name (-1: none).
   std::vector<int> map(layout_.size(), -1);
-  for (std::size_t i = 0; i < layout_.size(); ++i) map[i] = src->field(layout_[i].name);
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    const std::string up = upperAscii(layout_[i].name);
+    for (std::size_t j = 0; j < from.size() && map[i] < 0; ++j)
+      if (from[j].name == up) map[i] = static_cast<int>(j);
+  }
 
   AppendLock guard(fd_, mode_, path_);
   refreshCount();
   const std::uint64_t oldEnd = recordOffset(count_ + 1);
   std::uint64_t added = 0;
   try {
-    added = writeAppended(*src, map, pred, oldEnd);
+    added = writeAppended(from, map, each, oldEnd);
   } catch (...) {
     // Nothing of a failed append stays: the records written so far lie past the
     // count; cut them off and restore the end mark.
@@ -792,7 +811,8 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
   return static_cast<std::size_t>(added);
 }
 
-std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& map,
+                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each,
                                    std::uint64_t at) {
   std::vector<char> out;
   std::vector<char> rec(recLen_, ' ');
@@ -803,9 +823,8 @@ std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, cons
     at += out.size();
     out.clear();
   };
-  src.forEach([&](const RecordView& r) {
-    if (!pred(r)) return;
-    convertRecord(r, src.layout(), map, rec);
+  each([&](const RecordView& r) {
+    convertRecord(r, from, map, rec);
     if (count_ + added == UINT32_MAX)
       throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
     out.insert(out.end(), rec.begin(), rec.end());
@@ -815,6 +834,72 @@ std::uint64_t Table::writeAppended(Table& src, const std::vector<int>& map, cons
   out.push_back(static_cast<char>(kEndOfFile));
   flush();
   return added;
+}
+
+std::size_t Table::appendTaken(const Taken& taken) {
+  return appendConverted(*taken.layout, [&](const std::function<void(const RecordView&)>& add) {
+    for (std::size_t i = 0; i < taken.count(); ++i) add(RecordView(*taken.layout, taken.bytes.data() + i * taken.recLen));
+  });
+}
+
+std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void(const Taken&)>& placed) {
+  requireExclusive("Перенос");
+  // A watcher would have to be told of every record before the table changes, and of
+  // none when `placed` fails; a move journals itself as one entry instead.
+  if (watcher_) throw std::logic_error("moveOut of a watched table");
+  Taken taken;
+  taken.layout = &layout_;
+  taken.recLen = recLen_;
+  DbfWriter w(path_, layout_, recLen_, header_, true);
+  // Runs of kept records go to the new file as they lie in the read chunks, as in pack.
+  Scan scan(*this);
+  for (std::size_t got; (got = scan.next()) > 0;) {
+    const char* chunk = scan.first();
+    std::size_t start = 0;
+    auto keepRun = [&](std::size_t end) {
+      if (end > start) w.add(chunk + start * recLen_, end - start);
+    };
+    for (std::size_t i = 0; i < got; ++i) {
+      const char* p = chunk + i * recLen_;
+      const bool deleted = *p == '*';
+      if (!deleted && !pred(RecordView(layout_, p))) continue;
+      keepRun(i);
+      start = i + 1;
+      if (deleted) continue;
+      taken.bytes.insert(taken.bytes.end(), p, p + recLen_);
+      taken.recNos.push_back(scan.firstRecNo() + static_cast<std::uint32_t>(i));
+    }
+    keepRun(got);
+  }
+  if (taken.count() == 0) return 0;  // the unfinished file goes
+  w.flushSoFar();
+  placed(taken);
+  try {
+    adopt(w);
+  } catch (...) {
+    // The records are elsewhere now: when the new file cannot take the table's place,
+    // they are marked deleted where they lie, so that they are never in both.
+    markDeleted(taken);
+    throw;
+  }
+  return taken.count();
+}
+
+void Table::markDeleted(const Taken& taken) {
+  // Each run of neighbouring records goes back in one write, as in deleteWhere.
+  std::vector<char> run;
+  for (std::size_t i = 0; i < taken.count();) {
+    std::size_t j = i + 1;
+    while (j < taken.count() && taken.recNos[j] == taken.recNos[j - 1] + 1) ++j;
+    run.assign(taken.bytes.begin() + static_cast<std::ptrdiff_t>(i * recLen_),
+               taken.bytes.begin() + static_cast<std::ptrdiff_t>(j * recLen_));
+    for (std::size_t k = 0; k < j - i; ++k) run[k * recLen_] = '*';
+    if (!pwriteAll(fd_, run.data(), run.size(), static_cast<off_t>(recordOffset(taken.recNos[i]))))
+      ioError(path_, "записи");
+    modified_ = true;
+    i = j;
+  }
+  winCount_ = 0;
 }
 
 void Table::convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,

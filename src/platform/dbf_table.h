@@ -184,9 +184,11 @@ class Table {
                      const RecordPredicate& keep = nullptr);
   /// Sorts the table itself the same way (a rewrite, exclusive only) and leaves the same
   /// sorted copy at `copy`, which is written first: when it cannot be, the table stays
-  /// as it was. Returns how many records the table now holds.
+  /// as it was. Returns how many records the table now holds. `beforeWriting` runs once
+  /// `keep` has seen every record and before either file is written; when it throws,
+  /// nothing is written.
   std::size_t sortInPlace(const std::filesystem::path& copy, const std::vector<std::string>& keys,
-                          const RecordPredicate& keep = nullptr);
+                          const RecordPredicate& keep = nullptr, const std::function<void()>& beforeWriting = nullptr);
   /// Replaces the table with the records of `source`, a table of the same layout (its
   /// sorted copy), as a rewrite: exclusive only, and the table stays locked throughout,
   /// so no other user opens it between the last look at it and its replacement.
@@ -195,6 +197,25 @@ class Table {
   std::size_t copyTo(const std::filesystem::path& target, const RecordPredicate& pred);
   /// Appends the records of another table that `pred` accepts (fields matched by name).
   std::size_t appendFrom(const std::filesystem::path& source, const RecordPredicate& pred);
+
+  /// Records read out of a table with their places (moveOut), for another table to take.
+  struct Taken {
+    const Layout* layout = nullptr;  ///< of the table they came from
+    std::size_t recLen = 0;
+    std::vector<char> bytes;         ///< the records as stored, deletion flag first
+    std::vector<std::uint32_t> recNos;
+    std::size_t count() const { return recNos.size(); }
+  };
+  /// Appends taken records of another table (fields matched by name, as appendFrom).
+  std::size_t appendTaken(const Taken& taken);
+  /// Rewrites the table without the records `pred` accepts (and, as pack, without the
+  /// deleted ones), reading it once. The new table is on disk before `placed` is handed
+  /// the records left out, and it replaces the table only once `placed` returns: when
+  /// `placed` throws, the table stays as it was; when the new file cannot replace it
+  /// after `placed` returned, the records are marked deleted in it instead. Nothing is
+  /// rewritten when `pred` takes no record. Exclusive only, and not while watched;
+  /// returns how many were left out.
+  std::size_t moveOut(const RecordPredicate& pred, const std::function<void(const Taken&)>& placed);
 
   /// Tells `observer` of every later change of a record, before it is written (nullptr:
   /// no one). The observer must outlive the table or be reset first.
@@ -245,17 +266,24 @@ class Table {
   void writeCount();
   void refreshCount();
   void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
+  // The rewrite's last step: the written file, committed, becomes the table.
+  void adopt(class DbfWriter& w);
+  // Marks records moveOut took deleted where they lie in the file still open.
+  void markDeleted(const Taken& taken);
   // The sorted records, written to each of `to` alike; their number.
   std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
-                          const std::vector<class DbfWriter*>& to);
+                          const std::vector<class DbfWriter*>& to, const std::function<void()>& beforeWriting = nullptr);
   // Every record, mapped from the file; where it cannot be mapped, read into `readIn`
   // (and nullptr returned).
   std::unique_ptr<class MappedFile> mapOrReadRecords(std::unique_ptr<char[]>& readIn);
   // appendFrom's steps: the records of `src` that `pred` takes, converted field by field
   // (`map`: the source field of each of ours, -1 for none) and written from offset `at`
   // on, then the end mark; their number. The count is not touched.
-  std::uint64_t writeAppended(Table& src, const std::vector<int>& map, const RecordPredicate& pred,
+  std::uint64_t writeAppended(const Layout& from, const std::vector<int>& map,
+                              const std::function<void(const std::function<void(const RecordView&)>&)>& each,
                               std::uint64_t at);
+  std::size_t appendConverted(const Layout& from,
+                              const std::function<void(const std::function<void(const RecordView&)>&)>& each);
   // A record of this layout from `r`, laid out by `from`: blanks where no field matches,
   // numbers written again when their definitions differ.
   void convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,
@@ -315,6 +343,9 @@ class DbfWriter {
   /// For a work file that is deleted after use: commit() renames it into place without
   /// waiting for the disk.
   void skipFlush() { flush_ = false; }
+  /// The records so far on disk now (unless skipFlush), so that commit() has little
+  /// left to wait for.
+  void flushSoFar();
 
  private:
   friend class Table;

@@ -83,6 +83,11 @@ void DbfWriter::flushBuffer() {
   buffer_.clear();
 }
 
+void DbfWriter::flushSoFar() {
+  flushBuffer();
+  if (flush_ && ::fdatasync(fd_) != 0) ioError(target_, "записи");
+}
+
 void DbfWriter::writeAll(const char* p, std::size_t len) {
   while (len > 0) {
     ssize_t n = ::write(fd_, p, len);

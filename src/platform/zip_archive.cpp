@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <array>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "platform/disk_tools.h"
+#include "platform/libzip_calls.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +33,11 @@ const std::array<std::uint32_t, 256>& crcTable() {
 }
 
 std::string libzipError(zip_error_t* error) {
-  std::string s = zip_error_strerror(error);
+  std::string s = libzip().zip_error_strerror(error);
   return s;
 }
 
-std::string archiveError(zip_t* za) { return zip_strerror(za); }
+std::string archiveError(zip_t* za) { return libzip().zip_strerror(za); }
 
 struct SourceSum {
   std::uint64_t size = 0;
@@ -80,26 +80,26 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 void writeArchive(const fs::path& temp, const std::vector<ZipMember>& members) {
   int code = 0;
-  zip_t* za = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+  zip_t* za = libzip().zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
   if (!za) {
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
+    libzip().zip_error_init_with_code(&e, code);
     std::string msg = "cannot create " + temp.string() + ": " + libzipError(&e);
-    zip_error_fini(&e);
+    libzip().zip_error_fini(&e);
     throw ZipError(msg);
   }
   for (const auto& m : members) {
-    zip_source_t* src = zip_source_file(za, m.source.c_str(), 0, -1);
-    if (!src || zip_file_add(za, m.name.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
+    zip_source_t* src = libzip().zip_source_file(za, m.source.c_str(), 0, -1);
+    if (!src || libzip().zip_file_add(za, m.name.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
       std::string msg = "cannot add " + m.source.string() + ": " + archiveError(za);
-      if (src) zip_source_free(src);
-      zip_discard(za);
+      if (src) libzip().zip_source_free(src);
+      libzip().zip_discard(za);
       throw ZipError(msg);
     }
   }
-  if (zip_close(za) != 0) {
+  if (libzip().zip_close(za) != 0) {
     std::string msg = "cannot write " + temp.string() + ": " + archiveError(za);
-    zip_discard(za);
+    libzip().zip_discard(za);
     throw ZipError(msg);
   }
 }
@@ -147,22 +147,22 @@ void createZip(const fs::path& target, const std::vector<ZipMember>& members) {
 
 ZipReader::ZipReader(const fs::path& zip) : path_(zip) {
   int code = 0;
-  zip_ = zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip_ = libzip().zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!zip_) {
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
+    libzip().zip_error_init_with_code(&e, code);
     std::string msg = "cannot open " + zip.string() + ": " + libzipError(&e);
-    zip_error_fini(&e);
+    libzip().zip_error_fini(&e);
     throw ZipError(msg);
   }
-  zip_int64_t n = zip_get_num_entries(zip_, 0);
+  zip_int64_t n = libzip().zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+    libzip().zip_stat_init(&st);
+    if (libzip().zip_stat_index(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
         !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) {
       std::string msg = "cannot read the directory of " + zip.string() + ": " + archiveError(zip_);
-      zip_discard(zip_);
+      libzip().zip_discard(zip_);
       zip_ = nullptr;
       throw ZipError(msg);
     }
@@ -177,21 +177,21 @@ ZipReader::ZipReader(const fs::path& zip) : path_(zip) {
 }
 
 ZipReader::~ZipReader() {
-  if (zip_) zip_discard(zip_);
+  if (zip_) libzip().zip_discard(zip_);
 }
 
 void ZipReader::read(std::size_t index, int fd) const {
   const ZipEntry& e = entries_.at(index);
-  zip_file_t* f = zip_fopen_index(zip_, index, 0);
+  zip_file_t* f = libzip().zip_fopen_index(zip_, index, 0);
   if (!f) throw ZipError("cannot open entry " + e.name + " of " + path_.string() + ": " + archiveError(zip_));
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(f, zip_fclose);
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(f, libzip().zip_fclose);
   std::vector<char> buf(kChunk);
   std::uint64_t total = 0;
   std::uint32_t crc = 0;
   for (;;) {
-    zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+    zip_int64_t n = libzip().zip_fread(f, buf.data(), buf.size());
     if (n < 0)
-      throw ZipError("cannot read entry " + e.name + " of " + path_.string() + ": " + zip_file_strerror(f));
+      throw ZipError("cannot read entry " + e.name + " of " + path_.string() + ": " + libzip().zip_file_strerror(f));
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     crc = crc32(crc, buf.data(), static_cast<std::size_t>(n));

@@ -37,6 +37,9 @@ struct TwoColumnSums {
   CodeTotals<2> totals;     ///< per key of the extract's records
   Amounts2 allJournals{};   ///< "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ", when `counting`
   bool counting = false;    ///< set by the report before the pass
+  /// With counting: whether the record the condition is now asked about went into the
+  /// all-journal totals (every record is counted before the condition sees it).
+  bool counted = false;
 };
 
 /// F8 and F9 of a two-column report in one pass over FACT.DB: the records `condition`
@@ -51,9 +54,14 @@ bool sumTwoColumnExtract(ReportFrame& f, TwoColumnSums& sums, Condition conditio
   pass.condition = condition;
   if (sums.counting)
     pass.everyRecord = [&](const FactRecord& r) {
-      if (!sel.allJournalCounts(r, p.GDR)) return;
-      if (p.inPeriod(r.month())) sums.allJournals[0] += r.summa();
-      if (p.toDate(r.month())) sums.allJournals[1] += r.summa();
+      sums.counted = sel.allJournalCounts(r, p.GDR);
+      if (!sums.counted) return;
+      const std::int64_t month = r.month();
+      const bool inPeriod = p.inPeriod(month), toDate = p.toDate(month);
+      if (!inPeriod && !toDate) return;
+      const Money s = r.summa();
+      if (inPeriod) sums.allJournals[0] += s;
+      if (toDate) sums.allJournals[1] += s;
     };
   pass.extracted = [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); };
   return f.cutFactExtract(pass);

@@ -26,7 +26,16 @@ struct CodeKey {
   }
   std::string_view kodText() const { return {kod.data(), 3}; }
   std::string_view podkodText() const { return {podkod.data(), 3}; }
-  friend bool operator==(const CodeKey&, const CodeKey&) = default;
+  friend bool operator==(const CodeKey& a, const CodeKey& b) {
+    // The six code bytes as one word: a look-up is made for every record, and the
+    // arrays' own comparison calls memcmp twice.
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.kod.data(), 3);
+    std::memcpy(reinterpret_cast<char*>(&x) + 3, a.podkod.data(), 3);
+    std::memcpy(&y, b.kod.data(), 3);
+    std::memcpy(reinterpret_cast<char*>(&y) + 3, b.podkod.data(), 3);
+    return x == y && a.statn == b.statn && a.tag == b.tag;
+  }
 };
 
 struct CodeKeyHash {

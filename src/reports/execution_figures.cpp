@@ -31,9 +31,16 @@ void ExecutionFigures::add(const FactRecord& r, ExecutionKind kind, Money m) {
 
 void ExecutionFigures::addPlan(const FactRecord& r) {
   ++records_;
-  add(r, Estimate, r.summa2());
-  add(r, Appropriations, r.summa());
-  add(r, Cash, r.summa1());
+  // One month and one article look-up for the record's three amounts.
+  const std::int64_t month = r.month();
+  const Money estimate = r.summa2(), appropriations = r.summa(), cash = r.summa1();
+  auto addTo = [&](ExecutionAmounts& a) {
+    a[Estimate] += estimate;
+    a[Appropriations] += appropriations;
+    a[Cash] += cash;
+  };
+  if (month >= 1 && month <= 12) addTo(months_[static_cast<std::size_t>(month - 1)]);
+  if (period_.inPeriod(month)) addTo(articles_.at(CodeKey{CodeKey::code(r.kod()), {' ', ' ', ' '}, 0, 0}));
 }
 
 void ExecutionFigures::addActual(const FactRecord& r) {

@@ -29,6 +29,8 @@ RecordFields::RecordFields(const Table& t)
       statnReader(t.layout(), statn, 0),
       summaReader(t.layout(), summa, 2),
       summa1Reader(t.layout(), summa1, 2),
-      summa2Reader(t.layout(), summa2, 2) {}
+      summa2Reader(t.layout(), summa2, 2),
+      yearReader(t.layout(), year, 0),
+      monthReader(t.layout(), month, 0) {}
 
 }  // namespace zatrax::reports

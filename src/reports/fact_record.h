@@ -27,15 +27,15 @@ struct RecordFields {
   int summa1 = -1;
   int summa2 = -1;
   // The numbers every report reads of every record, read the quick way.
-  platform::NumberReader statnReader, summaReader, summa1Reader, summa2Reader;
+  platform::NumberReader statnReader, summaReader, summa1Reader, summa2Reader, yearReader, monthReader;
 };
 
 /// One record of an expense or plan table, read field by field on demand.
 class FactRecord {
  public:
   FactRecord(const platform::RecordView& r, const RecordFields& f) : r_(r), f_(f) {}
-  std::int64_t year() const { return r_.num(f_.year); }
-  std::int64_t month() const { return r_.num(f_.month); }
+  std::int64_t year() const { return f_.yearReader.read(r_); }
+  std::int64_t month() const { return f_.monthReader.read(r_); }
   std::int64_t bill() const { return r_.num(f_.bill); }
   std::int64_t org() const { return r_.num(f_.org); }
   std::int64_t statn() const { return f_.statnReader.read(r_); }

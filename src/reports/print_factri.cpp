@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "platform/fixed_key_map.h"
 #include "reports/article_sheet.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
@@ -79,6 +81,19 @@ class InstitutionReport {
  private:
   // Sums by (institution, КБК, article); the last index of each dimension is its total.
   Money& at(std::size_t i, std::size_t k, std::size_t a) { return sums_[(i * nk_ + k) * na_ + a]; }
+  // A code's place in its list, found once for each code met (a table holds millions of
+  // records and a few dozen codes).
+  template <class Find>
+  static std::size_t placeOf(std::unique_ptr<platform::FixedKeyMap<std::size_t>>& places, std::string_view code,
+                             Find&& find) {
+    if (!places || places->keyLength() != code.size())
+      places = std::make_unique<platform::FixedKeyMap<std::size_t>>(code.size());
+    if (const std::size_t* kept = places->find(code.data())) return *kept;
+    const std::size_t at = find(code);
+    if (places->size() < 4096) places->add(code.data(), at);  // past that, hardly real data
+    return at;
+  }
+  std::unique_ptr<platform::FixedKeyMap<std::size_t>> kbkPlaces_, articlePlaces_;
   void add(const FactRecord& r);
   void writeJournalsChosen();
   void writeKbkChosen();
@@ -126,11 +141,17 @@ void InstitutionReport::add(const FactRecord& r) {
   std::size_t i = 0;
   while (i < sel.orgNumbers.size() && sel.orgNumbers[i] != r.org()) ++i;
   if (i == sel.orgNumbers.size()) return;
-  std::size_t k = 0;
-  while (k < sel.NARAZDEL.size() && sel.NARAZDEL[k] != r.razdel()) ++k;
+  const std::size_t k = placeOf(kbkPlaces_, r.razdel(), [&](std::string_view razdel) {
+    std::size_t at = 0;
+    while (at < sel.NARAZDEL.size() && sel.NARAZDEL[at] != razdel) ++at;
+    return at;
+  });
   if (k == sel.NARAZDEL.size()) return;
-  std::size_t a = 0;
-  while (a < articles_.size() && std::string_view(articles_[a]).substr(0, 3) != r.kod()) ++a;
+  const std::size_t a = placeOf(articlePlaces_, r.kod(), [&](std::string_view kod) {
+    std::size_t at = 0;
+    while (at < articles_.size() && std::string_view(articles_[at]).substr(0, 3) != kod) ++at;
+    return at;
+  });
   if (a == articles_.size()) return;
   Money s = r.summa();
   at(i, k, a) += s;

@@ -42,9 +42,8 @@ bool sumByJournal(ReportFrame& f, const JournalTags& tags, TwoColumnSums& sums) 
     }
     return keyOf(r, lastTag);
   };
-  auto condition = [&f](const FactRecord& r) {
-    return f.sel.common(r, f.period.GDR) && f.period.toDate(r.month()) && !r.closingEntry();
-  };
+  // The selection and the closing entry were tested as the record was counted.
+  auto condition = [&f, &sums](const FactRecord& r) { return sums.counted && f.period.toDate(r.month()); };
   return sumTwoColumnExtract(f, sums, condition, key);
 }
 

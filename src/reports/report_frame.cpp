@@ -109,9 +109,15 @@ bool Selection::institutionPasses(std::int64_t org) const { return allInstitutio
 bool Selection::kbkPasses(std::string_view razdel) const {
   // All codes chosen still restricts: a blank or unknown RAZDEL is among none of them.
   if (LR == 0) return true;
-  for (const auto& k : NARAZDEL)
-    if (razdel == k) return true;
-  return false;
+  KbkMemo& m = kbkMemo_;
+  if (!m.map || m.codes != NARAZDEL.size() || m.map->keyLength() != razdel.size()) {
+    m.map = std::make_unique<platform::FixedKeyMap<bool>>(razdel.size());
+    m.codes = NARAZDEL.size();
+  }
+  if (const bool* kept = m.map->find(razdel.data())) return *kept;
+  const bool passes = std::find(NARAZDEL.begin(), NARAZDEL.end(), razdel) != NARAZDEL.end();
+  if (m.map->size() < 4096) m.map->add(razdel.data(), passes);  // past that, hardly real data
+  return passes;
 }
 
 bool Selection::journalChosen(std::string_view mo) const {

@@ -19,12 +19,14 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dbf_table.h"
+#include "platform/fixed_key_map.h"
 #include "platform/line_writer.h"
 #include "platform/money.h"
 #include "reports/fact_record.h"
@@ -129,6 +131,20 @@ struct Selection {
 
   /// YEAR equals the year, and the source, institution and КБК conditions hold.
   bool common(const FactRecord& r, int year) const;
+  /// The КБК verdicts on the RAZDEL values met, each worked out once: a table holds
+  /// millions of records and a few dozen codes. A copy starts empty.
+  struct KbkMemo {
+    KbkMemo() = default;
+    KbkMemo(const KbkMemo&) {}
+    KbkMemo& operator=(const KbkMemo&) {
+      map.reset();
+      return *this;
+    }
+    std::unique_ptr<platform::FixedKeyMap<bool>> map;
+    std::size_t codes = 0;  // NARAZDEL's size when it was begun
+  };
+  mutable KbkMemo kbkMemo_;
+
   /// The all-journal totals' condition: common() and not the closing entry.
   bool allJournalCounts(const FactRecord& r, int year) const { return common(r, year) && !r.closingEntry(); }
   /// The extract condition of the actual-expenditure report: common(), MONTH <= MS2,
@@ -220,6 +236,8 @@ class ReportFrame {
   /// The same pass, described by parts: `extracted` sees each record as it is copied
   /// into the extract, so a report can sum the extract while it is being cut instead
   /// of reading it again.
+  /// Each record goes to everyRecord first, then to condition, then (when taken) to
+  /// extracted.
   struct ExtractPass {
     std::function<bool(const FactRecord&)> condition;
     std::function<void(const FactRecord&)> everyRecord;

@@ -63,9 +63,9 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   f.loadBooks({Book::Articles, Book::SubArticles, Book::Kbk, Book::Expenses, Book::Sources, Book::Institutions,
                Book::Journals});
   f.nameWorkFiles();
-  // The LIMIT extract's name comes from the same facility as the other work files, so
-  // two statements started in the same second never share it.
-  const std::filesystem::path limitExtract = f.addWorkFile(false);
+  // The LIMIT extract's name is taken from the same facility as the other work files
+  // (neither extract is written; see below).
+  f.addWorkFile(false);
   if (!f.checkBooks({Book::Articles, Book::Sources, Book::Institutions, Book::Journals, Book::SubArticles,
                      Book::Expenses},
                     ru("Не все справочники заполнены!")))
@@ -80,9 +80,11 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
 
   Amounts allJournals;
   StatementTotals factTotals, limitTotals;
-  auto fact = cutStatementExtract(f, StatementSource::Fact, f.extractFile, variant, factTotals, allJournals);
+  // The extracts are summed while they are cut and never read back, so neither is
+  // written. Their names stay taken, as the other reports' are.
+  auto fact = cutStatementExtract(f, StatementSource::Fact, {}, variant, factTotals, allJournals);
   if (!fact) return;
-  auto limit = cutStatementExtract(f, StatementSource::Limit, limitExtract, variant, limitTotals, allJournals);
+  auto limit = cutStatementExtract(f, StatementSource::Limit, {}, variant, limitTotals, allJournals);
   if (!limit) return;
   if (*fact == 0 && *limit == 0) {
     f.fail(ru("Данные отсутствуют!"), ReportFrame::WaitOff::AfterMessage);

@@ -1,8 +1,8 @@
 #include "server/pg_connection.h"
 
-#include <libpq-fe.h>
-
 #include <cstring>
+
+#include "server/libpq_calls.h"
 
 using namespace zatrax::platform;
 
@@ -19,9 +19,9 @@ Text reasonOf(const char* message) {
 }
 
 Text nameOf(pg_conn* c) {
-  const char* host = PQhost(c);
-  const char* port = PQport(c);
-  const char* db = PQdb(c);
+  const char* host = libpq().PQhost(c);
+  const char* port = libpq().PQport(c);
+  const char* db = libpq().PQdb(c);
   std::string n = host && *host ? host : "localhost";
   if (port && *port) n += std::string(":") + port;
   if (db && *db) n += std::string("/") + db;
@@ -42,13 +42,13 @@ bool loginRefused(const char* message) {
 }  // namespace
 
 PgResult::~PgResult() {
-  if (r_) PQclear(r_);
+  if (r_) libpq().PQclear(r_);
 }
-int PgResult::rows() const { return PQntuples(r_); }
-int PgResult::columns() const { return PQnfields(r_); }
-bool PgResult::isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
+int PgResult::rows() const { return libpq().PQntuples(r_); }
+int PgResult::columns() const { return libpq().PQnfields(r_); }
+bool PgResult::isNull(int row, int column) const { return libpq().PQgetisnull(r_, row, column) != 0; }
 std::string_view PgResult::value(int row, int column) const {
-  return std::string_view(PQgetvalue(r_, row, column), static_cast<std::size_t>(PQgetlength(r_, row, column)));
+  return std::string_view(libpq().PQgetvalue(r_, row, column), static_cast<std::size_t>(libpq().PQgetlength(r_, row, column)));
 }
 
 PgConnection::PgConnection(const std::string& conninfo, const std::optional<Login>& login) {
@@ -62,16 +62,16 @@ PgConnection::PgConnection(const std::string& conninfo, const std::optional<Logi
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  c_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  c_ = libpq().PQconnectdbParams(keys.data(), values.data(), 1);
   if (!c_) throw ServerError(ServerError::Kind::Unreachable, {ru("Нет памяти для связи с сервером базы данных.")});
   name_ = nameOf(c_);
-  if (PQstatus(c_) == CONNECTION_OK) return;
-  const char* message = PQerrorMessage(c_);
+  if (libpq().PQstatus(c_) == CONNECTION_OK) return;
+  const char* message = libpq().PQerrorMessage(c_);
   const Text reason = reasonOf(message);
-  const Text who = toCp866(PQuser(c_) ? PQuser(c_) : "");
-  const bool needsPassword = PQconnectionNeedsPassword(c_) != 0;
+  const Text who = toCp866(libpq().PQuser(c_) ? libpq().PQuser(c_) : "");
+  const bool needsPassword = libpq().PQconnectionNeedsPassword(c_) != 0;
   const bool refused = loginRefused(message);
-  PQfinish(c_);
+  libpq().PQfinish(c_);
   c_ = nullptr;
   if (needsPassword && !login)
     throw ServerError(ServerError::Kind::PasswordNeeded,
@@ -86,39 +86,39 @@ PgConnection::PgConnection(const std::string& conninfo, const std::optional<Logi
 }
 
 PgConnection::~PgConnection() {
-  if (c_) PQfinish(c_);
+  if (c_) libpq().PQfinish(c_);
 }
 
-std::string PgConnection::user() const { return PQuser(c_) ? PQuser(c_) : ""; }
+std::string PgConnection::user() const { return libpq().PQuser(c_) ? libpq().PQuser(c_) : ""; }
 
 std::string PgConnection::literal(const std::string& text) const {
-  char* q = PQescapeLiteral(c_, text.c_str(), text.size());
-  if (!q) throw ServerError(ServerError::Kind::Data, {reasonOf(PQerrorMessage(c_))});
+  char* q = libpq().PQescapeLiteral(c_, text.c_str(), text.size());
+  if (!q) throw ServerError(ServerError::Kind::Data, {reasonOf(libpq().PQerrorMessage(c_))});
   std::string out = q;
-  PQfreemem(q);
+  libpq().PQfreemem(q);
   return out;
 }
 
 std::string PgConnection::encryptedPassword(const std::string& password, const std::string& login) {
-  char* h = PQencryptPasswordConn(c_, password.c_str(), login.c_str(), nullptr);
+  char* h = libpq().PQencryptPasswordConn(c_, password.c_str(), login.c_str(), nullptr);
   if (!h) fail(nullptr);
   std::string out = h;
-  PQfreemem(h);
+  libpq().PQfreemem(h);
   return out;
 }
 
 void PgConnection::fail(pg_result* r, std::string_view what) {
-  const char* field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const char* field = r ? libpq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   const std::string stateText = field ? field : "";
   const char* state = stateText.c_str();
-  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  const char* context = r ? PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr;
-  Text reason = reasonOf(primary ? primary : PQerrorMessage(c_));
+  const char* primary = r ? libpq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* context = r ? libpq().PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr;
+  Text reason = reasonOf(primary ? primary : libpq().PQerrorMessage(c_));
   // Where it happened: a copy's line and field.
   if (context && std::strncmp(context, "COPY ", 5) == 0) reason += " (" + reasonOf(context) + ")";
-  if (r) PQclear(r);
+  if (r) libpq().PQclear(r);
   if (!what.empty()) reason = Text(what) + ": " + reason;
-  if (PQstatus(c_) == CONNECTION_BAD || startsWith(state, "08") || startsWith(state, "57P"))
+  if (libpq().PQstatus(c_) == CONNECTION_BAD || startsWith(state, "08") || startsWith(state, "57P"))
     throw ServerError(ServerError::Kind::Lost,
                       {ru("Связь с сервером ") + name_ + ru(" потеряна:"), reason,
                        ru("Изменение не сохранено. Проверьте сеть и повторите.")});
@@ -130,41 +130,41 @@ void PgConnection::fail(pg_result* r, std::string_view what) {
 }
 
 void PgConnection::execScript(const std::string& sql) {
-  pg_result* r = PQexec(c_, sql.c_str());
-  const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  pg_result* r = libpq().PQexec(c_, sql.c_str());
+  const auto status = r ? libpq().PQresultStatus(r) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(r);
-  PQclear(r);
+  libpq().PQclear(r);
 }
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  pg_result* r = PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+  pg_result* r = libpq().PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                               nullptr, 0);
-  const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  const auto status = r ? libpq().PQresultStatus(r) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(r);
   return PgResult(r);
 }
 
 CopyIn::CopyIn(PgConnection& c, const std::string& sql) : c_(c) {
-  pg_result* r = PQexec(c_.c_, sql.c_str());
-  if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
+  pg_result* r = libpq().PQexec(c_.c_, sql.c_str());
+  if (!r || libpq().PQresultStatus(r) != PGRES_COPY_IN) {
     open_ = false;
     c_.fail(r);
   }
-  PQclear(r);
+  libpq().PQclear(r);
 }
 
 CopyIn::~CopyIn() {
   if (!open_) return;
-  PQputCopyEnd(c_.c_, "abandoned");
-  while (pg_result* rest = PQgetResult(c_.c_)) PQclear(rest);
+  libpq().PQputCopyEnd(c_.c_, "abandoned");
+  while (pg_result* rest = libpq().PQgetResult(c_.c_)) libpq().PQclear(rest);
 }
 
 void CopyIn::send() {
   if (buffer_.empty()) return;
-  if (PQputCopyData(c_.c_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+  if (libpq().PQputCopyData(c_.c_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
     open_ = false;
     c_.fail(nullptr);
   }
@@ -179,42 +179,42 @@ void CopyIn::write(std::string_view lines) {
 void CopyIn::finish() {
   send();
   open_ = false;
-  if (PQputCopyEnd(c_.c_, nullptr) != 1) c_.fail(nullptr);
-  pg_result* r = PQgetResult(c_.c_);
-  const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-  while (pg_result* rest = PQgetResult(c_.c_)) PQclear(rest);
+  if (libpq().PQputCopyEnd(c_.c_, nullptr) != 1) c_.fail(nullptr);
+  pg_result* r = libpq().PQgetResult(c_.c_);
+  const bool ok = r && libpq().PQresultStatus(r) == PGRES_COMMAND_OK;
+  while (pg_result* rest = libpq().PQgetResult(c_.c_)) libpq().PQclear(rest);
   if (!ok) c_.fail(r);
-  PQclear(r);
+  libpq().PQclear(r);
 }
 
 void PgConnection::copyOut(const std::string& sql, const std::function<void(std::string_view)>& line) {
-  pg_result* r = PQexec(c_, sql.c_str());
-  if (!r || PQresultStatus(r) != PGRES_COPY_OUT) fail(r);
-  PQclear(r);
+  pg_result* r = libpq().PQexec(c_, sql.c_str());
+  if (!r || libpq().PQresultStatus(r) != PGRES_COPY_OUT) fail(r);
+  libpq().PQclear(r);
   char* buf = nullptr;
   int n;
   try {
-    while ((n = PQgetCopyData(c_, &buf, 0)) > 0) {
+    while ((n = libpq().PQgetCopyData(c_, &buf, 0)) > 0) {
       std::string_view l(buf, static_cast<std::size_t>(n));
       if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
       line(l);
-      PQfreemem(buf);
+      libpq().PQfreemem(buf);
       buf = nullptr;
     }
   } catch (...) {
-    if (buf) PQfreemem(buf);
+    if (buf) libpq().PQfreemem(buf);
     // The rest of the copy is read and dropped, so that the session can go on.
-    while (PQgetCopyData(c_, &buf, 0) > 0) PQfreemem(buf);
-    while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+    while (libpq().PQgetCopyData(c_, &buf, 0) > 0) libpq().PQfreemem(buf);
+    while (pg_result* rest = libpq().PQgetResult(c_)) libpq().PQclear(rest);
     throw;
   }
-  r = PQgetResult(c_);
-  if (n == -2 || !r || PQresultStatus(r) != PGRES_COMMAND_OK) {
-    while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+  r = libpq().PQgetResult(c_);
+  if (n == -2 || !r || libpq().PQresultStatus(r) != PGRES_COMMAND_OK) {
+    while (pg_result* rest = libpq().PQgetResult(c_)) libpq().PQclear(rest);
     fail(r);
   }
-  PQclear(r);
-  while (pg_result* rest = PQgetResult(c_)) PQclear(rest);
+  libpq().PQclear(r);
+  while (pg_result* rest = libpq().PQgetResult(c_)) libpq().PQclear(rest);
 }
 
 PgTransaction::PgTransaction(PgConnection& c, const char* begin) : c_(c) {
@@ -248,12 +248,12 @@ void PgTransaction::commit() {
   if (!joined_) c_.exec("COMMIT");
 }
 
-bool PgConnection::broken() const { return !c_ || PQstatus(c_) == CONNECTION_BAD; }
+bool PgConnection::broken() const { return !c_ || libpq().PQstatus(c_) == CONNECTION_BAD; }
 
 bool PgConnection::reconnect() {
   if (!c_) return false;
-  PQreset(c_);
-  if (PQstatus(c_) != CONNECTION_OK) return false;
+  libpq().PQreset(c_);
+  if (libpq().PQstatus(c_) != CONNECTION_OK) return false;
   snapshot_ = false;
   reconnected_ = true;
   if (onReconnect_) try {
@@ -284,10 +284,10 @@ void PgConnection::endSnapshot(bool keep) noexcept {
 
 std::string withoutCredentials(const std::string& conninfo) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQconninfoOption* options = libpq().PQconninfoParse(conninfo.c_str(), &error);
   if (!options) {
     const Text reason = reasonOf(error);
-    if (error) PQfreemem(error);
+    if (error) libpq().PQfreemem(error);
     throw ServerError(ServerError::Kind::Config,
                       {ru("Строка подключения к серверу не разобрана:"), reason,
                        ru("Пример: host=server port=5432 dbname=zatrax")});
@@ -304,7 +304,7 @@ std::string withoutCredentials(const std::string& conninfo) {
     }
     out += (out.empty() ? "" : " ") + key + "='" + v + "'";
   }
-  PQconninfoFree(options);
+  libpq().PQconninfoFree(options);
   return out;
 }
 

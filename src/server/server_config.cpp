@@ -1,7 +1,5 @@
 #include "server/server_config.h"
 
-#include <libpq-fe.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "platform/disk_tools.h"
 #include "platform/file_names.h"
 #include "platform/path_text.h"
+#include "server/libpq_calls.h"
 #include "server/server_error.h"
 
 using namespace zatrax::platform;
@@ -25,27 +24,27 @@ namespace {
 
 bool holdsPassword(const std::string& conninfo) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQconninfoOption* options = libpq().PQconninfoParse(conninfo.c_str(), &error);
   if (!options) {
-    if (error) PQfreemem(error);
+    if (error) libpq().PQfreemem(error);
     return false;
   }
   bool found = false;
   for (PQconninfoOption* o = options; o->keyword; ++o)
     if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
-  PQconninfoFree(options);
+  libpq().PQconninfoFree(options);
   return found;
 }
 
 bool parses(const std::string& conninfo, Text& why) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQconninfoOption* options = libpq().PQconninfoParse(conninfo.c_str(), &error);
   if (options) {
-    PQconninfoFree(options);
+    libpq().PQconninfoFree(options);
     return true;
   }
   std::string m = error ? error : "";
-  if (error) PQfreemem(error);
+  if (error) libpq().PQfreemem(error);
   while (!m.empty() && m.back() == '\n') m.pop_back();
   why = toCp866(m);
   return false;

@@ -1,12 +1,11 @@
 #include "sheet/xlsx_writer.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <cmath>
 #include <system_error>
 
 #include "platform/disk_tools.h"
+#include "sheet/xlsx_calls.h"
 
 namespace zatrax::sheet {
 
@@ -67,25 +66,25 @@ struct Formats {
 
 Formats makeFormats(lxw_workbook* wb) {
   Formats f{};
-  f.title = workbook_add_format(wb);
-  format_set_bold(f.title);
-  format_set_font_size(f.title, 12);
-  f.header = workbook_add_format(wb);
-  format_set_bold(f.header);
-  format_set_border(f.header, LXW_BORDER_THIN);
-  format_set_text_wrap(f.header);
-  format_set_align(f.header, LXW_ALIGN_VERTICAL_TOP);
-  f.bold = workbook_add_format(wb);
-  format_set_bold(f.bold);
-  f.amount = workbook_add_format(wb);
-  format_set_num_format(f.amount, amountFormat);
-  f.boldAmount = workbook_add_format(wb);
-  format_set_bold(f.boldAmount);
-  format_set_num_format(f.boldAmount, amountFormat);
-  f.headerAmount = workbook_add_format(wb);
-  format_set_bold(f.headerAmount);
-  format_set_border(f.headerAmount, LXW_BORDER_THIN);
-  format_set_num_format(f.headerAmount, amountFormat);
+  f.title = xlsx().workbook_add_format(wb);
+  xlsx().format_set_bold(f.title);
+  xlsx().format_set_font_size(f.title, 12);
+  f.header = xlsx().workbook_add_format(wb);
+  xlsx().format_set_bold(f.header);
+  xlsx().format_set_border(f.header, LXW_BORDER_THIN);
+  xlsx().format_set_text_wrap(f.header);
+  xlsx().format_set_align(f.header, LXW_ALIGN_VERTICAL_TOP);
+  f.bold = xlsx().workbook_add_format(wb);
+  xlsx().format_set_bold(f.bold);
+  f.amount = xlsx().workbook_add_format(wb);
+  xlsx().format_set_num_format(f.amount, amountFormat);
+  f.boldAmount = xlsx().workbook_add_format(wb);
+  xlsx().format_set_bold(f.boldAmount);
+  xlsx().format_set_num_format(f.boldAmount, amountFormat);
+  f.headerAmount = xlsx().workbook_add_format(wb);
+  xlsx().format_set_bold(f.headerAmount);
+  xlsx().format_set_border(f.headerAmount, LXW_BORDER_THIN);
+  xlsx().format_set_num_format(f.headerAmount, amountFormat);
   return f;
 }
 
@@ -104,7 +103,7 @@ lxw_error writeRows(lxw_worksheet* ws, const Sheet& s, const Formats& f) {
     if (r.level > 0) {
       lxw_row_col_options o{};
       o.level = static_cast<uint8_t>(r.level);
-      if (lxw_error e = worksheet_set_row_opt(ws, row, LXW_DEF_ROW_HEIGHT, nullptr, &o)) return e;
+      if (lxw_error e = xlsx().worksheet_set_row_opt(ws, row, LXW_DEF_ROW_HEIGHT, nullptr, &o)) return e;
     }
     for (std::size_t c = 0; c < r.cells.size(); ++c) {
       const Cell& cell = r.cells[c];
@@ -112,19 +111,19 @@ lxw_error writeRows(lxw_worksheet* ws, const Sheet& s, const Formats& f) {
       lxw_error e = LXW_NO_ERROR;
       switch (cell.kind) {
         case Cell::Kind::Empty:
-          if (r.kind == RowKind::Header) e = worksheet_write_blank(ws, row, col, f.header);
+          if (r.kind == RowKind::Header) e = xlsx().worksheet_write_blank(ws, row, col, f.header);
           break;
         case Cell::Kind::Text: {
           std::string t = trimRight(cell.text);
-          e = t.empty() ? worksheet_write_blank(ws, row, col, textFormat)
-                        : worksheet_write_string(ws, row, col, platform::fromCp866(t).c_str(), textFormat);
+          e = t.empty() ? xlsx().worksheet_write_blank(ws, row, col, textFormat)
+                        : xlsx().worksheet_write_string(ws, row, col, platform::fromCp866(t).c_str(), textFormat);
           break;
         }
         case Cell::Kind::Amount:
-          e = worksheet_write_number(ws, row, col, static_cast<double>(cell.amount.kop) / 100.0, amountFmt);
+          e = xlsx().worksheet_write_number(ws, row, col, static_cast<double>(cell.amount.kop) / 100.0, amountFmt);
           break;
         case Cell::Kind::Number:
-          e = worksheet_write_number(ws, row, col, static_cast<double>(cell.number), textFormat);
+          e = xlsx().worksheet_write_number(ws, row, col, static_cast<double>(cell.number), textFormat);
           break;
       }
       if (e) return e;
@@ -134,12 +133,12 @@ lxw_error writeRows(lxw_worksheet* ws, const Sheet& s, const Formats& f) {
 }
 
 void pageSetup(lxw_worksheet* ws, const Sheet& s) {
-  if (s.orientation == Orientation::Landscape) worksheet_set_landscape(ws);
-  else worksheet_set_portrait(ws);
-  worksheet_set_paper(ws, 9);  // A4
-  worksheet_set_margins(ws, 0.4, 0.4, 0.6, 0.6);
-  worksheet_fit_to_pages(ws, 1, 0);
-  worksheet_outline_settings(ws, LXW_TRUE, LXW_TRUE, LXW_FALSE, LXW_FALSE);
+  if (s.orientation == Orientation::Landscape) xlsx().worksheet_set_landscape(ws);
+  else xlsx().worksheet_set_portrait(ws);
+  xlsx().worksheet_set_paper(ws, 9);  // A4
+  xlsx().worksheet_set_margins(ws, 0.4, 0.4, 0.6, 0.6);
+  xlsx().worksheet_fit_to_pages(ws, 1, 0);
+  xlsx().worksheet_outline_settings(ws, LXW_TRUE, LXW_TRUE, LXW_FALSE, LXW_FALSE);
   int first = -1, last = -1;
   for (std::size_t i = 0; i < s.rows.size(); ++i)
     if (s.rows[i].kind == RowKind::Header) {
@@ -147,8 +146,8 @@ void pageSetup(lxw_worksheet* ws, const Sheet& s) {
       last = static_cast<int>(i);
     }
   if (first >= 0) {
-    worksheet_repeat_rows(ws, static_cast<lxw_row_t>(first), static_cast<lxw_row_t>(last));
-    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(last + 1), 0);
+    xlsx().worksheet_repeat_rows(ws, static_cast<lxw_row_t>(first), static_cast<lxw_row_t>(last));
+    xlsx().worksheet_freeze_panes(ws, static_cast<lxw_row_t>(last + 1), 0);
   }
 }
 
@@ -159,6 +158,9 @@ Text failed(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<Text> saveXlsx(const Sheet& s, const std::filesystem::path& path) {
+  std::string why;
+  if (!loadXlsx(why))
+    return platform::ru("Не удалось загрузить библиотеку записи файлов Excel (libxlsxwriter): ") + platform::toCp866(why);
   std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return failed(path);
@@ -167,23 +169,23 @@ std::optional<Text> saveXlsx(const Sheet& s, const std::filesystem::path& path) 
   lxw_workbook_options options{};
   std::string tmpdir = std::filesystem::temp_directory_path(ec).string();
   options.tmpdir = ec ? nullptr : const_cast<char*>(tmpdir.c_str());
-  lxw_workbook* wb = workbook_new_opt(part.string().c_str(), &options);
+  lxw_workbook* wb = xlsx().workbook_new_opt(part.string().c_str(), &options);
   if (!wb) return failed(path);
   std::string title = platform::fromCp866(trimRight(s.title + (s.period.empty() ? "" : " " + s.period)));
   lxw_doc_properties props{};
   props.title = const_cast<char*>(title.c_str());
-  workbook_set_properties(wb, &props);
-  lxw_worksheet* ws = workbook_add_worksheet(wb, tabName(s.name).c_str());
+  xlsx().workbook_set_properties(wb, &props);
+  lxw_worksheet* ws = xlsx().workbook_add_worksheet(wb, tabName(s.name).c_str());
   lxw_error err = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
   if (ws) {
     Formats f = makeFormats(wb);
     std::vector<double> widths = columnWidths(s);
     for (std::size_t c = 0; c < widths.size() && !err; ++c)
-      err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+      err = xlsx().worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
     if (!err) err = writeRows(ws, s, f);
     if (!err) pageSetup(ws, s);
   }
-  lxw_error closed = workbook_close(wb);  // writes the file and frees the workbook
+  lxw_error closed = xlsx().workbook_close(wb);  // writes the file and frees the workbook
   if (!err) err = closed;
   if (err || !platform::syncFile(part) || !platform::renameOver(part, path)) {
     std::filesystem::remove(part, ec);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "journal/journal_table.h"
 #include "journal/recorder.h"
 #include "platform/dbf_table.h"
 #include "platform/file_names.h"
@@ -164,6 +165,31 @@ TEST(ClosingSort, NoOtherCopyOpensTheTableWhileItIsReplaced) {
 }  // namespace
 
 namespace {
+
+// A sort that cannot write FACT.DBK, with the journal watching: the incomplete row
+// holding data is still deleted through the journal, and the blank rows go.
+TEST(ClosingSort, ASortThatFailsStillJournalsTheRowsItDeletes) {
+  const fs::path dir = freshFolder();
+  writeFact(dir, {{"2024", " 3", "  1"}, {"    ", " 3", "  2"}});
+  ASSERT_TRUE(zatrax::journal::ensureJournal(dir));
+  fs::create_directory(dir / "FACT.DBK");
+  zatrax::journal::Recorder journal(dir, {"u", "h"}, [] {
+    return zatrax::journal::Moment{std::chrono::year(2024) / 3 / 15, "10:00:00"};
+  });
+  {
+    WorkAreas db;
+    Table& t = db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
+    for (int i = 0; i < 3; ++i) t.appendBlank();
+    t.watch(&journal);
+    EXPECT_THROW(zatrax::entry::closeEntryTable(db, "FACT", dir / "FACT.DBK"), std::exception);
+  }
+  EXPECT_EQ(amounts(dir / "FACT.DB"), (std::vector<std::string>{"0.00"}));
+  const auto entries = zatrax::journal::readAll(dir / "IZMEN.DB");
+  ASSERT_EQ(entries.size(), 1u) << "the deleted row holding data, and no blank one";
+  EXPECT_EQ(entries[0].action, '-');
+  EXPECT_EQ(entries[0].before.substr(0, 4), "    ");
+  fs::remove_all(dir);
+}
 
 // A journal that cannot take the closing's deletions: the blank rows go all the same,
 // the row holding data stays, nothing is sorted, and the user is told how many stayed.

@@ -87,6 +87,54 @@ TEST(JournalEntries, ReadBackAsWrittenWithLongImagesSplitOverTheRestFields) {
   EXPECT_THROW(journal::encode(e), std::length_error);
 }
 
+// Records as another tool may have left them: padded with NUL bytes, cut short, the
+// date blank or not all digits; each field reads back trimmed of both.
+struct DecodeCase {
+  const char* label;
+  std::vector<std::pair<std::size_t, std::string>> put;  // bytes at offsets of a record of blanks
+  std::size_t length;                                     // of the record handed over (0: whole)
+  std::chrono::year_month_day date;
+  std::string time, before, after;
+};
+
+TEST(JournalEntries, ReadBackTrimmedOfBlanksAndNulsWhateverTheirPlace) {
+  // DATE at 0, TIME at 8, BEFORE at 101, AFTER at 355, BEFOREX at 609, AFTERX at 709.
+  const auto nul = [](std::size_t n) { return std::string(n, '\0'); };
+  const std::vector<DecodeCase> cases = {
+      {"date and time", {{0, "2024031510:42:07"}}, 0, std::chrono::year(2024) / 3 / 15, "10:42:07", "", ""},
+      {"date blank", {{8, "10:42"}}, 0, {}, "10:42", "", ""},
+      {"date with a blank inside", {{0, " 2024031"}}, 0, std::chrono::year(2024) / 3 / 1, "", "", ""},
+      {"before padded with NULs", {{101, "ab " + nul(200) + " c" + nul(49)}}, 0, {}, "", "ab " + nul(200) + " c", ""},
+      {"before filling its first field", {{101, std::string(254, 'x')}}, 0, {}, "", std::string(254, 'x'), ""},
+      {"before split over both fields", {{101, "y"}, {609, "z"}}, 0, {}, "", "y" + std::string(253, ' ') + "z", ""},
+      {"after NULs then a byte", {{355, nul(250) + "q" + nul(4)}}, 0, {}, "", "", nul(250) + "q"},
+      {"after only in its second field", {{709, "w"}}, 0, {}, "", "", std::string(254, ' ') + "w"},
+      {"cut short", {{0, "2024010209:00:00"}}, 12, std::chrono::year(2024) / 1 / 2, "09:0", "", ""},
+  };
+  const std::size_t whole = journal::encode(journal::Entry{}).size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string record(whole, ' ');
+    for (const auto& [at, bytes] : c.put) record.replace(at, bytes.size(), bytes);
+    const std::string_view given = std::string_view(record).substr(0, c.length ? c.length : whole);
+    const journal::Entry e = journal::decode(given);
+    EXPECT_EQ(e.date, c.date);
+    EXPECT_EQ(e.time, c.time);
+    EXPECT_EQ(e.before, c.before);
+    EXPECT_EQ(e.after, c.after);
+    EXPECT_EQ(e.note, "");
+    // Decoded into an entry that held a longer one, nothing of that one stays.
+    journal::Entry reused;
+    reused.date = std::chrono::year(1999) / 1 / 1;
+    reused.time = reused.user = reused.host = reused.routine = reused.table = reused.note = std::string(90, 'o');
+    reused.before = reused.after = std::string(350, 'o');
+    reused.recNo = 7;
+    journal::decodeInto(given, reused);
+    EXPECT_EQ(journal::encode(reused), journal::encode(e));
+    EXPECT_EQ(reused.recNo, 0u);
+  }
+}
+
 // Every change of a watched table is in the journal before the table, and replaying the
 // journal backwards from the final table gives the first one.
 TEST_F(JournalTest, AWatchedTableRecordsEveryChangeAndReplaysBackToItsStart) {

@@ -82,6 +82,29 @@ TEST_F(JurnalTest, ShowsTheEntriesNewestFirstAndFiltersThem) {
   EXPECT_NE(std::string(filtered["rows"][0]).find("30,00"), std::string::npos);
 }
 
+// A text is looked for in every row's key whatever the case of its letters; digits and
+// signs are looked for as typed.
+TEST_F(JurnalTest, AFilterByATextShowsTheRowsWhoseKeyHoldsItInAnyCase) {
+  makeSixEntries();
+  journalview::JournalRows rows(ctx->pathDb());
+  ASSERT_EQ(rows.total(), 3u);
+  using namespace platform;
+  std::vector<Text> keys;
+  for (std::size_t i = 0; i < rows.count(); ++i) keys.push_back(MUPPER(rows.key(rows.at(i))));
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"25,50", 1}, {" 30,00 ", 1}, {"мо-", 2}, {"Мо-1", 1}, {"сумма", 1}, {"->", 1}, {"2024/0", 3}, {"ЯЯЯ", 0}};
+  for (const auto& [typed, shown] : cases) {
+    SCOPED_TRACE(typed);
+    journalview::JournalFilter f;
+    f.text = toCp866(typed);
+    rows.setFilter(f);
+    std::size_t holding = 0;
+    for (const auto& k : keys) holding += k.find(MUPPER(trim(f.text))) != Text::npos;
+    EXPECT_EQ(rows.count(), holding);
+    EXPECT_EQ(rows.count(), shown);
+  }
+}
+
 TEST_F(JurnalTest, AFilterWithAnImpossibleDateIsRefusedInTheForm) {
   makeSixEntries();
   answer({command("filter"), {{"XGET", {"32.01.2024", "", "", "", "", ""}}}, {{"XGET", {"", "", "", "", "", "25,50"}}},

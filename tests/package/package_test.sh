@@ -22,6 +22,12 @@ case "$depends" in
   *libqt6widgets6*libzip*|*libzip*libqt6widgets6*) ;;
   *) fail "the libraries are not among the dependencies: $depends" ;;
 esac
+for lib in libpq5 libzip4 libxlsxwriter4; do
+  case "$depends" in
+    *"$lib"*) ;;
+    *) fail "$lib, loaded at run time, is not among the dependencies: $depends" ;;
+  esac
+done
 
 # No error and no warning that the package does not override with its reason.
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \

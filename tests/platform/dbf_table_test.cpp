@@ -372,6 +372,80 @@ TEST_F(DbfTableTest, AppendFromMatchesFieldsByName) {
                                  {"12", "short", "0.00", "", "F"}}));
 }
 
+// A move reads its table once (moveOut) and appends the records it takes from memory:
+// the same bytes as an extract appended with appendFrom, a deleteWhere and a pack.
+TEST_F(DbfTableTest, MovedOutRecordsGoAsAnExtractAppendedAndADeleteWhereAndPack) {
+  const int kRecords = 12000;  // more than one read chunk
+  const Layout layout = {numField("ID", 6), charField("NAME", 20), numField("SUMMA", 10, 2)};
+  auto matched = [](std::int64_t i) { return i % 5 == 0 || (i >= 5000 && i < 7000) || i == kRecords - 1; };
+  for (const char* name : {"A.DB", "B.DB"}) {
+    DbfWriter w(file(name), layout);
+    for (int i = 0; i < kRecords; ++i) {
+      std::string r(36, ' ');
+      const std::string id = std::to_string(i), sum = std::to_string(i % 97) + ".25";
+      r.replace(6 - id.size(), id.size(), id);
+      r.replace(6, 4, i % 2 ? "odd" : "even");
+      r.replace(36 - sum.size(), sum.size(), sum);
+      w.add(r.data());
+    }
+    w.commit();
+  }
+  // The targets: a field more, others in another order and width.
+  const Layout other = {charField("NAME", 8), numField("SUMMA", 12, 3), numField("ID", 7), charField("MORE", 2)};
+  Table::create(file("TA.DB"), other);
+  Table::create(file("TB.DB"), other);
+  {
+    auto a = Table::open(file("A.DB"), OpenMode::Exclusive);
+    const int id = a->fieldOrThrow("ID");
+    a->deleteRecord();  // the first record, deleted already, is not taken
+    auto ta = Table::open(file("TA.DB"), OpenMode::Exclusive);
+    const std::size_t n = a->moveOut([&](const RecordView& r) { return matched(r.num(id)); },
+                                     [&](const Table::Taken& taken) { EXPECT_EQ(ta->appendTaken(taken), taken.count()); });
+    EXPECT_EQ(n, 2399u + 1600u + 1u);  // every fifth, the run's others, the last
+  }
+  {
+    auto b = Table::open(file("B.DB"), OpenMode::Exclusive);
+    const int id = b->fieldOrThrow("ID");
+    b->deleteRecord();
+    auto pred = [&](const RecordView& r) { return matched(r.num(id)); };
+    b->copyTo(file("X.DB"), pred);
+    auto tb = Table::open(file("TB.DB"), OpenMode::Exclusive);
+    tb->appendFrom(file("X.DB"), [](const RecordView&) { return true; });
+    b->deleteWhere(pred);
+    b->pack();
+  }
+  EXPECT_EQ(bytes(file("TA.DB")), bytes(file("TB.DB")));
+  EXPECT_EQ(bytes(file("A.DB")), bytes(file("B.DB")));
+  EXPECT_EQ(Table::open(file("TA.DB"), OpenMode::Shared)->recCount(), 4000u);
+}
+
+// When the receiver of the records throws, or when nothing is taken, the table is as
+// it was.
+TEST_F(DbfTableTest, AMoveOutNotReceivedLeavesTheTableAsItWas) {
+  {
+    DbfWriter w(file("C.DB"), {numField("ID", 6), charField("NAME", 10)});
+    for (int i = 0; i < 3000; ++i) {
+      std::string r(17, ' ');
+      const std::string id = std::to_string(i);
+      r.replace(7 - id.size(), id.size(), id);
+      r[0] = i % 1000 == 7 ? '*' : ' ';  // a few deleted: a pack would drop them
+      w.add(r.data());
+    }
+    w.commit();
+  }
+  const std::string before = bytes(file("C.DB"));
+  {
+    auto c = Table::open(file("C.DB"), OpenMode::Exclusive);
+    const int id = c->fieldOrThrow("ID");
+    EXPECT_THROW(c->moveOut([&](const RecordView& r) { return r.num(id) % 3 == 0; },
+                            [](const Table::Taken&) { throw std::runtime_error("the archive is full"); }),
+                 std::runtime_error);
+    EXPECT_EQ(c->moveOut([](const RecordView&) { return false; }, [](const Table::Taken&) { ADD_FAILURE(); }), 0u);
+    EXPECT_EQ(c->recCount(), 3000u);
+  }
+  EXPECT_EQ(bytes(file("C.DB")), before);
+}
+
 TEST_F(DbfTableTest, AppendFromThatDoesNotFitLeavesTheTableAsItWas) {
   fs::path target = makeTable("T.DB", {{"1", "old"}});
   fs::path source = file("S.DB");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "reports/report_frame.h"
 
 namespace zatrax::test {
 namespace {
@@ -117,6 +118,30 @@ TEST_F(ReportTest, AdditionalTotalsLeaveBlankAndUnknownCodesOut) {
   auto lines = viewerLines("TEXTEDIT");
   std::string total = lineStarting(lines, " ВСЕГО");
   EXPECT_NE(total.find("105.00"), std::string::npos) << total;
+}
+
+// The condition asked again and again of the same RAZDEL bytes (the verdicts are kept)
+// gives the same answer as the first time, and follows the chosen codes when they change.
+TEST(KbkCondition, IsTheSameForEveryRecordOfTheSameCodeAndFollowsTheChosenCodes) {
+  reports::Selection sel;
+  sel.LR = 3;
+  sel.NARAZDEL = {kKbk1, kKbk2};
+  const std::string blank(17, ' '), other = kKbk1.substr(0, 16) + "9";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(sel.kbkPasses(kKbk1));
+    EXPECT_TRUE(sel.kbkPasses(kKbk2));
+    EXPECT_FALSE(sel.kbkPasses(blank));
+    EXPECT_FALSE(sel.kbkPasses(other));
+    EXPECT_FALSE(sel.kbkPasses(kUnknownKbk));
+  }
+  sel.NARAZDEL.push_back(other);
+  EXPECT_TRUE(sel.kbkPasses(other));
+  EXPECT_FALSE(sel.kbkPasses(blank));
+  const reports::Selection copy = sel;
+  EXPECT_TRUE(copy.kbkPasses(other));
+  EXPECT_FALSE(copy.kbkPasses(kUnknownKbk));
+  sel.LR = 0;  // no КБК book: no condition
+  EXPECT_TRUE(sel.kbkPasses(kUnknownKbk));
 }
 
 }  // namespace

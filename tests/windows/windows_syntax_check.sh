@@ -21,9 +21,12 @@ fi
 LEFT_OUT=(
   src/main.cpp                  # the Qt program's start, like src/mossui
   src/sheet/xlsx_writer.cpp     # libxlsxwriter's header
+  src/sheet/xlsx_calls.cpp      # libxlsxwriter's header
   src/platform/zip_archive.cpp  # libzip's header
+  src/platform/libzip_calls.cpp # libzip's header
   src/server/pg_connection.cpp  # libpq's header
   src/server/server_config.cpp  # libpq's header
+  src/server/libpq_calls.cpp    # libpq's header
   # The platform's POSIX implementation.
   src/platform/byte_locks.cpp
   src/platform/dbf_io.cpp
@@ -40,6 +43,7 @@ LEFT_OUT=(
   src/platform/open_file.cpp
   src/platform/record_chunks.cpp
   src/platform/rewrite_temp.cpp
+  src/platform/shared_library.cpp
   src/platform/terminal_input.cpp
   src/platform/user_account.cpp
   src/platform/who.cpp
