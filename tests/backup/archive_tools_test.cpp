@@ -6,6 +6,7 @@
 #include "platform/cp866.h"
 #include "platform/disk_tools.h"
 #include "platform/zip_archive.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -62,17 +63,14 @@ TEST(EntryNames, OnlyDataFilesInSafeShapesAreAccepted) {
 
 class ZipTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("zatrax-zip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                          std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
   fs::path file(const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
     return folder / name;
   }
-  fs::path folder;
+  // A folder of its own: tests run side by side in processes that may place the
+  // fixture at the same address.
+  test::TempFolder temp{"zatrax-zip"};
+  fs::path folder = temp.path;
 };
 
 TEST_F(ZipTest, FailedWriteLeavesTheOldArchiveAndNoTemporaryFile) {
