@@ -50,21 +50,20 @@ template <class Condition, class KeyOf>
 bool sumTwoColumnExtract(ReportFrame& f, TwoColumnSums& sums, Condition condition, KeyOf keyOf) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
-  ReportFrame::ExtractPass pass;
-  pass.condition = condition;
-  if (sums.counting)
-    pass.everyRecord = [&](const FactRecord& r) {
-      sums.counted = sel.allJournalCounts(r, p.GDR);
-      if (!sums.counted) return;
-      const std::int64_t month = r.month();
-      const bool inPeriod = p.inPeriod(month), toDate = p.toDate(month);
-      if (!inPeriod && !toDate) return;
-      const Money s = r.summa();
-      if (inPeriod) sums.allJournals[0] += s;
-      if (toDate) sums.allJournals[1] += s;
-    };
-  pass.extracted = [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); };
-  return f.cutFactExtract(pass);
+  const bool counting = sums.counting;
+  return f.cutFactExtract(
+      [&](const FactRecord& r) {
+        if (!counting) return;
+        sums.counted = sel.allJournalCounts(r, p.GDR);
+        if (!sums.counted) return;
+        const std::int64_t month = r.month();
+        const bool inPeriod = p.inPeriod(month), toDate = p.toDate(month);
+        if (!inPeriod && !toDate) return;
+        const Money s = r.summa();
+        if (inPeriod) sums.allJournals[0] += s;
+        if (toDate) sums.allJournals[1] += s;
+      },
+      condition, [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); });
 }
 
 /// A two-column line's amounts in the text (from column 64) and in the spreadsheet

@@ -46,22 +46,20 @@ bool sumExtract(ReportFrame& f, Sums& sums) {
   const Period& p = f.period;
   const Selection& sel = f.sel;
   const bool counting = sums.counting = sel.someJournals();
-  ReportFrame::ExtractPass pass;
-  pass.condition = [&](const FactRecord& r) {
+  auto everyRecord = [&](const FactRecord& r) {
+    if (!counting || !sel.common(r, p.GDR)) return;
+    if (r.closingEntry()) {
+      if (p.toDate(r.month())) sums.allJournals[Opening] += r.summa();
+      return;
+    }
+    if (p.inPeriod(r.month())) sums.allJournals[PeriodSum] += r.summa();
+    if (p.toDate(r.month())) sums.allJournals[ToDate] += r.summa();
+  };
+  auto condition = [&](const FactRecord& r) {
     if (!sel.common(r, p.GDR) || !p.toDate(r.month())) return false;
     return !counting || r.closingEntry() || sel.journalChosen(r.mo());
   };
-  if (counting)
-    pass.everyRecord = [&](const FactRecord& r) {
-      if (!sel.common(r, p.GDR)) return;
-      if (r.closingEntry()) {
-        if (p.toDate(r.month())) sums.allJournals[Opening] += r.summa();
-        return;
-      }
-      if (p.inPeriod(r.month())) sums.allJournals[PeriodSum] += r.summa();
-      if (p.toDate(r.month())) sums.allJournals[ToDate] += r.summa();
-    };
-  pass.extracted = [&](const FactRecord& r) {
+  auto extracted = [&](const FactRecord& r) {
     auto& a = sums.totals.at(keyOf(r));
     Money s = r.summa();
     if (r.closingEntry()) {
@@ -72,7 +70,7 @@ bool sumExtract(ReportFrame& f, Sums& sums) {
     a[ToDate] += s;
     if (p.inPeriod(r.month())) a[PeriodSum] += s;
   };
-  return f.cutFactExtract(pass);
+  return f.cutFactExtract(everyRecord, condition, extracted);
 }
 
 // The reference check, with this report's own messages and reactions.

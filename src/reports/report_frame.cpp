@@ -289,26 +289,6 @@ void ReportFrame::hideWait() {
   ctx.ui.PROCESS_OFF();
 }
 
-std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile, const fs::path& target,
-                                                   const std::function<bool(const FactRecord&)>& condition,
-                                                   const std::function<void(const FactRecord&)>& everyRecord,
-                                                   OpenMode mode) {
-  return cutExtract(sourceFile, target, ExtractPass{condition, everyRecord, {}, mode});
-}
-
-std::optional<std::size_t> ReportFrame::cutExtract(const std::string& sourceFile, const fs::path& target,
-                                                   const ExtractPass& pass) {
-  auto make = [&](const Table&, const RecordFields&) {
-    return [&](const FactRecord& r) {
-      if (pass.everyRecord) pass.everyRecord(r);
-      if (!pass.condition(r)) return false;
-      if (pass.extracted) pass.extracted(r);
-      return true;
-    };
-  };
-  return cutExtractWith(sourceFile, target, make, pass.mode);
-}
-
 Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
   fs::path source = ctx.pathDb() / sourceFile;
   bool opened = mode == OpenMode::Exclusive ? ui::USEEXCLUS(ctx, source) : ui::USESHARED(ctx, source);
@@ -320,12 +300,9 @@ Table* ReportFrame::openSource(const std::string& sourceFile, OpenMode mode) {
   return &ctx.db.current();
 }
 
-bool ReportFrame::cutFactExtract(const ExtractPass& pass) {
-  // Nothing reads the extract after this pass: writing it (half of FACT.DB for a year)
-  // was a quarter of the report's time.
-  auto extracted = cutExtract("FACT.DB", fs::path(), pass);
-  if (!extracted) return false;
-  if (*extracted == 0) {
+bool ReportFrame::tookFactExtract(std::optional<std::size_t> taken) {
+  if (!taken) return false;
+  if (*taken == 0) {
     failNoData();
     return false;
   }

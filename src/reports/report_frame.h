@@ -223,39 +223,32 @@ class ReportFrame {
   void hideWait();
   bool waitShown() const { return wait_; }
 
-  /// F8 and F9 in one pass over `sourceFile` (a file of PATHDB) opened shared (or
-  /// exclusively): every record is offered to `everyRecord` (when given); each record
-  /// that `condition` accepts is copied into `target`, a new table with the source's
-  /// layout. All tables are closed afterwards. nullopt when the source cannot be
-  /// opened (the user was told; tables closed; the wait message removed); else the
-  /// number of records copied.
-  std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
-                                        const std::function<bool(const FactRecord&)>& condition,
-                                        const std::function<void(const FactRecord&)>& everyRecord = {},
-                                        platform::OpenMode mode = platform::OpenMode::Shared);
-  /// The same pass, described by parts: `extracted` sees each record as it is copied
-  /// into the extract, so a report can sum the extract while it is being cut instead
-  /// of reading it again.
-  /// Each record goes to everyRecord first, then to condition, then (when taken) to
-  /// extracted.
-  struct ExtractPass {
-    std::function<bool(const FactRecord&)> condition;
-    std::function<void(const FactRecord&)> everyRecord;
-    std::function<void(const FactRecord&)> extracted;
-    platform::OpenMode mode = platform::OpenMode::Shared;
-  };
-  std::optional<std::size_t> cutExtract(const std::string& sourceFile, const std::filesystem::path& target,
-                                        const ExtractPass& pass);
-  /// The pass over FACT.DB choosing the frame's extract; false when the report ends
-  /// there (the table could not be read, or "Данные отсутствуют!" for an empty
-  /// extract). The reports that use it sum the records while they are chosen and
+  /// The pass over FACT.DB choosing the frame's extract: each record goes to
+  /// everyRecord, then to condition, then (when taken) to extracted, all three inlined
+  /// into the read loop (a call through std::function per record shows). False when the
+  /// report ends there (the table could not be read, or "Данные отсутствуют!" for an
+  /// empty extract). The reports that use it sum the records while they are chosen and
   /// never read the extract back, so no file is written for it.
-  bool cutFactExtract(const ExtractPass& pass);
-  /// The same pass with the record work inlined into the read loop: `make(table,
-  /// fields)` is called once the source is open and returns `take`, which sees every
-  /// record and returns true for those that go into the extract. For the passes over
-  /// the big tables, where a call through std::function per record shows. An empty
-  /// `target` only counts the records taken.
+  template <class EveryRecord, class Condition, class Extracted>
+  bool cutFactExtract(EveryRecord&& everyRecord, Condition&& condition, Extracted&& extracted) {
+    auto make = [&](const platform::Table&, const RecordFields&) {
+      return [&](const FactRecord& r) {
+        everyRecord(r);
+        if (!condition(r)) return false;
+        extracted(r);
+        return true;
+      };
+    };
+    auto taken = cutExtractWith("FACT.DB", std::filesystem::path(), make);
+    return tookFactExtract(taken);
+  }
+  /// F8 and F9 in one pass over `sourceFile` (a file of PATHDB) opened shared (or
+  /// exclusively), the record work inlined into the read loop: `make(table, fields)` is
+  /// called once the source is open and returns `take`, which sees every record and
+  /// returns true for those that go into the extract, `target`, a new table with the
+  /// source's layout (an empty `target` only counts them). All tables are closed
+  /// afterwards. nullopt when the source cannot be opened (the user was told; tables
+  /// closed; the wait message removed); else the number of records taken.
   template <class MakeTake>
   std::optional<std::size_t> cutExtractWith(const std::string& sourceFile, const std::filesystem::path& target,
                                             MakeTake&& make, platform::OpenMode mode = platform::OpenMode::Shared) {
@@ -291,6 +284,9 @@ class ReportFrame {
   void fail(const Text& message, WaitOff order = WaitOff::BeforeMessage);
   /// "Данные отсутствуют!" for an empty extract (wait message removed first).
   void failNoData();
+  /// After the pass over FACT.DB: false when it could not be read or took nothing
+  /// ("Данные отсутствуют!").
+  bool tookFactExtract(std::optional<std::size_t> taken);
 
   /// F11: SPRINT element 5 := orientation ("P" or "L"), element 6 := size; from now on
   /// out() collects the report file's lines.
