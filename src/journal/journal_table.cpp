@@ -268,17 +268,11 @@ const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count) {
 
 std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
   std::vector<Entry> out;
-  if (first < 1 || first > count_) return out;
-  count = std::min(count, count_ - first + 1);
-  const char* bytes = readRecords(first, count);
-  out.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
-    if (*p == '*') continue;  // never written by the program
-    Entry e = decode(std::string_view(p + 1, recLen_ - 1));
-    e.recNo = first + i;
-    out.push_back(std::move(e));
-  }
+  Entry e;
+  visit(first, count, e, [&](Entry& read) {
+    out.push_back(read);
+    return true;
+  });
   return out;
 }
 

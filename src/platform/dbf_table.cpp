@@ -779,7 +779,7 @@ std::size_t Table::appendFrom(const fs::path& source, const RecordPredicate& pre
 }
 
 std::size_t Table::appendConverted(const Layout& from,
-                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each) {
+                                   const RecordSource& each) {
   requireWritable();
   // For each field of this table, the source's field of that name (-1: none).
   std::vector<int> map(layout_.size(), -1);
@@ -812,7 +812,7 @@ std::size_t Table::appendConverted(const Layout& from,
 }
 
 std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& map,
-                                   const std::function<void(const std::function<void(const RecordView&)>&)>& each,
+                                   const RecordSource& each,
                                    std::uint64_t at) {
   std::vector<char> out;
   std::vector<char> rec(recLen_, ' ');

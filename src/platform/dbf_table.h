@@ -279,11 +279,13 @@ class Table {
   // appendFrom's steps: the records of `src` that `pred` takes, converted field by field
   // (`map`: the source field of each of ours, -1 for none) and written from offset `at`
   // on, then the end mark; their number. The count is not touched.
+  // Offers records, one by one, to the function it is given.
+  using RecordSource = std::function<void(const std::function<void(const RecordView&)>&)>;
   std::uint64_t writeAppended(const Layout& from, const std::vector<int>& map,
-                              const std::function<void(const std::function<void(const RecordView&)>&)>& each,
+                              const RecordSource& each,
                               std::uint64_t at);
   std::size_t appendConverted(const Layout& from,
-                              const std::function<void(const std::function<void(const RecordView&)>&)>& each);
+                              const RecordSource& each);
   // A record of this layout from `r`, laid out by `from`: blanks where no field matches,
   // numbers written again when their definitions differ.
   void convertRecord(const RecordView& r, const Layout& from, const std::vector<int>& map,
