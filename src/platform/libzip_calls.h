@@ -3,6 +3,8 @@
 // behind it took some 2 ms of every start of the program, for copies made now and then.
 #include <zip.h>
 
+#include "platform/shared_library.h"
+
 namespace zatrax::platform {
 
 #define ZATRAX_LIBZIP_CALLS(X)                                                                            \
@@ -13,9 +15,7 @@ namespace zatrax::platform {
 
 /// The calls the program makes, by their libzip names.
 struct Libzip {
-#define ZATRAX_LIBZIP_MEMBER(name) decltype(&::name) name = nullptr;
-  ZATRAX_LIBZIP_CALLS(ZATRAX_LIBZIP_MEMBER)
-#undef ZATRAX_LIBZIP_MEMBER
+  ZATRAX_LIBZIP_CALLS(ZATRAX_CALL_MEMBER)
 };
 
 /// libzip's calls, the library loaded on the first; throws ZipError when it cannot be

@@ -24,6 +24,9 @@ class SharedLibrary {
   void* handle_;
 };
 
+/// A member of a struct of a library's calls: the call's pointer, of its own type.
+#define ZATRAX_CALL_MEMBER(name) decltype(&::name) name = nullptr;
+
 /// A library's calls (a struct of function pointers) as loadedOnce gives them.
 template <class Calls>
 struct LoadedCalls {

@@ -4,6 +4,8 @@
 // program, of its reports from the command line too, for a store most folders never use.
 #include <libpq-fe.h>
 
+#include "platform/shared_library.h"
+
 namespace zatrax::server {
 
 #define ZATRAX_LIBPQ_CALLS(X)                                                                                  \
@@ -15,9 +17,7 @@ namespace zatrax::server {
 
 /// The calls the program makes, by their libpq names.
 struct Libpq {
-#define ZATRAX_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
-  ZATRAX_LIBPQ_CALLS(ZATRAX_LIBPQ_MEMBER)
-#undef ZATRAX_LIBPQ_MEMBER
+  ZATRAX_LIBPQ_CALLS(ZATRAX_CALL_MEMBER)
 };
 
 /// libpq's calls, the library loaded on the first; throws ServerError (Unreachable)

@@ -3,6 +3,8 @@
 // behind it took some 2 ms of every start of the program, of every report's too.
 #include <xlsxwriter.h>
 
+#include "platform/shared_library.h"
+
 #include <string>
 
 namespace zatrax::sheet {
@@ -17,9 +19,7 @@ namespace zatrax::sheet {
 
 /// The calls the program makes, by their libxlsxwriter names.
 struct Libxlsx {
-#define ZATRAX_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
-  ZATRAX_XLSX_CALLS(ZATRAX_XLSX_MEMBER)
-#undef ZATRAX_XLSX_MEMBER
+  ZATRAX_XLSX_CALLS(ZATRAX_CALL_MEMBER)
 };
 
 /// libxlsxwriter's calls, the library loaded on the first; null when it cannot be
