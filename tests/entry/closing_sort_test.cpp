@@ -166,6 +166,13 @@ TEST(ClosingSort, NoOtherCopyOpensTheTableWhileItIsReplaced) {
 
 namespace {
 
+// The folder's journal, its clock held on 15 March 2024.
+zatrax::journal::Recorder recorderAt(const fs::path& dir) {
+  return zatrax::journal::Recorder(dir, {"u", "h"}, [] {
+    return zatrax::journal::Moment{std::chrono::year(2024) / 3 / 15, "10:00:00"};
+  });
+}
+
 // A sort that cannot write FACT.DBK, with the journal watching: the incomplete row
 // holding data is still deleted through the journal, and the blank rows go.
 TEST(ClosingSort, ASortThatFailsStillJournalsTheRowsItDeletes) {
@@ -173,9 +180,7 @@ TEST(ClosingSort, ASortThatFailsStillJournalsTheRowsItDeletes) {
   writeFact(dir, {{"2024", " 3", "  1"}, {"    ", " 3", "  2"}});
   ASSERT_TRUE(zatrax::journal::ensureJournal(dir));
   fs::create_directory(dir / "FACT.DBK");
-  zatrax::journal::Recorder journal(dir, {"u", "h"}, [] {
-    return zatrax::journal::Moment{std::chrono::year(2024) / 3 / 15, "10:00:00"};
-  });
+  zatrax::journal::Recorder journal = recorderAt(dir);
   {
     WorkAreas db;
     Table& t = db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
@@ -197,9 +202,7 @@ TEST(ClosingSort, AJournalThatFailsLeavesTheRowsHoldingDataAndTakesTheBlankOnes)
   const fs::path dir = freshFolder();
   writeFact(dir, {{"2024", " 3", "  1"}, {"    ", " 3", "  2"}});
   { std::ofstream(dir / "IZMEN.DB", std::ios::binary) << "not a table"; }
-  zatrax::journal::Recorder journal(dir, {"u", "h"}, [] {
-    return zatrax::journal::Moment{std::chrono::year(2024) / 3 / 15, "10:00:00"};
-  });
+  zatrax::journal::Recorder journal = recorderAt(dir);
   {
     WorkAreas db;
     Table& t = db.use(dir / "FACT.DB", OpenMode::Exclusive, "FACT");
