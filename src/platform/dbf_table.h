@@ -174,6 +174,13 @@ class Table {
       for (const char* p = scan.first(); n-- > 0; p += recLen_)
         if (*p != '*') fn(RecordView(layout_, p));
   }
+  /// Reads the table in `parts` runs of consecutive records, dealt out to `threads`
+  /// threads as they come free, the caller's among them (platform/scan_parts.h):
+  /// `chunk(run, first, n)` gets a run's records, deletion flag first, a chunk at a
+  /// time in order. Waits for every thread; a failure stops the runs not yet begun and
+  /// the first failed run's is thrown after that.
+  void scanInParts(std::size_t parts, std::size_t threads,
+                   const std::function<void(std::size_t, const char*, std::size_t)>& chunk);
   /// Writes a new table at `target` with the records sorted ascending on `keys`
   /// (numbers by value, text byte by byte); equal keys keep their record order.
   /// Records `keep` refuses are left out like deleted ones; returns how many went in.

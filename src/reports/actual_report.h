@@ -37,33 +37,52 @@ struct TwoColumnSums {
   CodeTotals<2> totals;     ///< per key of the extract's records
   Amounts2 allJournals{};   ///< "ВСЕГО ПО ЖУРНАЛАМ ОПЕРАЦИЙ", when `counting`
   bool counting = false;    ///< set by the report before the pass
-  /// With counting: whether the record the condition is now asked about went into the
-  /// all-journal totals (every record is counted before the condition sees it).
-  bool counted = false;
+  /// Adds the sums of a later run of the same pass.
+  void add(const TwoColumnSums& later) {
+    totals.add(later.totals);
+    for (std::size_t i = 0; i < allJournals.size(); ++i) allJournals[i] += later.allJournals[i];
+  }
 };
 
-/// F8 and F9 of a two-column report in one pass over FACT.DB: the records `condition`
-/// takes go into the extract and are summed under `keyOf(record)`; with sums.counting,
-/// every record of the year but the closing entry is summed for all journals. False
+/// F8 and F9 of a two-column report in one pass over FACT.DB: the records
+/// `condition(record, counted)` takes go into the extract and are summed under
+/// `keyOf(record)`; with sums.counting, every record of the year but the closing entry
+/// is summed for all journals, and `counted` tells the condition whether the record was
+/// (without counting it is false). The runs of the pass each use copies of the two. False
 /// when the report ends here (the source could not be read, or "Данные отсутствуют!").
 template <class Condition, class KeyOf>
 bool sumTwoColumnExtract(ReportFrame& f, TwoColumnSums& sums, Condition condition, KeyOf keyOf) {
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-  const bool counting = sums.counting;
-  return f.cutFactExtract(
-      [&](const FactRecord& r) {
-        if (!counting) return;
-        sums.counted = sel.allJournalCounts(r, p.GDR);
-        if (!sums.counted) return;
-        const std::int64_t month = r.month();
-        const bool inPeriod = p.inPeriod(month), toDate = p.toDate(month);
-        if (!inPeriod && !toDate) return;
-        const Money s = r.summa();
-        if (inPeriod) sums.allJournals[0] += s;
-        if (toDate) sums.allJournals[1] += s;
-      },
-      condition, [&](const FactRecord& r) { addPeriodAndToDate(sums.totals.at(keyOf(r)), r, p); });
+  struct Part {
+    const Period* p;
+    const Selection* sel;
+    Condition condition;
+    KeyOf keyOf;
+    TwoColumnSums sums;
+    bool take(const FactRecord& r) {
+      bool counted = false;
+      if (sums.counting) {
+        counted = sel->allJournalCounts(r, p->GDR);
+        if (counted) {
+          const std::int64_t month = r.month();
+          const bool inPeriod = p->inPeriod(month), toDate = p->toDate(month);
+          if (inPeriod || toDate) {
+            const Money s = r.summa();
+            if (inPeriod) sums.allJournals[0] += s;
+            if (toDate) sums.allJournals[1] += s;
+          }
+        }
+      }
+      if (!condition(r, counted)) return false;
+      addPeriodAndToDate(sums.totals.at(keyOf(r)), r, *p);
+      return true;
+    }
+  };
+  std::vector<Part> parts;
+  TwoColumnSums empty;
+  empty.counting = sums.counting;
+  if (!f.passFactInParts(parts, [&] { return Part{&f.period, &f.sel, condition, keyOf, empty}; })) return false;
+  for (const Part& part : parts) sums.add(part.sums);
+  return true;
 }
 
 /// A two-column line's amounts in the text (from column 64) and in the spreadsheet

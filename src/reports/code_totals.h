@@ -93,6 +93,15 @@ class CodeTotals {
   /// The amounts at a position place() gave.
   Amounts& amountsAt(std::size_t position) { return entries_[position].amounts; }
 
+  /// Adds another's amounts, its keys not yet here added in its order: the totals of
+  /// the runs of one pass, added in the table's order, are that pass's totals.
+  void add(const CodeTotals& other) {
+    for (const Entry& e : other.entries_) {
+      Amounts& a = at(e.key);
+      for (std::size_t i = 0; i < N; ++i) a[i] += e.amounts[i];
+    }
+  }
+
   /// Keys in the order first met.
   const std::vector<Entry>& entries() const { return entries_; }
 

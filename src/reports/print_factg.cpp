@@ -176,7 +176,7 @@ void PRINT_FACTG(ui::Context& ctx) {
   if (!openActualReport(f, SelectionMenus{}, true)) return;
   TwoColumnSums sums;
   sums.counting = f.sel.someJournals();
-  if (!sumTwoColumnExtract(f, sums, [&f](const FactRecord& r) { return f.sel.factExtract(r, f.period); },
+  if (!sumTwoColumnExtract(f, sums, [&f](const FactRecord& r, bool) { return f.sel.factExtract(r, f.period); },
                            subArticleKey))
     return;
   if (!checkCodes(f, sums)) return;

@@ -36,7 +36,7 @@ void PRINT_FACTR(ui::Context& ctx) {
   // The all-journal totals leave the closing entry out whatever is chosen.
   TwoColumnSums sums;
   sums.counting = f.sel.someJournals();
-  if (!sumTwoColumnExtract(f, sums, [&f](const FactRecord& r) { return f.sel.factExtract(r, f.period); },
+  if (!sumTwoColumnExtract(f, sums, [&f](const FactRecord& r, bool) { return f.sel.factExtract(r, f.period); },
                            [](const FactRecord& r) { return keyOf(r); }))
     return;
   if (auto missing = firstMissing(f.books, sums.totals)) return f.fail(*missing, ReportFrame::WaitOff::AfterMessage);

@@ -40,37 +40,48 @@ struct Sums {
   bool counting = false;
 };
 
-// The closing entry is the balance at the start of the year: in the all-journal sums
-// up to the last month, in the extract always (chosen journals or not).
-bool sumExtract(ReportFrame& f, Sums& sums) {
-  const Period& p = f.period;
-  const Selection& sel = f.sel;
-  const bool counting = sums.counting = sel.someJournals();
-  auto everyRecord = [&](const FactRecord& r) {
-    if (!counting || !sel.common(r, p.GDR)) return;
-    if (r.closingEntry()) {
-      if (p.toDate(r.month())) sums.allJournals[Opening] += r.summa();
-      return;
-    }
-    if (p.inPeriod(r.month())) sums.allJournals[PeriodSum] += r.summa();
-    if (p.toDate(r.month())) sums.allJournals[ToDate] += r.summa();
-  };
-  auto condition = [&](const FactRecord& r) {
-    if (!sel.common(r, p.GDR) || !p.toDate(r.month())) return false;
-    return !counting || r.closingEntry() || sel.journalChosen(r.mo());
-  };
-  auto extracted = [&](const FactRecord& r) {
+// One run's share of the pass. The closing entry is the balance at the start of the
+// year: in the all-journal sums up to the last month, in the extract always (chosen
+// journals or not).
+struct SumsPart {
+  const Period* p;
+  const Selection* sel;
+  Sums sums;
+  bool take(const FactRecord& r) {
+    countAllJournals(r);
+    if (!sel->common(r, p->GDR) || !p->toDate(r.month())) return false;
+    if (sums.counting && !r.closingEntry() && !sel->journalChosen(r.mo())) return false;
     auto& a = sums.totals.at(keyOf(r));
     Money s = r.summa();
     if (r.closingEntry()) {
       // With some journals chosen a closing entry is checked but adds nothing.
-      if (!counting) a[Opening] += s;
-      return;
+      if (!sums.counting) a[Opening] += s;
+      return true;
     }
     a[ToDate] += s;
-    if (p.inPeriod(r.month())) a[PeriodSum] += s;
-  };
-  return f.cutFactExtract(everyRecord, condition, extracted);
+    if (p->inPeriod(r.month())) a[PeriodSum] += s;
+    return true;
+  }
+  void countAllJournals(const FactRecord& r) {
+    if (!sums.counting || !sel->common(r, p->GDR)) return;
+    if (r.closingEntry()) {
+      if (p->toDate(r.month())) sums.allJournals[Opening] += r.summa();
+      return;
+    }
+    if (p->inPeriod(r.month())) sums.allJournals[PeriodSum] += r.summa();
+    if (p->toDate(r.month())) sums.allJournals[ToDate] += r.summa();
+  }
+};
+
+bool sumExtract(ReportFrame& f, Sums& sums) {
+  sums.counting = f.sel.someJournals();
+  std::vector<SumsPart> parts;
+  if (!f.passFactInParts(parts, [&] { return SumsPart{&f.period, &f.sel, Sums{{}, {}, sums.counting}}; })) return false;
+  for (const SumsPart& part : parts) {
+    sums.totals.add(part.sums.totals);
+    for (std::size_t i = 0; i < sums.allJournals.size(); ++i) sums.allJournals[i] += part.sums.allJournals[i];
+  }
+  return true;
 }
 
 // The reference check, with this report's own messages and reactions.

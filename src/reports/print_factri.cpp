@@ -4,6 +4,7 @@
 
 #include "platform/fixed_key_map.h"
 #include "reports/article_sheet.h"
+#include "reports/record_parts.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
 #include "ui/tables.h"
@@ -93,8 +94,17 @@ class InstitutionReport {
     if (places->size() < 4096) places->add(code.data(), at);  // past that, hardly real data
     return at;
   }
-  std::unique_ptr<platform::FixedKeyMap<std::size_t>> kbkPlaces_, articlePlaces_;
-  void add(const FactRecord& r);
+  // One run's share of the pass (passInParts): its own places found and sums, added
+  // into the report's afterwards.
+  struct Part {
+    const InstitutionReport* report;
+    std::vector<Money> sums, articleTotal, kbkTotal;
+    std::unique_ptr<platform::FixedKeyMap<std::size_t>> kbkPlaces, articlePlaces;
+    void take(const FactRecord& r);
+    Money& at(std::size_t i, std::size_t k, std::size_t a) {
+      return sums[(i * report->nk_ + k) * report->na_ + a];
+    }
+  };
   void writeJournalsChosen();
   void writeKbkChosen();
   void writeInstitution(std::size_t i);
@@ -123,31 +133,43 @@ bool InstitutionReport::sumFact() {
     return false;
   }
   f_.showWait();
-  Table& t = ctx.db.current();
-  RecordFields fields(t);
-  t.forEach([&](const RecordView& v) { add(FactRecord(v, fields)); });
+  std::vector<Part> parts;
+  passInParts(ctx.db.current(), parts, [this] {
+    return Part{this, std::vector<Money>(sums_.size()), std::vector<Money>(articleTotal_.size()),
+                std::vector<Money>(kbkTotal_.size()), nullptr, nullptr};
+  });
   ctx.db.closeAll();
+  auto addTo = [](std::vector<Money>& to, const std::vector<Money>& from) {
+    for (std::size_t i = 0; i < to.size(); ++i) to[i] += from[i];
+  };
+  for (const Part& part : parts) {
+    addTo(sums_, part.sums);
+    addTo(articleTotal_, part.articleTotal);
+    addTo(kbkTotal_, part.kbkTotal);
+  }
   return true;
 }
 
 // Positions are looked up by number and code; records of an institution, КБК code or
 // article not chosen or not in its book are left out.
-void InstitutionReport::add(const FactRecord& r) {
-  const Period& p = f_.period;
-  const Selection& sel = f_.sel;
+void InstitutionReport::Part::take(const FactRecord& r) {
+  const Period& p = report->f_.period;
+  const Selection& sel = report->f_.sel;
+  const Lines& articles_ = report->articles_;
+  const std::size_t na_ = report->na_, nk_ = report->nk_, ni_ = report->ni_;
   if (r.year() != p.GDR || !p.inPeriod(r.month()) || r.closingEntry()) return;
   if (std::find(sel.billNumbers.begin(), sel.billNumbers.end(), r.bill()) == sel.billNumbers.end()) return;
   if (sel.someJournals() && !sel.journalChosen(r.mo())) return;
   std::size_t i = 0;
   while (i < sel.orgNumbers.size() && sel.orgNumbers[i] != r.org()) ++i;
   if (i == sel.orgNumbers.size()) return;
-  const std::size_t k = placeOf(kbkPlaces_, r.razdel(), [&](std::string_view razdel) {
+  const std::size_t k = placeOf(kbkPlaces, r.razdel(), [&](std::string_view razdel) {
     std::size_t at = 0;
     while (at < sel.NARAZDEL.size() && sel.NARAZDEL[at] != razdel) ++at;
     return at;
   });
   if (k == sel.NARAZDEL.size()) return;
-  const std::size_t a = placeOf(articlePlaces_, r.kod(), [&](std::string_view kod) {
+  const std::size_t a = placeOf(articlePlaces, r.kod(), [&](std::string_view kod) {
     std::size_t at = 0;
     while (at < articles_.size() && std::string_view(articles_[at]).substr(0, 3) != kod) ++at;
     return at;
@@ -158,8 +180,8 @@ void InstitutionReport::add(const FactRecord& r) {
   at(i, k, na_ - 1) += s;
   at(i, nk_ - 1, na_ - 1) += s;
   at(ni_ - 1, nk_ - 1, na_ - 1) += s;
-  articleTotal_[a] += s;
-  kbkTotal_[k] += s;
+  articleTotal[a] += s;
+  kbkTotal[k] += s;
 }
 
 void InstitutionReport::writeJournalsChosen() {

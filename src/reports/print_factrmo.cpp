@@ -32,10 +32,9 @@ class JournalTags {
 // closing entry is never in the extract.
 bool sumByJournal(ReportFrame& f, const JournalTags& tags, TwoColumnSums& sums) {
   sums.counting = true;
-  Text lastMo;
-  int lastTag = -1;
-  auto key = [&](const FactRecord& r) {
-    // The table is sorted by journal within a month, so the journal changes seldom.
+  // The table is sorted by journal within a month, so the journal changes seldom; each
+  // run of the pass keeps its own last one.
+  auto key = [&tags, lastMo = Text(), lastTag = -1](const FactRecord& r) mutable {
     if (r.mo() != lastMo) {
       lastMo = Text(r.mo());
       lastTag = tags.of(lastMo);
@@ -43,7 +42,7 @@ bool sumByJournal(ReportFrame& f, const JournalTags& tags, TwoColumnSums& sums) 
     return keyOf(r, lastTag);
   };
   // The selection and the closing entry were tested as the record was counted.
-  auto condition = [&f, &sums](const FactRecord& r) { return sums.counted && f.period.toDate(r.month()); };
+  auto condition = [&f](const FactRecord& r, bool counted) { return counted && f.period.toDate(r.month()); };
   return sumTwoColumnExtract(f, sums, condition, key);
 }
 

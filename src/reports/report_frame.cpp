@@ -109,15 +109,23 @@ bool Selection::institutionPasses(std::int64_t org) const { return allInstitutio
 bool Selection::kbkPasses(std::string_view razdel) const {
   // All codes chosen still restricts: a blank or unknown RAZDEL is among none of them.
   if (LR == 0) return true;
-  KbkMemo& m = kbkMemo_;
-  if (!m.map || m.codes != NARAZDEL.size() || m.map->keyLength() != razdel.size()) {
-    m.map = std::make_unique<platform::FixedKeyMap<bool>>(razdel.size());
-    m.codes = NARAZDEL.size();
-  }
-  if (const bool* kept = m.map->find(razdel.data())) return *kept;
-  const bool passes = std::find(NARAZDEL.begin(), NARAZDEL.end(), razdel) != NARAZDEL.end();
-  if (m.map->size() < 4096) m.map->add(razdel.data(), passes);  // past that, hardly real data
-  return passes;
+  const KbkCodes& c = kbkCodes_;
+  if (!c.map || c.codes != NARAZDEL.size() || c.map->keyLength() != razdel.size()) makeKbkCodes(razdel.size());
+  return c.map->find(razdel.data()) != nullptr;
+}
+
+void Selection::makeKbkCodes(std::size_t razdelLength) const {
+  auto map = std::make_unique<platform::FixedKeyMap<bool>>(razdelLength);
+  for (const auto& code : NARAZDEL)
+    if (code.size() == razdelLength && !map->find(code.data())) map->add(code.data(), true);
+  kbkCodes_.map = std::move(map);
+  kbkCodes_.codes = NARAZDEL.size();
+}
+
+void Selection::prepare(const platform::Table& t) const {
+  if (LR == 0) return;
+  const int razdel = t.field("RAZDEL");
+  if (razdel >= 0) makeKbkCodes(static_cast<std::size_t>(t.layout()[static_cast<std::size_t>(razdel)].length));
 }
 
 bool Selection::journalChosen(std::string_view mo) const {

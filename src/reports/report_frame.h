@@ -30,6 +30,7 @@
 #include "platform/line_writer.h"
 #include "platform/money.h"
 #include "reports/fact_record.h"
+#include "reports/record_parts.h"
 #include "sheet/sheet.h"
 #include "ui/context.h"
 
@@ -131,19 +132,24 @@ struct Selection {
 
   /// YEAR equals the year, and the source, institution and КБК conditions hold.
   bool common(const FactRecord& r, int year) const;
-  /// The КБК verdicts on the RAZDEL values met, each worked out once: a table holds
-  /// millions of records and a few dozen codes. A copy starts empty.
-  struct KbkMemo {
-    KbkMemo() = default;
-    KbkMemo(const KbkMemo&) {}
-    KbkMemo& operator=(const KbkMemo&) {
+  /// Readies the conditions for a pass over `t` whose records are tested on several
+  /// threads at once: afterwards they only read.
+  void prepare(const platform::Table& t) const;
+  /// The chosen КБК codes in a table keyed by RAZDEL's bytes: a table holds millions of
+  /// records and a few dozen codes. Made on first use (or by prepare); a copy starts
+  /// empty.
+  struct KbkCodes {
+    KbkCodes() = default;
+    KbkCodes(const KbkCodes&) {}
+    KbkCodes& operator=(const KbkCodes&) {
       map.reset();
       return *this;
     }
     std::unique_ptr<platform::FixedKeyMap<bool>> map;
-    std::size_t codes = 0;  // NARAZDEL's size when it was begun
+    std::size_t codes = 0;  // NARAZDEL's size when it was made
   };
-  mutable KbkMemo kbkMemo_;
+  mutable KbkCodes kbkCodes_;
+  void makeKbkCodes(std::size_t razdelLength) const;
 
   /// The all-journal totals' condition: common() and not the closing entry.
   bool allJournalCounts(const FactRecord& r, int year) const { return common(r, year) && !r.closingEntry(); }
@@ -223,23 +229,20 @@ class ReportFrame {
   void hideWait();
   bool waitShown() const { return wait_; }
 
-  /// The pass over FACT.DB choosing the frame's extract: each record goes to
-  /// everyRecord, then to condition, then (when taken) to extracted, all three inlined
-  /// into the read loop (a call through std::function per record shows). False when the
-  /// report ends there (the table could not be read, or "Данные отсутствуют!" for an
-  /// empty extract). The reports that use it sum the records while they are chosen and
-  /// never read the extract back, so no file is written for it.
-  template <class EveryRecord, class Condition, class Extracted>
-  bool cutFactExtract(EveryRecord&& everyRecord, Condition&& condition, Extracted&& extracted) {
-    auto make = [&](const platform::Table&, const RecordFields&) {
-      return [&](const FactRecord& r) {
-        everyRecord(r);
-        if (!condition(r)) return false;
-        extracted(r);
-        return true;
-      };
-    };
-    auto taken = cutExtractWith("FACT.DB", std::filesystem::path(), make);
+  /// The pass over FACT.DB choosing the frame's extract, in runs side by side
+  /// (passInParts): `makePart()` makes each run's part, whose `take(record)` sees the
+  /// run's records and returns true for those the extract takes. The parts come back in
+  /// the table's order. False when the report ends there (the table could not be read,
+  /// or "Данные отсутствуют!" when no part took a record). The reports that use it sum
+  /// the records while they are chosen and never read the extract back, so no file is
+  /// written for it.
+  template <class Part, class MakePart>
+  bool passFactInParts(std::vector<Part>& parts, MakePart&& makePart) {
+    platform::Table* t = openSource("FACT.DB", platform::OpenMode::Shared);
+    if (!t) return false;
+    sel.prepare(*t);
+    const std::size_t taken = passInParts(*t, parts, makePart);
+    ctx.db.closeAll();
     return tookFactExtract(taken);
   }
   /// F8 and F9 in one pass over `sourceFile` (a file of PATHDB) opened shared (or
