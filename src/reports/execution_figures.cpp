@@ -48,6 +48,13 @@ void ExecutionFigures::addActual(const FactRecord& r) {
   add(r, Actual, r.summa());
 }
 
+void ExecutionFigures::add(const ExecutionFigures& later) {
+  records_ += later.records_;
+  for (std::size_t m = 0; m < 12; ++m)
+    for (std::size_t k = 0; k < ExecutionKinds; ++k) months_[m][k] += later.months_[m][k];
+  articles_.add(later.articles_);
+}
+
 std::array<ExecutionAmounts, 12> ExecutionFigures::cumulative() const {
   std::array<ExecutionAmounts, 12> c = months_;
   for (std::size_t m = 1; m < 12; ++m)

@@ -41,6 +41,9 @@ class ExecutionFigures {
   /// A FACT.DB record of the year that passed the selection (closing entry left out).
   void addActual(const FactRecord& r);
 
+  /// Adds the figures of a later run of the same passes.
+  void add(const ExecutionFigures& later);
+
   /// No record of the year passed the selection in either table.
   bool empty() const { return records_ == 0; }
   /// The amounts of each month of the year, January first.

@@ -52,15 +52,24 @@ void PRINT_ISPOLN(ui::Context& ctx) {
   // One pass over each table; the closing entry is no expenditure of the year.
   const Period& p = f.period;
   const Selection& sel = f.sel;
+  struct Part {
+    const Selection* sel;
+    int year;
+    bool plan;
+    ExecutionFigures fig;
+    void take(const FactRecord& r) {
+      if (!sel->common(r, year)) return;
+      if (plan) fig.addPlan(r);
+      else if (!r.closingEntry()) fig.addActual(r);
+    }
+  };
   ExecutionFigures fig(p);
-  if (!f.readExtract(ctx.pathDb() / "FACT.DB", [&](const FactRecord& r) {
-        if (sel.common(r, p.GDR) && !r.closingEntry()) fig.addActual(r);
-      }))
-    return;
-  if (!f.readExtract(ctx.pathDb() / "LIMIT.DB", [&](const FactRecord& r) {
-        if (sel.common(r, p.GDR)) fig.addPlan(r);
-      }))
-    return;
+  std::vector<Part> parts;
+  for (bool plan : {false, true}) {
+    if (!f.readInParts(plan ? "LIMIT.DB" : "FACT.DB", parts, [&] { return Part{&sel, p.GDR, plan, ExecutionFigures(p)}; }))
+      return;
+    for (const Part& part : parts) fig.add(part.fig);
+  }
   if (fig.empty()) return f.failNoData();
   for (const auto& e : fig.articles().entries())
     if (!entryByCode(f.books.articles, e.key.kodText()))

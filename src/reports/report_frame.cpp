@@ -317,19 +317,6 @@ bool ReportFrame::tookFactExtract(std::optional<std::size_t> taken) {
   return true;
 }
 
-bool ReportFrame::readExtract(const fs::path& extract, const std::function<void(const FactRecord&)>& fn) {
-  if (!ui::USESHARED(ctx, extract)) {
-    ctx.db.closeAll();
-    hideWait();
-    return false;
-  }
-  Table& t = ctx.db.current();
-  RecordFields f(t);
-  t.forEach([&](const RecordView& v) { fn(FactRecord(v, f)); });
-  ctx.db.closeAll();
-  return true;
-}
-
 void ReportFrame::fail(const Text& message, WaitOff order) {
   if (order == WaitOff::BeforeMessage) hideWait();
   ctx.ui.ERRORBOX({message});

@@ -5,7 +5,7 @@
 //   loadBooks (F1)  nameWorkFiles (F2)  checkBooks (F3)  addPlaceholders (F4)
 //   askPeriod (F5)  chooseSelection (F6)  showWait (F7)
 //   cutExtract (F8 all-journal pass and F9 extract, one pass over the source table)
-//   readExtract + the report's own reference checks (F10; fail() on the first bad record)
+//   readInParts + the report's own reference checks (F10; fail() on the first bad record)
 //   setPrintSettings + out() (F11)  heading helpers (F12)  the report's body (F13)
 //   writeAllJournalLine / writeDateTime (F14)  show (F15)
 // What differs per report is passed in: the title, which books, the dialog's texts and
@@ -276,10 +276,19 @@ class ReportFrame {
     ctx.db.closeAll();
     return w.count();
   }
-  /// Opens an extract shared (USESHARED) and offers every record in order; the
-  /// extract is closed afterwards. False when it cannot be opened (the user was told;
-  /// tables closed; the wait message removed).
-  bool readExtract(const std::filesystem::path& extract, const std::function<void(const FactRecord&)>& fn);
+  /// Opens `sourceFile` (a file of PATHDB) shared and offers its records to parts made
+  /// by `makePart()`, in runs side by side (passInParts); the table is closed
+  /// afterwards. The parts come back in the table's order. False when it cannot be
+  /// opened (the user was told; tables closed; the wait message removed).
+  template <class Part, class MakePart>
+  bool readInParts(const std::string& sourceFile, std::vector<Part>& parts, MakePart&& makePart) {
+    platform::Table* t = openSource(sourceFile, platform::OpenMode::Shared);
+    if (!t) return false;
+    sel.prepare(*t);
+    passInParts(*t, parts, makePart);
+    ctx.db.closeAll();
+    return true;
+  }
 
   /// An error exit after F7: ERRORBOX, tables closed, work files deleted, and the wait
   /// message removed before or after the box (the reports differ). The caller returns.

@@ -23,6 +23,7 @@ struct RunsCase {
   std::string viewer;  // the viewer call that shows it
   json answers;
   bool unknownArticles = false;  // two articles missing from the book, the later one first in code order
+  bool plans = false;            // LIMIT.DB filled as well
   friend void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -35,6 +36,15 @@ class ReportRuns : public ReportTest, public ::testing::WithParamInterface<RunsC
     if (GetParam().unknownArticles)
       addRows("FACT.DB", {fact(2024, 2, 1, 1, "Касса", kKbk1, "998", "211", 1, "1.00"),
                           fact(2024, 3, 1, 1, "Касса", kKbk1, "997", "211", 1, "2.00")});
+    if (GetParam().plans) {
+      std::vector<Row> rows;
+      for (int month : {1, 2, 3, 3, 5})
+        rows.push_back({{"YEAR", "2024"}, {"MONTH", std::to_string(month)}, {"BILL", "1"}, {"ORG", month == 2 ? "2" : "1"},
+                        {"MO", "Касса"}, {"RAZDEL", month == 5 ? kKbk2 : kKbk1}, {"KOD", month == 3 ? "220" : "210"},
+                        {"PODKOD", "211"}, {"STATN", "1"}, {"SUMMA2", std::to_string(month * 100) + ".00"},
+                        {"SUMMA", std::to_string(month * 90) + ".00"}, {"SUMMA1", std::to_string(month * 80) + ".50"}});
+      addRows("LIMIT.DB", rows);
+    }
   }
   void TearDown() override {
     platform::setScanPartsForTesting(0, 0);
@@ -78,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RunsCase{"FactriSomeJournals", "PRINT_FACTRI", "TEXTEDIT", answers(json::array({2}))},
                       RunsCase{"Factrmo", "PRINT_FACTRMO", "TXTVIEW", answers("all", 3)},
                       RunsCase{"Factg", "PRINT_FACTG", "TXTVIEW", answers("all")},
-                      RunsCase{"FactgSomeJournals", "PRINT_FACTG", "TXTVIEW", answers(json::array({1}))}),
+                      RunsCase{"FactgSomeJournals", "PRINT_FACTG", "TXTVIEW", answers(json::array({1}))},
+                      RunsCase{"Ispoln", "PRINT_ISPOLN", "TXTVIEW", answers("all", 3), false, true},
+                      RunsCase{"IspolnFirstMissingArticle", "PRINT_ISPOLN", "TXTVIEW", answers("all", 3), true, true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
