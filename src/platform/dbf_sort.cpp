@@ -395,6 +395,7 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
                                   [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
   progressTick();
   if (beforeWriting) beforeWriting();
+  for (DbfWriter* w : to) w->expect(n);
   const unsigned positionBits = static_cast<unsigned>(std::bit_width(total));
   sortByKeys(words.get(), n, keyBytes, keyLen, positionBits);
   pauseAt(PausePoint::SortKeysBuilt, path_);

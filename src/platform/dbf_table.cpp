@@ -22,6 +22,7 @@
 #include "platform/late_release.h"
 #include "platform/pause_points.h"
 #include "platform/progress.h"
+#include "platform/side_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -679,6 +680,7 @@ std::size_t Table::deleteWhere(const RecordPredicate& pred) {
 void Table::rewrite(const char* what, const std::function<void(DbfWriter&)>& fill) {
   requireExclusive(what);
   DbfWriter w(path_, layout_, recLen_, header_, true);
+  w.expect(count_);
   fill(w);
   adopt(w);
 }
@@ -851,26 +853,42 @@ std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void
   taken.layout = &layout_;
   taken.recLen = recLen_;
   DbfWriter w(path_, layout_, recLen_, header_, true);
-  // Runs of kept records go to the new file as they lie in the read chunks, as in pack.
-  Scan scan(*this);
-  for (std::size_t got; (got = scan.next()) > 0;) {
-    const char* chunk = scan.first();
-    std::size_t start = 0;
-    auto keepRun = [&](std::size_t end) {
-      if (end > start) w.add(chunk + start * recLen_, end - start);
-    };
+  w.expect(count_);
+  // The kept records of each chunk, closed up, go to the new file on a thread of its
+  // own (the kernel's copy into the new file's pages is the move's largest step) while
+  // this one reads and sorts out the next chunk into the other buffer.
+  SideWriter side({&w});
+  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+  std::vector<char> buffers[2];
+  std::size_t which = 0;
+  for (std::uint32_t done = 0; done < count_;) {
+    const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);
+    std::vector<char>& buf = buffers[which];
+    if (buf.size() < got * recLen_) buf.resize(got * recLen_);
+    if (!preadAll(fd_, buf.data(), got * recLen_, static_cast<off_t>(recordOffset(done + 1)))) ioError(path_, "чтения");
+    char* chunk = buf.data();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < got; ++i) {
-      const char* p = chunk + i * recLen_;
+      char* p = chunk + i * recLen_;
       const bool deleted = *p == '*';
-      if (!deleted && !pred(RecordView(layout_, p))) continue;
-      keepRun(i);
-      start = i + 1;
+      if (!deleted && !pred(RecordView(layout_, p))) {
+        if (kept != i) std::memmove(chunk + kept * recLen_, p, recLen_);
+        ++kept;
+        continue;
+      }
       if (deleted) continue;
       taken.bytes.insert(taken.bytes.end(), p, p + recLen_);
-      taken.recNos.push_back(scan.firstRecNo() + static_cast<std::uint32_t>(i));
+      taken.recNos.push_back(done + 1 + static_cast<std::uint32_t>(i));
     }
-    keepRun(got);
+    // A buffer handed over is read into again only after the next one is handed over.
+    if (kept > 0) {
+      side.hand(chunk, kept);
+      which ^= 1;
+    }
+    done += static_cast<std::uint32_t>(got);
+    progressTick();
   }
+  side.finish();
   if (taken.count() == 0) return 0;  // the unfinished file goes
   w.flushSoFar();
   placed(taken);

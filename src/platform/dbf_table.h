@@ -355,6 +355,10 @@ class DbfWriter {
   /// The records so far on disk now (unless skipFlush), so that commit() has little
   /// left to wait for.
   void flushSoFar();
+  /// Takes the room of about `records` records on the disk at once, where the file
+  /// system can: writing into it is quicker than growing the file page by page, and
+  /// commit() gives back what was not used. Nothing happens where it cannot.
+  void expect(std::size_t records);
 
  private:
   friend class Table;
@@ -374,6 +378,7 @@ class DbfWriter {
   std::vector<char> buffer_;
   std::uint64_t written_ = 0;  // bytes of the new file written so far
   std::uint64_t writebackStarted_ = 0;
+  std::uint64_t reserved_ = 0;  // the file's size as expect() set it
   bool committed_ = false;
   bool replacingOwnTable_ = false;
   bool flush_ = true;

@@ -88,6 +88,12 @@ void DbfWriter::flushSoFar() {
   if (flush_ && ::fdatasync(fd_) != 0) ioError(target_, "записи");
 }
 
+void DbfWriter::expect(std::size_t records) {
+  const std::uint64_t size = written_ + buffer_.size() + std::uint64_t{records} * recLen_ + 1;
+  if (size <= reserved_) return;
+  if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) reserved_ = size;
+}
+
 void DbfWriter::writeAll(const char* p, std::size_t len) {
   while (len > 0) {
     ssize_t n = ::write(fd_, p, len);
@@ -129,6 +135,7 @@ int DbfWriter::commit(bool keepOpen, OpenMode lockMode) {
   char cnt[4];
   putLe32(cnt, count_);
   if (!pwriteAll(fd_, cnt, 4, 4)) ioError(target_, "записи");
+  if (reserved_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) ioError(target_, "записи");
   if (flush_ && ::fsync(fd_) != 0) ioError(target_, "записи");
   if (keepOpen && !lockRange(fd_, lockMode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte, 1))
     lockFailed(target_, errno);

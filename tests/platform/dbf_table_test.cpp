@@ -375,9 +375,12 @@ TEST_F(DbfTableTest, AppendFromMatchesFieldsByName) {
 // A move reads its table once (moveOut) and appends the records it takes from memory:
 // the same bytes as an extract appended with appendFrom, a deleteWhere and a pack.
 TEST_F(DbfTableTest, MovedOutRecordsGoAsAnExtractAppendedAndADeleteWhereAndPack) {
-  const int kRecords = 12000;  // more than one read chunk
+  // Four read chunks of about a megabyte; the second is taken whole, the others in part.
+  const int kRecords = 90000;
   const Layout layout = {numField("ID", 6), charField("NAME", 20), numField("SUMMA", 10, 2)};
-  auto matched = [](std::int64_t i) { return i % 5 == 0 || (i >= 5000 && i < 7000) || i == kRecords - 1; };
+  auto matched = [](std::int64_t i) { return i % 5 == 0 || (i >= 28000 && i < 60000) || i == kRecords - 1; };
+  std::size_t toTake = 0;
+  for (int i = 1; i < kRecords; ++i) toTake += matched(i) ? 1 : 0;
   for (const char* name : {"A.DB", "B.DB"}) {
     DbfWriter w(file(name), layout);
     for (int i = 0; i < kRecords; ++i) {
@@ -401,7 +404,7 @@ TEST_F(DbfTableTest, MovedOutRecordsGoAsAnExtractAppendedAndADeleteWhereAndPack)
     auto ta = Table::open(file("TA.DB"), OpenMode::Exclusive);
     const std::size_t n = a->moveOut([&](const RecordView& r) { return matched(r.num(id)); },
                                      [&](const Table::Taken& taken) { EXPECT_EQ(ta->appendTaken(taken), taken.count()); });
-    EXPECT_EQ(n, 2399u + 1600u + 1u);  // every fifth, the run's others, the last
+    EXPECT_EQ(n, toTake);  // the first record, deleted, is not among them
   }
   {
     auto b = Table::open(file("B.DB"), OpenMode::Exclusive);
@@ -416,7 +419,32 @@ TEST_F(DbfTableTest, MovedOutRecordsGoAsAnExtractAppendedAndADeleteWhereAndPack)
   }
   EXPECT_EQ(bytes(file("TA.DB")), bytes(file("TB.DB")));
   EXPECT_EQ(bytes(file("A.DB")), bytes(file("B.DB")));
-  EXPECT_EQ(Table::open(file("TA.DB"), OpenMode::Shared)->recCount(), 4000u);
+  EXPECT_EQ(Table::open(file("TA.DB"), OpenMode::Shared)->recCount(), toTake);
+  EXPECT_EQ(Table::open(file("A.DB"), OpenMode::Shared)->recCount(), kRecords - 1 - toTake);
+}
+
+// Room taken ahead for more records than come, or for fewer, leaves the same file as
+// none taken: its size is that of its records.
+TEST_F(DbfTableTest, ARewriteWithRoomTakenAheadEndsAtItsLastRecord) {
+  const Layout layout = {numField("ID", 6), charField("NAME", 20)};
+  auto write = [&](const std::string& name, std::size_t expected) {
+    DbfWriter w(file(name), layout);
+    if (expected > 0) w.expect(expected);
+    for (int i = 0; i < 5000; ++i) {
+      std::string r(27, ' ');
+      const std::string id = std::to_string(i);
+      r.replace(7 - id.size(), id.size(), id);
+      w.add(r.data());
+    }
+    w.commit();
+  };
+  write("PLAIN.DB", 0);
+  write("MORE.DB", 90000);
+  write("FEWER.DB", 10);
+  const std::string plain = bytes(file("PLAIN.DB"));
+  EXPECT_EQ(plain.size(), 32u + 2 * 32 + 1 + 5000u * 27 + 1);
+  EXPECT_EQ(bytes(file("MORE.DB")), plain);
+  EXPECT_EQ(bytes(file("FEWER.DB")), plain);
 }
 
 // When the receiver of the records throws, or when nothing is taken, the table is as
