@@ -11,6 +11,7 @@
 #include "platform/mapped_file.h"
 #include "platform/pause_points.h"
 #include "platform/progress.h"
+#include "platform/scan_parts.h"
 #include "platform/side_writer.h"
 
 namespace fs = std::filesystem;
@@ -33,31 +34,35 @@ struct KeyPart {
   std::uint64_t bias;
 };
 
-// The positions of the records `kept` accepts go to `words`, their keys (keyLen bytes
-// each) to `keys`; returns how many. Up to 16 bytes past a field are read and 7 bytes
-// past the last key written: the buffers leave room.
+// The positions of the records `kept` accepts go to `words`; returns how many. `kept`
+// sees the records in order, one thread: it is the caller's and may keep what it sees.
+template <class Kept>
+std::size_t keptPositions(const char* records, std::uint32_t total, std::size_t recLen, std::uint64_t* words,
+                          Kept&& kept) {
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < total; ++i)
+    if (kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
+  return n;
+}
+
+// The keys (keyLen bytes each) of the records at positions words[from, to) go to `keys`
+// in the same places. Up to 16 bytes past a field are read and 7 bytes past the last
+// key written: the buffers leave room.
 //
 // The keys are built a block of records at a time, one part after the other: the
 // part's field, form and width stay put through the inner loop, which takes far fewer
 // wrong branches than going through the parts record by record. A block's keys are
 // laid out with room for wide stores past each part (up to 16 bytes past a part), then
 // moved into place.
-template <class Kept>
-std::size_t buildKeys(const char* records, std::uint32_t total, std::size_t recLen, const std::vector<KeyPart>& parts,
-                      std::size_t keyLen, unsigned char* keys, std::uint64_t* words, Kept&& kept) {
+void buildKeys(const char* records, std::size_t recLen, const std::vector<KeyPart>& parts, std::size_t keyLen,
+               unsigned char* keys, const std::uint64_t* words, std::size_t from, std::size_t to) {
   constexpr std::size_t kBlock = 128;
   const std::size_t stride = keyLen + 16;
   std::vector<unsigned char> block(kBlock * stride + 16);
   std::vector<std::size_t> placeOf(parts.size(), 0);
   for (std::size_t pi = 1; pi < parts.size(); ++pi) placeOf[pi] = placeOf[pi - 1] + parts[pi - 1].bytes;
-  std::size_t n = 0;
-  for (std::uint32_t i0 = 0; i0 < total;) {
-    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(total, std::size_t{i0} + kBlock));
-    const std::size_t b0 = n;
-    for (std::uint32_t i = i0; i < end; ++i)
-      if (kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
-    i0 = end;
-    const std::size_t m = n - b0;
+  for (std::size_t b0 = from; b0 < to; b0 += kBlock) {
+    const std::size_t m = std::min(kBlock, to - b0);
     const std::uint64_t* pos = words + b0;
     for (std::size_t pi = 0; pi < parts.size(); ++pi) {
       const KeyPart& p = parts[pi];
@@ -84,13 +89,28 @@ std::size_t buildKeys(const char* records, std::uint32_t total, std::size_t recL
         }
       }
     }
+    // The last key of a range is moved last: its 7 bytes past are the next range's,
+    // written by another thread, so they are written back as they were read.
     for (std::size_t j = 0; j < m; ++j) {
-      unsigned char* to = keys + (b0 + j) * keyLen;
-      const unsigned char* from = block.data() + j * stride;
-      for (std::size_t c = 0; c < keyLen; c += 8) std::memcpy(to + c, from + c, 8);  // 7 bytes past: the next key's
+      unsigned char* into = keys + (b0 + j) * keyLen;
+      const unsigned char* key = block.data() + j * stride;
+      if (b0 + j + 1 == to) {
+        std::memcpy(into, key, keyLen);
+        break;
+      }
+      for (std::size_t c = 0; c < keyLen; c += 8) std::memcpy(into + c, key + c, 8);  // 7 bytes past: the next key's
     }
   }
-  return n;
+}
+
+// The keys of every kept record, built in runs side by side: each record's key depends
+// on its own bytes alone.
+void buildAllKeys(const char* records, std::size_t recLen, const std::vector<KeyPart>& parts, std::size_t keyLen,
+                  unsigned char* keys, const std::uint64_t* words, std::size_t n) {
+  const std::size_t runs = scanRuns(n, recLen);
+  inRuns(runs, scanThreads(runs), [&](std::size_t k, std::size_t) {
+    buildKeys(records, recLen, parts, keyLen, keys, words, n * k / runs, n * (k + 1) / runs);
+  });
 }
 
 // Marks in `seen` (256 a place) the bytes met in each place of the n keys. Apart from
@@ -99,28 +119,44 @@ std::size_t buildKeys(const char* records, std::uint32_t total, std::size_t recL
 // one key at a time; they are found first by comparing every key with the first,
 // eight places at a time (a key's last eight bytes may reach into the next key or the
 // slack: those places lie past the key).
+//
+// Both passes go in runs side by side, each run with marks of its own, joined after.
 void markSeen(const unsigned char* keys, std::size_t n, std::size_t keyLen, std::vector<std::uint8_t>& seen) {
   if (n == 0) return;
   const std::size_t perKey = (keyLen + 7) / 8;
   std::vector<std::uint64_t> first(perKey), differ(perKey, 0);
   std::memcpy(first.data(), keys, perKey * 8);
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char* key = keys + k * keyLen;
-    for (std::size_t w = 0; w < perKey; ++w) {
-      std::uint64_t v;
-      std::memcpy(&v, key + 8 * w, 8);
-      differ[w] |= v ^ first[w];
+  const std::size_t runs = scanRuns(n, keyLen), threads = scanThreads(runs);
+  std::vector<std::vector<std::uint64_t>> differs(threads, std::vector<std::uint64_t>(perKey, 0));
+  inRuns(runs, threads, [&](std::size_t r, std::size_t worker) {
+    std::vector<std::uint64_t> d(perKey, 0);
+    for (std::size_t k = n * r / runs, end = n * (r + 1) / runs; k < end; ++k) {
+      const unsigned char* key = keys + k * keyLen;
+      for (std::size_t w = 0; w < perKey; ++w) {
+        std::uint64_t v;
+        std::memcpy(&v, key + 8 * w, 8);
+        d[w] |= v ^ first[w];
+      }
     }
-  }
+    for (std::size_t w = 0; w < perKey; ++w) differs[worker][w] |= d[w];
+  });
+  for (const auto& d : differs)
+    for (std::size_t w = 0; w < perKey; ++w) differ[w] |= d[w];
   std::vector<std::size_t> varying;
   for (std::size_t at = 0; at < keyLen; ++at) {
     if ((differ[at / 8] >> (8 * (at % 8))) & 0xFF) varying.push_back(at);
     else seen[at * 256 + keys[at]] = 1;
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned char* key = keys + k * keyLen;
-    for (std::size_t at : varying) seen[at * 256 + key[at]] = 1;
-  }
+  std::vector<std::vector<std::uint8_t>> marks(threads, std::vector<std::uint8_t>(seen.size(), 0));
+  inRuns(runs, threads, [&](std::size_t r, std::size_t worker) {
+    std::uint8_t* m = marks[worker].data();
+    for (std::size_t k = n * r / runs, end = n * (r + 1) / runs; k < end; ++k) {
+      const unsigned char* key = keys + k * keyLen;
+      for (std::size_t at : varying) m[at * 256 + key[at]] = 1;
+    }
+  });
+  for (const auto& m : marks)
+    for (std::size_t i = 0; i < seen.size(); ++i) seen[i] |= m[i];
 }
 
 // The usual keys (codes, months, years) take few distinct bytes in each place. Each
@@ -295,12 +331,15 @@ void sortByKeys(std::uint64_t* words, std::size_t n, std::unique_ptr<unsigned ch
   std::vector<std::uint8_t> seen(keyLen * 256, 0);
   markSeen(keyBytes.get(), n, keyLen, seen);
   if (auto code = keyCode(seen, keyLen, positionBits)) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const unsigned char* key = &keyBytes[k * keyLen];
-      std::uint64_t w = words[k];
-      for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
-      words[k] = w;
-    }
+    const std::size_t runs = scanRuns(n, keyLen);
+    inRuns(runs, scanThreads(runs), [&](std::size_t r, std::size_t) {
+      for (std::size_t k = n * r / runs, end = n * (r + 1) / runs; k < end; ++k) {
+        const unsigned char* key = &keyBytes[k * keyLen];
+        std::uint64_t w = words[k];
+        for (const KeyCode::Place& p : code->places) w |= p.rank[key[p.at]];
+        words[k] = w;
+      }
+    });
     // The key bytes are done with: their memory, already paged in, takes the passes.
     auto* spare = keyLen >= sizeof(std::uint64_t) ? reinterpret_cast<std::uint64_t*>(keyBytes.get()) : nullptr;
     radixSortWords(words, n, positionBits, positionBits + code->bits, spare);
@@ -391,8 +430,10 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
   // the table in the low bits.
   auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
   auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
-  const std::size_t n = buildKeys(records, total, recLen_, parts, keyLen, keyBytes.get(), words.get(),
-                                  [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); });
+  const std::size_t n = keptPositions(records, total, recLen_, words.get(), [&](const char* rec) {
+    return *rec != '*' && (!keep || keep(RecordView(layout_, rec)));
+  });
+  buildAllKeys(records, recLen_, parts, keyLen, keyBytes.get(), words.get(), n);
   progressTick();
   if (beforeWriting) beforeWriting();
   for (DbfWriter* w : to) w->expect(n);

@@ -15,6 +15,7 @@
 #include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/pause_points.h"
+#include "platform/scan_parts.h"
 
 namespace fs = std::filesystem;
 using namespace zatrax::platform;
@@ -67,10 +68,19 @@ std::string randomText(std::mt19937& rnd, const FieldDef& f) {
 
 struct TableCase {
   std::vector<std::string> keys;
+  std::size_t perRun = 0;  // records of a run of the keys' building and marking; 0: as for real
 };
 
 class SortToCases : public SortToTest, public ::testing::WithParamInterface<TableCase> {
  protected:
+  void SetUp() override {
+    SortToTest::SetUp();
+    setScanPartsForTesting(GetParam().perRun, GetParam().perRun ? 3 : 0);
+  }
+  void TearDown() override {
+    setScanPartsForTesting(0, 0);
+    SortToTest::TearDown();
+  }
   // Record images written as any DBF tool may have written them; their table at source().
   std::vector<std::string> writeRandomTable() {
     std::mt19937 rnd(20240315);
@@ -167,11 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}},
                       TableCase{{"SUMMA"}}, TableCase{{"KOD"}}, TableCase{{"TINY", "WIDE", "BIG"}},
                       TableCase{{"LONGTEXT", "RATE", "MO"}}, TableCase{{"RATE", "SUMMA"}},
-                      TableCase{{"MO", "SUMMA", "LONGTEXT", "STATN"}}),
+                      TableCase{{"MO", "SUMMA", "LONGTEXT", "STATN"}},
+                      // In runs side by side: one record a run, and runs of uneven ends.
+                      TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, 1},
+                      TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, 7},
+                      TableCase{{"LONGTEXT", "RATE", "MO"}, 7}, TableCase{{"SUMMA"}, 1000}),
     [](const auto& info) {
-      // YEAR_MONTH_…: the key fields in their order.
+      // YEAR_MONTH_…: the key fields in their order, then the run length when split.
       std::string n;
       for (const auto& k : info.param.keys) n += (n.empty() ? "" : "_") + std::string(k);
+      if (info.param.perRun) n += "_runs" + std::to_string(info.param.perRun);
       return n;
     });
 
