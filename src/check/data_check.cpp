@@ -1,7 +1,12 @@
 #include "check/data_check.h"
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "check/code_books.h"
 #include "check/record_checker.h"
+#include "platform/scan_parts.h"
 #include "ui/tables.h"
 
 using namespace zatrax::platform;
@@ -28,50 +33,59 @@ class WaitGuard {
   ui::Context& ctx_;
 };
 
-class TableCheck {
- public:
-  TableCheck(const CodeBooks& books, const Table& t, CheckedTable which, CheckResult& result)
-      : checker_(books, t, which), which_(which), result_(result) {}
+// One run of a table's records (platform::scanRuns), read on whichever thread takes
+// it: a checker of its own (its field readers and kept verdicts serve one thread) and
+// what it found, numbered within the run until every run is read.
+struct alignas(64) RunCheck {
+  RunCheck(const CodeBooks& books, const Table& t, CheckedTable which) : checker(books, t, which), which(which) {}
 
-  void record(std::uint32_t recno, const RecordView& r) {
-    ProblemSet p = checker_.check(r);
+  void record(const RecordView& r) {
+    ++read;
+    if (r.deleted()) return;
+    ++live;
+    ProblemSet p = checker.check(r);
     if (p.empty()) return;
-    RecordCodes c = checker_.codes(r);
-    result_.found.push_back({which_, recno, checker_.year(r), checker_.month(r), c.bill, c.org, Text(c.mo),
-                             Text(c.razdel), Text(c.kod), Text(c.podkod), c.statn, p});
+    RecordCodes c = checker.codes(r);
+    found.push_back({which, read, checker.year(r), checker.month(r), c.bill, c.org, Text(c.mo),
+                     Text(c.razdel), Text(c.kod), Text(c.podkod), c.statn, p});
     for (std::size_t k = 0; k < kProblemKinds; ++k)
-      if (p.has(allProblems()[k])) ++result_.perKind[k];
+      if (p.has(allProblems()[k])) ++perKind[k];
   }
 
- private:
-  RecordChecker checker_;
-  CheckedTable which_;
-  CheckResult& result_;
+  RecordChecker checker;
+  CheckedTable which;
+  std::vector<FoundRecord> found;
+  std::array<std::size_t, kProblemKinds> perKind{};
+  std::uint32_t read = 0;  // the run's records, deleted ones among them
+  std::uint32_t live = 0;
 };
 
 bool checkTable(ui::Context& ctx, const CodeBooks& books, CheckedTable which, std::uint32_t& records,
                 CheckResult& result) {
   if (!ui::USESHARED(ctx, ctx.pathDb() / tableName(which))) return false;
   Table& t = ctx.db.current();
-  const std::size_t foundBefore = result.found.size();
-  const auto perKindBefore = result.perKind;
-  TableCheck check(books, t, which, result);
-  // The fast read skips deleted records; the count of the live ones is their number
-  // as long as the table holds none.
+  const std::size_t n = scanRuns(t.recCount(), t.recordLength());
+  std::vector<RunCheck> runs;
+  runs.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) runs.emplace_back(books, t, which);
+  const std::size_t len = t.recordLength();
+  const Layout& layout = t.layout();
+  t.scanInParts(n, scanThreads(n), [&](std::size_t k, const char* p, std::size_t m) {
+    RunCheck& run = runs[k];
+    for (; m-- > 0; p += len) run.record(RecordView(layout, p));
+  });
+  // The runs follow one another: a record's number is the records of the runs before
+  // its own (deleted ones too, as the entry run's browse counts them) and its place.
   records = 0;
-  t.forEach([&](const RecordView& r) { check.record(++records, r); });
-  if (records != t.recCount()) {
-    // Deleted records, left by an interrupted entry run, still have numbers, and the
-    // entry run's browse counts them: read the table again record by record.
-    result.found.resize(foundBefore);
-    result.perKind = perKindBefore;
-    TableCheck again(books, t, which, result);
-    records = 0;
-    for (t.goTop(); !t.eof(); t.skip())
-      if (!t.deleted()) {
-        ++records;
-        again.record(t.recNo(), t.record());
-      }
+  std::uint32_t before = 0;
+  for (RunCheck& run : runs) {
+    for (FoundRecord& f : run.found) {
+      f.recno += before;
+      result.found.push_back(std::move(f));
+    }
+    for (std::size_t k = 0; k < kProblemKinds; ++k) result.perKind[k] += run.perKind[k];
+    before += run.read;
+    records += run.live;
   }
   ctx.db.closeAll();
   return true;

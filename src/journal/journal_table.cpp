@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -27,10 +30,24 @@ std::string fit(std::string_view text, std::size_t width) {
   return s;
 }
 
-// Blanks and NUL bytes off the end, eight bytes at a time: an image is mostly padding.
+// Blanks and NUL bytes off the end, 32 bytes at a time: an image is mostly padding, and
+// a filter trims every field of 200,000 entries.
 std::string_view trimmedView(std::string_view s) {
   constexpr std::uint64_t kNotBlank = 0xDFDFDFDFDFDFDFDFull;  // a byte other than 0x20 and 0x00
   std::size_t end = s.size();
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(0x20);  // a blank or NUL ORed with it
+  while (end >= 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + end - 32));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + end - 16));
+    const auto blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, blank), blank))) |
+                        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(b, blank), blank)))
+                            << 16;
+    if (blanks != 0xFFFFFFFFu)  // the text ends at the last byte that is neither
+      return s.substr(0, end - static_cast<std::size_t>(__builtin_clz(~blanks)));
+    end -= 32;
+  }
+#endif
   while (end >= 16) {
     std::uint64_t a, b;
     std::memcpy(&a, s.data() + end - 16, 8);

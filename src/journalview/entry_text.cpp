@@ -244,13 +244,23 @@ Text keyText(const journal::Entry& e, const Layout& layout, BookNames& names) {
 }
 
 Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names) {
+  Text key;
+  keyTextInto(e, plan, names, key);
+  return key;
+}
+
+void keyTextInto(const journal::Entry& e, const KeyPlan& plan, BookNames& names, Text& cols) {
   using journal::Action;
   using journal::is;
   const Layout& layout = plan.layout();
   const std::string& image = is(e.action, Action::Deleted) || e.after.empty() ? e.before : e.after;
   const bool ofTheWholeTable =
       is(e.action, Action::IntoArchive) || is(e.action, Action::FromArchive) || is(e.action, Action::Restored);
-  if (ofTheWholeTable || layout.empty() || image.empty()) return plan.blankColumns() + e.note;
+  if (ofTheWholeTable || layout.empty() || image.empty()) {
+    cols.assign(plan.blankColumns());
+    cols += e.note;
+    return;
+  }
   // The values as fieldValue gives them, most without a copy (a date is rewritten).
   Text held;
   const auto value = [&](int field) -> std::string_view {
@@ -260,7 +270,8 @@ Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names) {
     held = fieldValue(image, f);
     return held;
   };
-  Text cols, v;
+  Text v;
+  cols.clear();
   cols.reserve(plan.blankColumns().size() + 64);
   const auto& columns = keyColumns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -285,7 +296,7 @@ Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names) {
   }
   // A change names what changed; an added or deleted record the fields not in a column.
   const bool both = !e.before.empty() && !e.after.empty();
-  if (both && e.before == e.after) return cols;  // no field changed
+  if (both && e.before == e.after) return;  // no field changed
   Text rest;
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const FieldDef& f = layout[i];
@@ -293,7 +304,7 @@ Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names) {
     if (both ? !changed : (plan.inColumn(i) || storedValue(image, f).empty())) continue;
     rest += (rest.empty() ? "" : "; ") + fieldLine(e, f, layout, names);
   }
-  return cols + rest;
+  cols += rest;
 }
 
 Text listHeader() {

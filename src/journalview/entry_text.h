@@ -70,6 +70,8 @@ class KeyPlan {
 
 /// keyText with the plan of the entry's table.
 Text keyText(const journal::Entry& e, const KeyPlan& plan, BookNames& names);
+/// The same into `out`, whose room is kept: a filter makes the key of every entry.
+void keyTextInto(const journal::Entry& e, const KeyPlan& plan, BookNames& names, Text& out);
 
 /// The list's heading and an entry's row under it.
 Text listHeader();

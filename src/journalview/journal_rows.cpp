@@ -134,7 +134,10 @@ bool JournalRows::passes(const journal::Entry& e) {
   if (!filter_.table.empty() && !contains(e.table, filter_.table) && !contains(tableWords(e.table), filter_.table))
     return false;
   if (!filter_.action.empty() && !contains(actionWords(e.action), filter_.action)) return false;
-  if (!filter_.text.empty() && !holdsNeedle(key(e))) return false;
+  if (!filter_.text.empty()) {
+    keyTextInto(e, plan(e.table), names_, key_);
+    if (!holdsNeedle(key_)) return false;
+  }
   return true;
 }
 

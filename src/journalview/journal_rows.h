@@ -81,6 +81,7 @@ class JournalRows {
   std::map<std::uint32_t, journal::Entry> joined_;  // the rows of several steps, by their last
   std::map<std::string, KeyPlan> plans_;  // by table
   Text needle_;                           // the filter's text, upper case
+  Text key_;                              // the key the filter last made, its room kept
   bool needleHasCase_ = false;            // some key byte other than its own upper-cases to one of it
   journal::Entry missing_;
   BookNames names_;

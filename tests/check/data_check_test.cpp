@@ -12,6 +12,7 @@
 
 #include "check_fixture.h"
 #include "platform/dbf_table.h"
+#include "platform/scan_parts.h"
 #include "support/sheet_check.h"
 
 namespace fs = std::filesystem;
@@ -334,6 +335,44 @@ TEST_F(DataCheckTest, RecordNumbersCountADeletedRecordAsTheEntryRunDoes) {
   EXPECT_EQ(listed(reportLines()),
             (std::vector<Listed>{{"FACT.DB", 2, "Нет учреждения в справочнике"}, {"FACT.DB", 3, "Нулевая сумма"}}));
   EXPECT_NE(reportLines().at(3).find("FACT.DB (ЗАПИСЕЙ: 2)"), std::string::npos) << reportLines().at(3);
+}
+
+class DataCheckRunsTest : public DataCheckTest {
+ protected:
+  void TearDown() override {
+    zatrax::platform::setScanPartsForTesting(0, 0);
+    DataCheckTest::TearDown();
+  }
+};
+
+TEST_F(DataCheckRunsTest, TablesReadInRunsListWhatOnePassLists) {
+  fillProblems();
+  {
+    auto t = Table::open(db("FACT.DB"), OpenMode::Exclusive);
+    t->goTo(7);
+    t->deleteRecord();  // the records after it keep their numbers
+  }
+  answer({{{"SMENU", 0}}});
+  run("PROVERKA");
+  ASSERT_EQ(calls("TXTVIEW").size(), 1u);
+  const std::string report = calls("TXTVIEW")[0].at("text");
+  const json list = calls("SMENU")[0].at("list");
+  ASSERT_EQ(list.size(), 16u);
+  EXPECT_NE(report.find("FACT.DB (ЗАПИСЕЙ: 17)"), std::string::npos);
+  // Records per run and threads: every boundary between two records, runs of four
+  // on two threads, and runs of five read one after another.
+  const std::pair<std::size_t, std::size_t> splits[] = {{1, 3}, {4, 2}, {5, 1}};
+  std::size_t shown = 1;
+  for (const auto& [perRun, threads] : splits) {
+    SCOPED_TRACE(std::to_string(perRun) + " per run, " + std::to_string(threads) + " threads");
+    zatrax::platform::setScanPartsForTesting(perRun, threads);
+    answer({{{"SMENU", 0}}});
+    run("PROVERKA");
+    ASSERT_EQ(calls("TXTVIEW").size(), shown + 1);
+    EXPECT_EQ(calls("TXTVIEW")[shown].at("text"), report);
+    EXPECT_EQ(calls("SMENU")[shown].at("list"), list);
+    ++shown;
+  }
 }
 
 struct Held {

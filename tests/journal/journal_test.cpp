@@ -135,6 +135,24 @@ TEST(JournalEntries, ReadBackTrimmedOfBlanksAndNulsWhateverTheirPlace) {
   }
 }
 
+// The end of an image is found wherever its last byte lies, in either of its fields,
+// under blanks or NULs, with the same padding inside it kept.
+TEST(JournalEntries, AnImageEndsAtItsLastByteWhereverThatLies) {
+  const std::size_t whole = journal::encode(journal::Entry{}).size();
+  const std::size_t head = 254, rest = journal::maxImage() - head;  // BEFORE at 101, BEFOREX at 609
+  for (char pad : {' ', '\0'})
+    for (std::size_t n = 1; n <= journal::maxImage(); ++n) {
+      SCOPED_TRACE(std::to_string(n) + (pad ? " under blanks" : " under NULs"));
+      std::string image = std::string(1, 'x') + std::string(n - 1, pad);
+      image.back() = 'y';
+      std::string padded = image + std::string(journal::maxImage() - n, pad);
+      std::string record(whole, ' ');
+      record.replace(101, head, padded.substr(0, head));
+      record.replace(609, rest, padded.substr(head));
+      EXPECT_EQ(journal::decode(record).before, image);
+    }
+}
+
 // Every change of a watched table is in the journal before the table, and replaying the
 // journal backwards from the final table gives the first one.
 TEST_F(JournalTest, AWatchedTableRecordsEveryChangeAndReplaysBackToItsStart) {
