@@ -44,6 +44,7 @@ LEFT_OUT=(
   src/platform/record_chunks.cpp
   src/platform/rewrite_temp.cpp
   src/platform/shared_library.cpp
+  src/platform/table_parts.cpp
   src/platform/terminal_input.cpp
   src/platform/user_account.cpp
   src/platform/who.cpp
