@@ -17,7 +17,8 @@
 
 namespace zatrax::reports {
 
-/// Offers every live record of `t` to the part of its run; `makePart()` makes each part,
+/// Offers every live record of `t` to the part of its run; `makePart()` (or
+/// `makePart(t)`, when it takes the table) makes each part,
 /// whose `take(const FactRecord&)` sees the run's records in order and, when it returns
 /// bool, true for those taken. `parts` is filled in the table's order; the number taken
 /// is returned (0 when take returns nothing).
@@ -33,7 +34,10 @@ std::size_t passInParts(platform::Table& t, std::vector<Part>& parts, MakePart&&
   const std::size_t n = platform::scanRuns(t.recCount(), t.recordLength());
   std::vector<Run> runs;
   runs.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) runs.emplace_back(t, makePart());
+  for (std::size_t k = 0; k < n; ++k) {
+    if constexpr (std::is_invocable_v<MakePart&, const platform::Table&>) runs.emplace_back(t, makePart(t));
+    else runs.emplace_back(t, makePart());
+  }
   const std::size_t len = t.recordLength();
   const platform::Layout& layout = t.layout();
   t.scanInParts(n, platform::scanThreads(n), [&](std::size_t k, const char* p, std::size_t m) {

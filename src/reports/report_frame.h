@@ -4,7 +4,7 @@
 // A report makes one ReportFrame and calls its steps in order:
 //   loadBooks (F1)  nameWorkFiles (F2)  checkBooks (F3)  addPlaceholders (F4)
 //   askPeriod (F5)  chooseSelection (F6)  showWait (F7)
-//   cutExtract (F8 all-journal pass and F9 extract, one pass over the source table)
+//   passFactInParts (F8 all-journal pass and F9 extract, one pass over the source table)
 //   readInParts + the report's own reference checks (F10; fail() on the first bad record)
 //   setPrintSettings + out() (F11)  heading helpers (F12)  the report's body (F13)
 //   writeAllJournalLine / writeDateTime (F14)  show (F15)
@@ -245,49 +245,20 @@ class ReportFrame {
     ctx.db.closeAll();
     return tookFactExtract(taken);
   }
-  /// F8 and F9 in one pass over `sourceFile` (a file of PATHDB) opened shared (or
-  /// exclusively), the record work inlined into the read loop: `make(table, fields)` is
-  /// called once the source is open and returns `take`, which sees every record and
-  /// returns true for those that go into the extract, `target`, a new table with the
-  /// source's layout (an empty `target` only counts them). All tables are closed
-  /// afterwards. nullopt when the source cannot be opened (the user was told; tables
-  /// closed; the wait message removed); else the number of records taken.
-  template <class MakeTake>
-  std::optional<std::size_t> cutExtractWith(const std::string& sourceFile, const std::filesystem::path& target,
-                                            MakeTake&& make, platform::OpenMode mode = platform::OpenMode::Shared) {
-    platform::Table* t = openSource(sourceFile, mode);
-    if (!t) return std::nullopt;
-    RecordFields f(*t);
-    auto take = make(static_cast<const platform::Table&>(*t), static_cast<const RecordFields&>(f));
-    if (target.empty()) {
-      std::size_t taken = 0;
-      t->forEach([&](const platform::RecordView& v) {
-        if (take(FactRecord(v, f))) ++taken;
-      });
-      ctx.db.closeAll();
-      return taken;
-    }
-    platform::DbfWriter w(target, t->layout());
-    w.skipFlush();  // a work file, deleted when the report ends
-    t->forEach([&](const platform::RecordView& v) {
-      if (take(FactRecord(v, f))) w.add(v.data());
-    });
-    w.commit();
-    ctx.db.closeAll();
-    return w.count();
-  }
   /// Opens `sourceFile` (a file of PATHDB) shared and offers its records to parts made
   /// by `makePart()`, in runs side by side (passInParts); the table is closed
-  /// afterwards. The parts come back in the table's order. False when it cannot be
-  /// opened (the user was told; tables closed; the wait message removed).
+  /// afterwards. The parts come back in the table's order. The number the parts took
+  /// (passInParts); nullopt when it cannot be opened (the user was told; tables closed;
+  /// the wait message removed).
   template <class Part, class MakePart>
-  bool readInParts(const std::string& sourceFile, std::vector<Part>& parts, MakePart&& makePart) {
+  std::optional<std::size_t> readInParts(const std::string& sourceFile, std::vector<Part>& parts,
+                                         MakePart&& makePart) {
     platform::Table* t = openSource(sourceFile, platform::OpenMode::Shared);
-    if (!t) return false;
+    if (!t) return std::nullopt;
     sel.prepare(*t);
-    passInParts(*t, parts, makePart);
+    const std::size_t taken = passInParts(*t, parts, makePart);
     ctx.db.closeAll();
-    return true;
+    return taken;
   }
 
   /// An error exit after F7: ERRORBOX, tables closed, work files deleted, and the wait

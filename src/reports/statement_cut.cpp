@@ -1,6 +1,7 @@
 #include "reports/statement_cut.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -296,12 +297,32 @@ class StatementPass {
 
 }  // namespace
 
-std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source, const fs::path& target,
-                                               int variant, StatementTotals& totals, Amounts& allJournals) {
+std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source, int variant,
+                                               StatementTotals& totals, Amounts& allJournals) {
   const bool limit = source == StatementSource::Limit;
-  return f.cutExtractWith(limit ? "LIMIT.DB" : "FACT.DB", target, [&](const Table& t, const RecordFields& fields) {
-    return StatementPass(t, fields, f, limit, variant, totals, allJournals);
+  // A run's sums, held where the pass's references to them stay good when the part moves.
+  struct Sums {
+    StatementTotals totals;
+    Amounts allJournals{};
+    std::unique_ptr<StatementPass> pass;
+  };
+  struct Part {
+    std::unique_ptr<Sums> sums;
+    bool take(const FactRecord& r) { return (*sums->pass)(r); }
+  };
+  std::vector<Part> parts;
+  auto taken = f.readInParts(limit ? "LIMIT.DB" : "FACT.DB", parts, [&](const Table& t) {
+    Part part{std::make_unique<Sums>()};
+    part.sums->pass = std::make_unique<StatementPass>(t, RecordFields(t), f, limit, variant, part.sums->totals,
+                                                      part.sums->allJournals);
+    return part;
   });
+  if (!taken) return std::nullopt;
+  for (const Part& part : parts) {
+    totals.add(part.sums->totals);
+    allJournals += part.sums->allJournals;
+  }
+  return taken;
 }
 
 }  // namespace zatrax::reports

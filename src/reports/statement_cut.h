@@ -12,12 +12,11 @@ namespace zatrax::reports {
 /// The table a pass reads, and so the amounts it sums.
 enum class StatementSource { Fact, Limit };
 
-/// Cuts the extract of `source` into `target` and sums it into `totals`; with some
-/// journals chosen also the all-journal amounts into `allJournals`. Variant 1 sums no
-/// cash or estimate amounts. nullopt when the table cannot be opened (the user was
-/// told), else the number of records extracted.
-std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source,
-                                               const std::filesystem::path& target, int variant,
+/// Sums the extract of `source` into `totals` (in runs side by side; no file is
+/// written, nothing reads it back); with some journals chosen also the all-journal
+/// amounts into `allJournals`. Variant 1 sums no cash or estimate amounts. nullopt when
+/// the table cannot be opened (the user was told), else the number of records extracted.
+std::optional<std::size_t> cutStatementExtract(ReportFrame& f, StatementSource source, int variant,
                                                StatementTotals& totals, Amounts& allJournals);
 
 }  // namespace zatrax::reports

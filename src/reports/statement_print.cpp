@@ -82,9 +82,9 @@ void PRINT_VEDAN(ui::Context& ctx, int variant) {
   StatementTotals factTotals, limitTotals;
   // The extracts are summed while they are cut and never read back, so neither is
   // written. Their names stay taken, as the other reports' are.
-  auto fact = cutStatementExtract(f, StatementSource::Fact, {}, variant, factTotals, allJournals);
+  auto fact = cutStatementExtract(f, StatementSource::Fact, variant, factTotals, allJournals);
   if (!fact) return;
-  auto limit = cutStatementExtract(f, StatementSource::Limit, {}, variant, limitTotals, allJournals);
+  auto limit = cutStatementExtract(f, StatementSource::Limit, variant, limitTotals, allJournals);
   if (!limit) return;
   if (*fact == 0 && *limit == 0) {
     f.fail(ru("Данные отсутствуют!"), ReportFrame::WaitOff::AfterMessage);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbf_table.h"
+#include "platform/scan_parts.h"
 #include "reports/report_fixture.h"
 #include "reports/report_sheet.h"
 #include "support/program_folder.h"
@@ -463,6 +464,54 @@ TEST_F(StatementTest, InstitutionsMatchedByNumberNotPosition) {
   EXPECT_NE(text.find("ГИМНАЗИЯ"), std::string::npos);
   EXPECT_NE(text.find("100.00"), std::string::npos);
   EXPECT_EQ(text.find("7.00"), std::string::npos);
+}
+
+// The passes read in runs side by side: what one pass shows, for both variants, all
+// journals and some, and the first unknown code a message names.
+class StatementRunsTest : public StatementTest {
+ protected:
+  void TearDown() override {
+    zatrax::platform::setScanPartsForTesting(0, 0);
+    StatementTest::TearDown();
+  }
+  // What the run showed: the viewer's text or the first message.
+  std::string shown(int variant, const nlohmann::json& journals) {
+    lib.clearTranscript();
+    answer({{{"XGET", {"2024", "1", "3"}}}, {{"XMENU", "all"}}, {{"XMENU", "all"}}, {{"XMENU", journals}}});
+    run("PRINT_VEDAN", variant);
+    auto viewer = calls("TXTVIEW");
+    if (!viewer.empty()) return viewer[0]["text"].get<std::string>();
+    auto boxes = calls("ERRORBOX");
+    return boxes.empty() ? std::string("nothing shown") : "ERRORBOX " + boxes[0]["lines"].dump();
+  }
+  void expectSplitAsWhole(const std::vector<std::pair<int, nlohmann::json>>& runs) {
+    for (const auto& [variant, journals] : runs) {
+      zatrax::platform::setScanPartsForTesting(0, 0);
+      const std::string whole = shown(variant, journals);
+      ASSERT_NE(whole, "nothing shown");
+      for (auto [perRun, threads] : {std::pair<std::size_t, std::size_t>{1, 3}, {2, 2}}) {
+        zatrax::platform::setScanPartsForTesting(perRun, threads);
+        EXPECT_EQ(shown(variant, journals), whole) << "variant " << variant << ", journals " << journals.dump()
+                                                   << ", runs of " << perRun;
+      }
+    }
+  }
+};
+
+TEST_F(StatementRunsTest, SplitPassesShowWhatOnePassShows) {
+  usualData();
+  fill("FACT.DB", {fact("2", "ЖО 2", "210", "213", "2", "70.00"), fact("3", "ЖО 1", "220", "221", "5", "30.00", "2"),
+                   fact("1", "ЗАК/ЗП", "220", "221", "5", "11.00")});
+  fill("LIMIT.DB", {limit("2", "ЖО 2", "210", "213", "2", "100", "90", "80"),
+                    limit("3", "ЖО 1", "210", "211", "1", "10", "9", "8")});
+  expectSplitAsWhole({{1, "all"}, {2, "all"}, {1, nlohmann::json::array({1})}, {2, nlohmann::json::array({2})}});
+}
+
+TEST_F(StatementRunsTest, SplitPassesNameTheFirstUnknownCodeOnePassNames) {
+  usualData();
+  fill("FACT.DB", {fact("2", "ЖО 1", "998", "211", "1", "1.00"), fact("3", "ЖО 1", "997", "211", "1", "2.00")});
+  expectSplitAsWhole({{1, "all"}});
+  EXPECT_NE(shown(1, "all").find("998"), std::string::npos);
 }
 
 }  // namespace
