@@ -168,8 +168,9 @@ void closeEntryTable(WorkAreas& db, const std::string& alias, const std::filesys
     }
   };
   try {
+    // Whether a row is complete only reads it: that is asked on several threads.
     t.sortInPlace(sorted, {"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, keep,
-                  journal ? std::function<void()>(tellJournal) : nullptr);
+                  journal ? std::function<void()>(tellJournal) : nullptr, complete);
   } catch (const DbfError& e) {
     if (!journalRefused) {
       sortFailed(db, t, dropIncomplete, told);

@@ -1,6 +1,7 @@
 // Sorting a whole table into a new file (the entry run's closing, the books' order).
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <cstring>
 #include <utility>
 
@@ -36,12 +37,25 @@ struct KeyPart {
 
 // The positions of the records `kept` accepts go to `words`; returns how many. `kept`
 // sees the records in order, one thread: it is the caller's and may keep what it sees.
+// `sure`, when given, is asked first of every record in runs side by side (it only
+// reads): what it takes is kept without asking `kept`.
 template <class Kept>
 std::size_t keptPositions(const char* records, std::uint32_t total, std::size_t recLen, std::uint64_t* words,
-                          Kept&& kept) {
+                          Kept&& kept, const std::function<bool(const char*)>& sure) {
   std::size_t n = 0;
+  if (!sure) {
+    for (std::uint32_t i = 0; i < total; ++i)
+      if (kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
+    return n;
+  }
+  std::vector<std::uint8_t> taken(total);
+  const std::size_t runs = scanRuns(total, recLen);
+  inRuns(runs, scanThreads(runs), [&](std::size_t r, std::size_t) {
+    for (std::size_t i = total * r / runs, end = total * (r + 1) / runs; i < end; ++i)
+      taken[i] = sure(records + i * recLen) ? 1 : 0;
+  });
   for (std::uint32_t i = 0; i < total; ++i)
-    if (kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
+    if (taken[i] || kept(records + static_cast<std::size_t>(i) * recLen)) words[n++] = i;
   return n;
 }
 
@@ -349,14 +363,16 @@ void sortByKeys(std::uint64_t* words, std::size_t n, std::unique_ptr<unsigned ch
   keyBytes.reset();
 }
 
-// Gathered a chunk at a time and handed over whole, which the writer writes from
-// where it lies. The last writer is written here; the others take the same batches
-// on a thread, while the next batch is gathered into the other half of the buffer.
+// Gathered a chunk at a time and handed over whole, which each writer writes from
+// where it lies, each on a thread of its own (the kernel's copy into a file's pages is
+// the slowest step), while the next batch is gathered into the other half of the
+// buffer.
 void writeInOrder(const char* records, std::size_t recLen, const std::uint64_t* words, std::size_t n,
                   std::uint64_t positionMask, const std::vector<DbfWriter*>& to) {
   const std::size_t perBatch = std::max<std::size_t>(1, kScanBytes / recLen);
   auto batches = workBuffer<char>(2 * perBatch * recLen);
-  SideWriter side(std::vector<DbfWriter*>(to.begin(), to.end() - 1));
+  std::vector<std::unique_ptr<SideWriter>> sides;
+  for (DbfWriter* w : to) sides.push_back(std::make_unique<SideWriter>(std::vector<DbfWriter*>{w}));
   constexpr std::size_t kAhead = 16;  // records are gathered out of order: fetch early
   for (std::size_t k = 0, half = 0; k < n; half ^= 1) {
     const std::size_t m = std::min(perBatch, n - k);
@@ -366,10 +382,9 @@ void writeInOrder(const char* records, std::size_t recLen, const std::uint64_t* 
       if (k + kAhead < n) __builtin_prefetch(&records[(words[k + kAhead] & positionMask) * recLen]);
       std::memcpy(out, &records[(words[k] & positionMask) * recLen], recLen);
     }
-    side.hand(batch, m);
-    to.back()->add(batch, m);
+    for (auto& side : sides) side->hand(batch, m);
   }
-  side.finish();
+  for (auto& side : sides) side->finish();
 }
 
 }  // namespace
@@ -386,7 +401,7 @@ std::size_t Table::sortTo(const fs::path& target, const std::vector<std::string>
 }
 
 std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::string>& keys, const RecordPredicate& keep,
-                               const std::function<void()>& beforeWriting) {
+                               const std::function<void()>& beforeWriting, const RecordPredicate& surelyKept) {
   std::size_t n = 0;
   const fs::path copyFile = resolveFile(copy);
   // The sorted copy this one replaces is let go of once the table is on disk: freeing
@@ -398,7 +413,7 @@ std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::stri
     rewrite("Сортировка", [&](DbfWriter& table) {
       DbfWriter sorted(copyFile, layout_, recLen_, header_, false);
       sorted.skipFlush();
-      n = writeSorted(keys, keep, {&sorted, &table}, beforeWriting);
+      n = writeSorted(keys, keep, {&sorted, &table}, beforeWriting, surelyKept);
       sorted.commit();
     });
   } catch (...) {
@@ -410,7 +425,8 @@ std::size_t Table::sortInPlace(const fs::path& copy, const std::vector<std::stri
 }
 
 std::size_t Table::writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
-                               const std::vector<DbfWriter*>& to, const std::function<void()>& beforeWriting) {
+                               const std::vector<DbfWriter*>& to, const std::function<void()>& beforeWriting,
+                               const RecordPredicate& surelyKept) {
   // The records are read twice, for the keys and then for the copy: only exclusive use
   // keeps another program from changing them in between.
   if (mode_ != OpenMode::Exclusive)
@@ -430,9 +446,12 @@ std::size_t Table::writeSorted(const std::vector<std::string>& keys, const Recor
   // the table in the low bits.
   auto keyBytes = workBuffer<unsigned char>(static_cast<std::size_t>(total) * keyLen + 16);
   auto words = workBuffer<std::uint64_t>(total + std::size_t{1});
-  const std::size_t n = keptPositions(records, total, recLen_, words.get(), [&](const char* rec) {
-    return *rec != '*' && (!keep || keep(RecordView(layout_, rec)));
-  });
+  std::function<bool(const char*)> sure;
+  if (surelyKept)
+    sure = [&](const char* rec) { return *rec != '*' && surelyKept(RecordView(layout_, rec)); };
+  const std::size_t n = keptPositions(
+      records, total, recLen_, words.get(),
+      [&](const char* rec) { return *rec != '*' && (!keep || keep(RecordView(layout_, rec))); }, sure);
   buildAllKeys(records, recLen_, parts, keyLen, keyBytes.get(), words.get(), n);
   progressTick();
   if (beforeWriting) beforeWriting();

@@ -194,8 +194,12 @@ class Table {
   /// as it was. Returns how many records the table now holds. `beforeWriting` runs once
   /// `keep` has seen every record and before either file is written; when it throws,
   /// nothing is written.
+  /// `surelyKept`, when given, is asked first, on several threads at once (it only
+  /// reads the record): a record it takes is kept without asking `keep`, which then sees
+  /// only the others, in order.
   std::size_t sortInPlace(const std::filesystem::path& copy, const std::vector<std::string>& keys,
-                          const RecordPredicate& keep = nullptr, const std::function<void()>& beforeWriting = nullptr);
+                          const RecordPredicate& keep = nullptr, const std::function<void()>& beforeWriting = nullptr,
+                          const RecordPredicate& surelyKept = nullptr);
   /// Replaces the table with the records of `source`, a table of the same layout (its
   /// sorted copy), as a rewrite: exclusive only, and the table stays locked throughout,
   /// so no other user opens it between the last look at it and its replacement.
@@ -279,7 +283,8 @@ class Table {
   void markDeleted(const Taken& taken);
   // The sorted records, written to each of `to` alike; their number.
   std::size_t writeSorted(const std::vector<std::string>& keys, const RecordPredicate& keep,
-                          const std::vector<class DbfWriter*>& to, const std::function<void()>& beforeWriting = nullptr);
+                          const std::vector<class DbfWriter*>& to, const std::function<void()>& beforeWriting = nullptr,
+                          const RecordPredicate& surelyKept = nullptr);
   // Every record, mapped from the file; where it cannot be mapped, read into `readIn`
   // (and nullptr returned).
   std::unique_ptr<class MappedFile> mapOrReadRecords(std::unique_ptr<char[]>& readIn);

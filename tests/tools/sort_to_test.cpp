@@ -172,6 +172,28 @@ TEST_P(SortToCases, InPlaceLeavesOutWhatKeepRefusesAndLeavesTheSameCopy) {
   expectRecords(source(), images, order);
   EXPECT_EQ(fileBytes(source()), fileBytes(dir / "OUT.DBK"));
 }
+// A record the quick test takes is kept unasked; `keep` sees the others, in order.
+TEST_P(SortToCases, InPlaceAsksKeepOnlyOfWhatTheQuickTestLeaves) {
+  auto images = writeRandomTable();
+  const int month = 1, tiny = 9;  // MONTH, TINY
+  RecordPredicate keep = [&](const RecordView& r) { return r.num(month) != 0; };
+  RecordPredicate sure = [&](const RecordView& r) { return r.num(tiny) > 4 && r.num(month) != 0; };
+  std::vector<std::string> asked;
+  RecordPredicate noting = [&](const RecordView& r) {
+    asked.emplace_back(r.data(), recLen);
+    return keep(r);
+  };
+  std::vector<std::string> want;
+  for (const auto& image : images)
+    if (image[0] != '*' && !sure(RecordView(layout, image.data()))) want.push_back(image);
+  ASSERT_LT(want.size(), images.size()) << "the quick test takes some";
+  auto order = referenceOrder(images, keep);
+  EXPECT_EQ(Table::open(source(), OpenMode::Exclusive)->sortInPlace(dir / "OUT.DBK", GetParam().keys, noting, nullptr, sure),
+            order.size());
+  expectRecords(source(), images, order);
+  EXPECT_EQ(asked, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     KeyLists, SortToCases,
     ::testing::Values(TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}},
