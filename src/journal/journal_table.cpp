@@ -6,11 +6,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
 #include "platform/cp866.h"
+#include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/file_link.h"
 #include "platform/file_names.h"
@@ -260,27 +266,30 @@ JournalFile::JournalFile(const fs::path& file) : path_(file) {
   if (auto* gate = platform::tableGate()) gate->reading(file);
   // No lock: the journal only grows, and its count is written after the records it names.
   requireJournalLayout(Table::readLayout(file), file);
-  in_.open(file, std::ios::binary);
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   unsigned char h[12];
-  if (!in_.read(reinterpret_cast<char*>(h), sizeof h))
+  if (fd_ < 0 || !dbf::preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0))
     throw DbfError(DbfError::Kind::Damaged, ru("Журнал изменений ") + kJournalFile + ru(" повреждён!"), file);
   const std::uint32_t said = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
   headerLen_ = static_cast<std::size_t>(h[8] | (h[9] << 8));
   recLen_ = static_cast<std::size_t>(h[10] | (h[11] << 8));
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  const std::uint64_t fits = !ec && size > headerLen_ && recLen_ > 0 ? (size - headerLen_) / recLen_ : 0;
+  struct stat st {};
+  const std::uint64_t size = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t fits = size > headerLen_ && recLen_ > 0 ? (size - headerLen_) / recLen_ : 0;
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, fits));
 }
 
-const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count) {
+JournalFile::~JournalFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count, std::string& buffer) const {
   // Kept from read to read: a filter reads the whole journal a chunk at a time.
-  buffer_.resize(static_cast<std::size_t>(count) * recLen_);
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_));
-  if (!in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size())))
+  buffer.resize(static_cast<std::size_t>(count) * recLen_);
+  if (!dbf::preadAll(fd_, buffer.data(), buffer.size(),
+                     static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_)))
     throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
-  return buffer_.data();
+  return buffer.data();
 }
 
 std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
@@ -294,9 +303,14 @@ std::vector<Entry> JournalFile::read(std::uint32_t first, std::uint32_t count) {
 }
 
 void JournalFile::visit(std::uint32_t first, std::uint32_t count, Entry& e, const std::function<bool(Entry&)>& fn) {
+  visit(first, count, buffer_, e, fn);
+}
+
+void JournalFile::visit(std::uint32_t first, std::uint32_t count, std::string& buffer, Entry& e,
+                        const std::function<bool(Entry&)>& fn) const {
   if (first < 1 || first > count_) return;
   count = std::min(count, count_ - first + 1);
-  const char* bytes = readRecords(first, count);
+  const char* bytes = readRecords(first, count, buffer);
   for (std::uint32_t i = 0; i < count; ++i) {
     const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
     if (*p == '*') continue;  // never written by the program
@@ -308,13 +322,14 @@ void JournalFile::visit(std::uint32_t first, std::uint32_t count, Entry& e, cons
 
 std::vector<std::string> JournalFile::records() {
   std::vector<std::string> out;
-  std::string bytes(recLen_, ' ');
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(headerLen_));
-  for (std::uint32_t i = 0; i < count_; ++i) {
-    if (!in_.read(bytes.data(), static_cast<std::streamsize>(recLen_)))
-      throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
-    if (bytes[0] != '*') out.push_back(bytes.substr(1));
+  constexpr std::uint32_t kAtOnce = 256;
+  for (std::uint32_t first = 1; first <= count_; first += kAtOnce) {
+    const std::uint32_t n = std::min(kAtOnce, count_ - first + 1);
+    const char* bytes = readRecords(first, n, buffer_);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const char* p = bytes + static_cast<std::size_t>(i) * recLen_;
+      if (*p != '*') out.emplace_back(p + 1, recLen_ - 1);
+    }
   }
   return out;
 }

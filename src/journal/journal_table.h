@@ -80,7 +80,11 @@ void appendEntries(const std::filesystem::path& pathDb, const std::vector<Entry>
 class JournalFile {
  public:
   explicit JournalFile(const std::filesystem::path& file);
+  ~JournalFile();
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
   std::uint32_t count() const { return count_; }
+  std::size_t recordLength() const { return recLen_; }
   /// The entries of records first..first+count-1 (1-based), in order.
   std::vector<Entry> read(std::uint32_t first, std::uint32_t count);
   /// Every record's field bytes, in order.
@@ -89,13 +93,17 @@ class JournalFile {
   /// (its strings' room kept from entry to entry) and handed to `fn`, which returns
   /// false to stop.
   void visit(std::uint32_t first, std::uint32_t count, Entry& e, const std::function<bool(Entry&)>& fn);
+  /// The same with the records read into `buffer`: threads that each bring their own
+  /// read one journal side by side.
+  void visit(std::uint32_t first, std::uint32_t count, std::string& buffer, Entry& e,
+             const std::function<bool(Entry&)>& fn) const;
 
  private:
   std::filesystem::path path_;
-  std::ifstream in_;
+  int fd_ = -1;
   std::string buffer_;
-  // Records first.. into buffer_; its bytes.
-  const char* readRecords(std::uint32_t first, std::uint32_t count);
+  // Records first.. into `buffer`; its bytes.
+  const char* readRecords(std::uint32_t first, std::uint32_t count, std::string& buffer) const;
   std::size_t headerLen_ = 0;
   std::size_t recLen_ = 0;
   std::uint32_t count_ = 0;

@@ -21,7 +21,14 @@ constexpr Book kBooks[] = {{"BILL", "SCET.DB", "NUMBER", "NAME"}, {"ORG", "UCH.D
 
 }  // namespace
 
+std::mutex& folderReads() {
+  static std::mutex m;
+  return m;
+}
+
 const std::map<Text, Text>& BookNames::book(const std::string& file) {
+  // A book once read is never read again nor dropped: its names stay where they are.
+  std::lock_guard held(folderReads());
   auto it = books_.find(file);
   if (it != books_.end()) return it->second;
   auto& names = books_[file];

@@ -4,12 +4,19 @@
 // book's window elsewhere, missing) gives no names: the code is shown alone.
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/cp866.h"
 
 namespace zatrax::journalview {
 
+/// Held while a book or a table's layout is read from the folder: the threads of a
+/// filter over the journal read them one at a time, as a store that keeps the tables
+/// elsewhere passes one opening at a time.
+std::mutex& folderReads();
+
+/// Safe to ask from several threads at once: each book is read once, by the first.
 class BookNames {
  public:
   explicit BookNames(std::filesystem::path pathDb) : pathDb_(std::move(pathDb)) {}

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 #include "journal/recorder.h"
 #include "journalview/entry_text.h"
 #include "platform/file_names.h"
+#include "platform/scan_parts.h"
 #include "ui/number_text.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +28,33 @@ bool contains(const Text& where, const Text& what) { return MUPPER(where).find(M
 // marked so (the same routine's run typing the record it added), right after, by the
 // same user and workstation, of the record as it was left.
 bool continues(const journal::Entry& prev, const journal::Entry& e) {
-  return journal::is(e.action, journal::Action::Changed) && e.note == journal::typingNote() &&
+  static const std::string typing = journal::typingNote();
+  return journal::is(e.action, journal::Action::Changed) && e.note == typing &&
          e.recNo == prev.recNo + 1 && e.table == prev.table &&
          e.user == prev.user && e.host == prev.host && e.routine == prev.routine && e.date == prev.date &&
          !prev.after.empty() && e.before == prev.after;
 }
 
 }  // namespace
+
+struct JournalRows::Pass {
+  std::string buffer;
+  journal::Entry e, prev, row;  // decoded into again and again, their strings' room kept
+  Text key;
+  std::string table;  // the last entry's, and its plan: entries come in runs of one table
+  const KeyPlan* plan = nullptr;
+};
+
+// A run's rows as if no row before it were a record being typed; the entries it begins
+// with that go on typing the entry before the run are told apart, for the rows before
+// to take them when the record was being typed.
+struct JournalRows::RunSpans {
+  std::vector<Span> spans;   // oldest first
+  std::size_t going = 0;     // the first spans, each an entry going on typing the one before
+  std::uint32_t goneTo = 0;  // the last of those
+  bool allGoing = true;      // every entry of the run is one of them
+  bool typing = false;       // its last row began with an addition
+};
 
 JournalRows::JournalRows(fs::path pathDb) : pathDb_(pathDb), names_(pathDb) { reload(); }
 
@@ -46,23 +68,57 @@ void JournalRows::reload() {
   setFilter(filter_);
 }
 
-void JournalRows::readSpans() {
-  spans_.clear();
-  if (!file_) return;
-  const std::uint32_t n = file_->count();
-  journal::Entry prev, e;  // decoded into again and again, their strings' room kept
-  bool typing = false;     // the row so far began with an addition
-  for (std::uint32_t first = 1; first <= n; first += kPass)
-    file_->visit(first, kPass, e, [&](journal::Entry& e) {
-      if (typing && !spans_.empty() && continues(prev, e)) {
-        spans_.back().last = e.recNo;
+JournalRows::RunSpans JournalRows::runSpans(std::uint32_t first, std::uint32_t last, Pass& p) const {
+  RunSpans r;
+  bool havePrev = false;
+  if (first > 1) file_->visit(first - 1, 1, p.buffer, p.prev, [&](journal::Entry&) { return havePrev = true; });
+  for (std::uint32_t at = first; at <= last; at += kPass)
+    file_->visit(at, std::min(kPass, last - at + 1), p.buffer, p.e, [&](journal::Entry& e) {
+      const bool goesOn = havePrev && continues(p.prev, e);
+      if (r.allGoing && goesOn) {
+        ++r.going;
+        r.goneTo = e.recNo;
       } else {
-        spans_.push_back({e.recNo, e.recNo});
-        typing = journal::is(e.action, journal::Action::Added);
+        r.allGoing = false;
       }
-      std::swap(prev, e);
+      if (r.typing && !r.spans.empty() && goesOn) {
+        r.spans.back().last = e.recNo;
+      } else {
+        r.spans.push_back({e.recNo, e.recNo});
+        r.typing = journal::is(e.action, journal::Action::Added);
+      }
+      std::swap(p.prev, e);
+      havePrev = true;
       return true;
     });
+  return r;
+}
+
+void JournalRows::readSpans() {
+  spans_.clear();
+  if (!file_ || file_->count() == 0) return;
+  // Read in runs side by side; the runs' rows are joined oldest first, each run's first
+  // entries going on a record typed in the runs before taken into its row.
+  const std::uint32_t n = file_->count();
+  const std::size_t runs = scanRuns(n, file_->recordLength()), threads = scanThreads(runs);
+  const auto per = static_cast<std::uint32_t>((n + runs - 1) / runs);
+  std::vector<Pass> room(threads);
+  std::vector<RunSpans> found(runs);
+  inRuns(runs, threads, [&](std::size_t k, std::size_t worker) {
+    const auto first = static_cast<std::uint32_t>(k * per + 1);
+    if (first <= n) found[k] = runSpans(first, std::min<std::uint32_t>(n, first + per - 1), room[worker]);
+  });
+  bool typing = false;  // the last row so far began with an addition
+  for (auto& r : found) {
+    std::size_t from = 0;
+    if (typing && !spans_.empty() && r.going > 0) {
+      spans_.back().last = r.goneTo;
+      from = r.going;
+    }
+    spans_.insert(spans_.end(), r.spans.begin() + static_cast<std::ptrdiff_t>(from), r.spans.end());
+    if (!r.allGoing) typing = r.typing;
+    r = {};
+  }
   std::reverse(spans_.begin(), spans_.end());
 }
 
@@ -109,6 +165,8 @@ std::vector<journal::Entry> JournalRows::steps(std::size_t row) {
 }
 
 const KeyPlan& JournalRows::plan(const std::string& table) {
+  // A plan once made stays where it is: the threads of a filter keep it.
+  std::lock_guard held(folderReads());
   auto it = plans_.find(table);
   if (it == plans_.end()) it = plans_.emplace(table, KeyPlan(table, imageLayout(pathDb_, table))).first;
   return it->second;
@@ -127,7 +185,7 @@ bool JournalRows::holdsNeedle(const Text& key) const {
   return (needleHasCase_ ? MUPPER(key) : key).find(needle_) != Text::npos;
 }
 
-bool JournalRows::passes(const journal::Entry& e) {
+bool JournalRows::passes(const journal::Entry& e, Pass& p) {
   if (filter_.from && (!e.date.ok() || e.date < *filter_.from)) return false;
   if (filter_.to && (!e.date.ok() || e.date > *filter_.to)) return false;
   if (!filter_.user.empty() && !contains(e.user, filter_.user)) return false;
@@ -135,8 +193,12 @@ bool JournalRows::passes(const journal::Entry& e) {
     return false;
   if (!filter_.action.empty() && !contains(actionWords(e.action), filter_.action)) return false;
   if (!filter_.text.empty()) {
-    keyTextInto(e, plan(e.table), names_, key_);
-    if (!holdsNeedle(key_)) return false;
+    if (!p.plan || e.table != p.table) {
+      p.plan = &plan(e.table);
+      p.table = e.table;
+    }
+    keyTextInto(e, *p.plan, names_, p.key);
+    if (!holdsNeedle(p.key)) return false;
   }
   return true;
 }
@@ -151,31 +213,49 @@ void JournalRows::setFilter(JournalFilter f) {
     for (int b = 0; b < 256 && !needleHasCase_; ++b)
       needleHasCase_ = b != c && static_cast<unsigned char>(MUPPER(Text(1, static_cast<char>(b)))[0]) == c;
   shown_.clear();
-  if (!filter_.any() || !file_) return;
-  // Read through once, a chunk at a time, the rows oldest first; each row is tested as
-  // the list shows it, and only the places of the rows let through stay.
-  const std::uint32_t n = file_->count();
-  auto span = spans_.rbegin();
-  journal::Entry row, e;  // decoded into again and again, their strings' room kept
-  for (std::uint32_t first = 1; first <= n && span != spans_.rend(); first += kPass)
-    file_->visit(first, kPass, e, [&](journal::Entry& e) {
-      if (span == spans_.rend()) return false;
+  if (!filter_.any() || !file_ || spans_.empty()) return;
+  // The rows oldest first in runs read side by side, each row tested as the list shows
+  // it; only the places of the rows let through stay, joined in the runs' order.
+  const std::size_t n = spans_.size();
+  const std::size_t runs = scanRuns(n, file_->recordLength()), threads = scanThreads(runs);
+  const std::size_t per = (n + runs - 1) / runs;
+  std::vector<Pass> room(threads);
+  std::vector<std::vector<Span>> found(runs);
+  inRuns(runs, threads, [&](std::size_t k, std::size_t worker) {
+    if (k * per < n) found[k] = shownOf(k * per, std::min(n, (k + 1) * per), room[worker]);
+  });
+  for (auto& f : found) {
+    shown_.insert(shown_.end(), f.begin(), f.end());
+    f = {};
+  }
+  std::reverse(shown_.begin(), shown_.end());
+}
+
+std::vector<JournalRows::Span> JournalRows::shownOf(std::size_t from, std::size_t to, Pass& p) {
+  // Rows `from`..`to`-1 counted oldest first.
+  std::vector<Span> out;
+  auto span = spans_.rbegin() + static_cast<std::ptrdiff_t>(from);
+  const auto end = spans_.rbegin() + static_cast<std::ptrdiff_t>(to);
+  const std::uint32_t last = (end - 1)->last;
+  for (std::uint32_t at = span->first; at <= last && span != end; at += kPass)
+    file_->visit(at, std::min(kPass, last - at + 1), p.buffer, p.e, [&](journal::Entry& e) {
+      if (span == end) return false;
       const journal::Entry* shown = &e;  // most rows are one entry
       if (e.recNo == span->first && e.recNo != span->last) {
-        row = e;
+        p.row = e;
         return true;
       }
       if (e.recNo != span->first) {
         if (e.recNo != span->last) return true;
-        row.after = e.after;
-        row.recNo = e.recNo;
-        shown = &row;
+        p.row.after = e.after;
+        p.row.recNo = e.recNo;
+        shown = &p.row;
       }
-      if (passes(*shown)) shown_.push_back(*span);
+      if (passes(*shown, p)) out.push_back(*span);
       ++span;
       return true;
     });
-  std::reverse(shown_.begin(), shown_.end());
+  return out;
 }
 
 Text JournalRows::status() const {

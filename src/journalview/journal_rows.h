@@ -66,11 +66,16 @@ class JournalRows {
   struct Span {
     std::uint32_t first, last;  // the entries of a row
   };
-  bool passes(const journal::Entry& e);
+  struct Pass;      // one thread's room in a read through the journal
+  struct RunSpans;  // the rows of a run of the journal, as read on its own
+  bool passes(const journal::Entry& e, Pass& p);
   bool holdsNeedle(const Text& key) const;
   const journal::Entry& entry(std::uint32_t recNo);
+  // Safe from several threads at once (under folderReads()).
   const KeyPlan& plan(const std::string& table);
   void readSpans();
+  RunSpans runSpans(std::uint32_t first, std::uint32_t last, Pass& p) const;
+  std::vector<Span> shownOf(std::size_t from, std::size_t to, Pass& p);
 
   std::filesystem::path pathDb_;
   std::unique_ptr<journal::JournalFile> file_;
@@ -81,7 +86,6 @@ class JournalRows {
   std::map<std::uint32_t, journal::Entry> joined_;  // the rows of several steps, by their last
   std::map<std::string, KeyPlan> plans_;  // by table
   Text needle_;                           // the filter's text, upper case
-  Text key_;                              // the key the filter last made, its room kept
   bool needleHasCase_ = false;            // some key byte other than its own upper-cases to one of it
   journal::Entry missing_;
   BookNames names_;
