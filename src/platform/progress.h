@@ -6,7 +6,9 @@ namespace zatrax::platform {
 
 using ProgressHook = void (*)();
 
-/// Installs (or, with nullptr, removes) the hook called on every tick.
+/// Installs (or, with nullptr, removes) the hook called on every tick. The hook belongs
+/// to the thread that installs it (a window's): ticks on other threads (the runs of a
+/// pass read side by side) do not call it.
 void setProgressHook(ProgressHook hook);
 /// Called by long-running loops between blocks of work.
 void progressTick();

@@ -30,7 +30,7 @@ void Table::scanInParts(std::size_t parts, std::size_t threads,
       chunk(k, buf.data(), n);
       at += static_cast<std::uint32_t>(n);
     }
-    if (worker == 0) progressTick();  // the hook belongs to the caller's thread
+    progressTick();  // a no-op but on the thread that installed the hook
   });
 }
 

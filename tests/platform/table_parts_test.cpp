@@ -2,12 +2,15 @@
 // failure in one run thrown to the caller after every thread is done.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/dbf_table.h"
+#include "platform/progress.h"
 #include "platform/scan_parts.h"
 #include "temp_folder.h"
 
@@ -93,6 +96,33 @@ TEST_F(TablePartsTest, AFailingRunIsThrownOnceEveryThreadIsDone) {
   }
   EXPECT_EQ(running, 0);  // no thread still at work when it was thrown
   EXPECT_LE(most, 4);
+}
+
+// A wait window's hook paints the window: it runs only on the thread that installed
+// it, however many threads a pass ticks on.
+std::atomic<int> g_ticks{0};
+std::atomic<bool> g_tickedElsewhere{false};
+std::thread::id g_hookThread;
+void countTick() {
+  ++g_ticks;
+  if (std::this_thread::get_id() != g_hookThread) g_tickedElsewhere = true;
+}
+
+TEST_F(TablePartsTest, TheProgressHookRunsOnlyOnTheThreadThatInstalledIt) {
+  auto t = Table::open(makeTable(500), OpenMode::Shared);
+  g_hookThread = std::this_thread::get_id();
+  setProgressHook(&countTick);
+  std::thread other([] { progressTick(); });
+  other.join();
+  EXPECT_EQ(g_ticks, 0);
+  t->scanInParts(50, 4, [](std::size_t, const char*, std::size_t) { progressTick(); });
+  setProgressHook(nullptr);
+  EXPECT_FALSE(g_tickedElsewhere);
+  EXPECT_GT(g_ticks, 0);
+  progressTick();  // removed: nothing more
+  const int after = g_ticks;
+  progressTick();
+  EXPECT_EQ(g_ticks, after);
 }
 
 TEST(ScanParts, BigTablesAreSplitSmallOnesAreNot) {
