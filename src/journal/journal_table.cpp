@@ -6,17 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
 #include "platform/cp866.h"
-#include "platform/dbf_io.h"
 #include "platform/dbf_table.h"
 #include "platform/file_link.h"
 #include "platform/file_names.h"
@@ -266,28 +261,22 @@ JournalFile::JournalFile(const fs::path& file) : path_(file) {
   if (auto* gate = platform::tableGate()) gate->reading(file);
   // No lock: the journal only grows, and its count is written after the records it names.
   requireJournalLayout(Table::readLayout(file), file);
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  in_ = platform::OpenFile::openForReading(file);
   unsigned char h[12];
-  if (fd_ < 0 || !dbf::preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0))
+  if (!in_ || !in_->readAt(0, reinterpret_cast<char*>(h), sizeof h))
     throw DbfError(DbfError::Kind::Damaged, ru("Журнал изменений ") + kJournalFile + ru(" повреждён!"), file);
   const std::uint32_t said = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24);
   headerLen_ = static_cast<std::size_t>(h[8] | (h[9] << 8));
   recLen_ = static_cast<std::size_t>(h[10] | (h[11] << 8));
-  struct stat st {};
-  const std::uint64_t size = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t size = in_->size();
   const std::uint64_t fits = size > headerLen_ && recLen_ > 0 ? (size - headerLen_) / recLen_ : 0;
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, fits));
-}
-
-JournalFile::~JournalFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 const char* JournalFile::readRecords(std::uint32_t first, std::uint32_t count, std::string& buffer) const {
   // Kept from read to read: a filter reads the whole journal a chunk at a time.
   buffer.resize(static_cast<std::size_t>(count) * recLen_);
-  if (!dbf::preadAll(fd_, buffer.data(), buffer.size(),
-                     static_cast<off_t>(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_)))
+  if (!in_->readAt(headerLen_ + static_cast<std::uint64_t>(first - 1) * recLen_, buffer.data(), buffer.size()))
     throw DbfError(DbfError::Kind::Io, ru("Ошибка чтения журнала изменений ") + kJournalFile + "!", path_);
   return buffer.data();
 }

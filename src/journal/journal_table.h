@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dbf_field.h"
+#include "platform/open_file.h"
 
 namespace zatrax::journal {
 
@@ -80,7 +82,6 @@ void appendEntries(const std::filesystem::path& pathDb, const std::vector<Entry>
 class JournalFile {
  public:
   explicit JournalFile(const std::filesystem::path& file);
-  ~JournalFile();
   JournalFile(const JournalFile&) = delete;
   JournalFile& operator=(const JournalFile&) = delete;
   std::uint32_t count() const { return count_; }
@@ -100,7 +101,7 @@ class JournalFile {
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
+  std::optional<platform::OpenFile> in_;
   std::string buffer_;
   // Records first.. into `buffer`; its bytes.
   const char* readRecords(std::uint32_t first, std::uint32_t count, std::string& buffer) const;

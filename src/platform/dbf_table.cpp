@@ -857,9 +857,10 @@ std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void
   // The kept records of each chunk, closed up, go to the new file on a thread of its
   // own (the kernel's copy into the new file's pages is the move's largest step) while
   // this one reads and sorts out the next chunk into the other buffer.
+  // The buffers outlive the writer, which waits for the batch in hand when it goes.
+  std::vector<char> buffers[2];
   SideWriter side({&w});
   const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  std::vector<char> buffers[2];
   std::size_t which = 0;
   for (std::uint32_t done = 0; done < count_;) {
     const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);

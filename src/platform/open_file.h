@@ -1,6 +1,7 @@
 #pragma once
 // A small file of a shared folder that several running copies write and read under
-// locks on its bytes: the announcements of who is working. Its locks are those of the
+// locks on its bytes: the announcements of who is working. Read at offsets, also a file
+// that only grows and is read unlocked (the change journal). Its locks are those of the
 // tables (platform/byte_locks.h): they belong to this open file, not to the process,
 // so two opens in one program lock each other out like two programs, and across
 // machines too.
@@ -58,6 +59,11 @@ class OpenFile {
   /// The bytes from the start to the end, or a little more than `limit` of them when
   /// the file is longer; as far as it could be read.
   std::string readAll(std::size_t limit) const;
+  /// Reads `length` bytes from `offset` into `into`; false when the file holds fewer or
+  /// the read failed. Several threads may read one open file at once.
+  bool readAt(std::uint64_t offset, char* into, std::size_t length) const;
+  /// The file's size now; 0 when it cannot be told.
+  std::uint64_t size() const;
 
  private:
   explicit OpenFile(int fd) : fd_(fd) {}
