@@ -216,30 +216,68 @@ std::unique_ptr<KeyCode> keyCode(const std::vector<std::uint8_t>& seen, std::siz
 // so equal keys keep the order they came in. Digits of at most 11 bits; the counts of
 // every digit are taken in one pass.
 // `spare` holds n words, or is null (one is allocated then).
+//
+// Many words go in runs side by side: in each pass every run counts its stretch of the
+// words, and its words of a digit go after those of all lower digits and after those of
+// the same digit in the runs before it, in their order, so the sort stays stable.
 void radixSortWords(std::uint64_t* a, std::size_t n, unsigned low, unsigned high, std::uint64_t* spare) {
   if (high <= low || n < 2) return;
   const unsigned passes = (high - low + 10) / 11;
   const unsigned width = (high - low + passes - 1) / passes;
   const std::size_t buckets = std::size_t{1} << width;
+  const std::uint64_t mask = buckets - 1;
+  // Each run has counts of its own: past a few dozen runs they cost more than they give.
+  const std::size_t runs = std::min<std::size_t>(scanRuns(n, sizeof *a), 64), threads = scanThreads(runs);
+  auto firstOf = [&](std::size_t r) { return n * r / runs; };
+  // The totals of every pass's digits, taken in one pass (per thread when in runs).
   std::vector<std::size_t> counts(passes * buckets, 0);
-  for (std::size_t i = 0; i < n; ++i)
-    for (unsigned p = 0; p < passes; ++p) ++counts[p * buckets + ((a[i] >> (low + p * width)) & (buckets - 1))];
-  std::unique_ptr<std::uint64_t[]> own;
+  if (runs == 1) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (unsigned p = 0; p < passes; ++p) ++counts[p * buckets + ((a[i] >> (low + p * width)) & mask)];
+  } else {
+    std::vector<std::vector<std::size_t>> own(threads, std::vector<std::size_t>(passes * buckets, 0));
+    inRuns(runs, threads, [&](std::size_t r, std::size_t worker) {
+      std::size_t* c = own[worker].data();
+      for (std::size_t i = firstOf(r), end = firstOf(r + 1); i < end; ++i)
+        for (unsigned p = 0; p < passes; ++p) ++c[p * buckets + ((a[i] >> (low + p * width)) & mask)];
+    });
+    for (const auto& c : own)
+      for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += c[i];
+  }
+  std::unique_ptr<std::uint64_t[]> ownSpare;
   if (spare == nullptr) {
-    own = workBuffer<std::uint64_t>(n);
-    spare = own.get();
+    ownSpare = workBuffer<std::uint64_t>(n);
+    spare = ownSpare.get();
   }
   std::uint64_t* from = a;
   std::uint64_t* to = spare;
+  std::vector<std::size_t> at(runs > 1 ? runs * buckets : 0);  // where each run's next word of a digit goes
   for (unsigned p = 0; p < passes; ++p) {
     std::size_t* c = &counts[p * buckets];
     if (std::find(c, c + buckets, n) != c + buckets) continue;  // one digit for all: already in order
-    for (std::size_t b = 0, sum = 0; b < buckets; ++b) sum += std::exchange(c[b], sum);
     const unsigned shift = low + p * width;
-    for (std::size_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & (buckets - 1)]++] = from[i];
+    if (runs == 1) {
+      for (std::size_t b = 0, sum = 0; b < buckets; ++b) sum += std::exchange(c[b], sum);
+      for (std::size_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & mask]++] = from[i];
+    } else {
+      std::fill(at.begin(), at.end(), 0);
+      inRuns(runs, threads, [&](std::size_t r, std::size_t) {
+        std::size_t* mine = &at[r * buckets];
+        for (std::size_t i = firstOf(r), end = firstOf(r + 1); i < end; ++i) ++mine[(from[i] >> shift) & mask];
+      });
+      for (std::size_t b = 0, sum = 0; b < buckets; ++b)
+        for (std::size_t r = 0; r < runs; ++r) sum += std::exchange(at[r * buckets + b], sum);
+      inRuns(runs, threads, [&](std::size_t r, std::size_t) {
+        std::size_t* mine = &at[r * buckets];
+        for (std::size_t i = firstOf(r), end = firstOf(r + 1); i < end; ++i) to[mine[(from[i] >> shift) & mask]++] = from[i];
+      });
+    }
     std::swap(from, to);
   }
-  if (from != a) std::memcpy(a, from, n * sizeof *a);
+  if (from == a) return;
+  inRuns(runs, threads, [&](std::size_t r, std::size_t) {
+    std::memcpy(a + firstOf(r), from + firstOf(r), (firstOf(r + 1) - firstOf(r)) * sizeof *a);
+  });
 }
 
 // For keys too wide for one word: the first 24 key bytes as three big-endian words, so

@@ -711,18 +711,38 @@ void Table::replaceWith(const fs::path& source) {
 
 void Table::pack() {
   rewrite("Сжатие", [this](DbfWriter& w) {
-    // Runs of kept records go to the new file as they lie in the read chunks.
-    Scan scan(*this);
-    for (std::size_t got; (got = scan.next()) > 0;) {
-      const char* chunk = scan.first();
-      std::size_t i = 0;
+    // As in moveOut: each chunk's kept records, closed up, are written on a thread of
+    // their own while this one reads the next chunk into the other buffer.
+    // The buffers outlive the writer, which on a failure waits for the batch in hand.
+    std::vector<char> buffers[2];
+    SideWriter side({&w});
+    const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+    std::size_t which = 0;
+    for (std::uint32_t done = 0; done < count_;) {
+      const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);
+      std::vector<char>& buf = buffers[which];
+      if (buf.size() < got * recLen_) buf.resize(got * recLen_);
+      if (!preadAll(fd_, buf.data(), got * recLen_, static_cast<off_t>(recordOffset(done + 1))))
+        ioError(path_, "чтения");
+      char* chunk = buf.data();
+      // Runs of kept records move down whole; those before the first deleted one stay.
+      std::size_t kept = 0, i = 0;
       while (i < got) {
         while (i < got && chunk[i * recLen_] == '*') ++i;
-        std::size_t start = i;
+        const std::size_t start = i;
         while (i < got && chunk[i * recLen_] != '*') ++i;
-        if (i > start) w.add(chunk + start * recLen_, i - start);
+        if (kept != start) std::memmove(chunk + kept * recLen_, chunk + start * recLen_, (i - start) * recLen_);
+        kept += i - start;
       }
+      // A buffer handed over is read into again only after the next one is handed over.
+      if (kept > 0) {
+        side.hand(chunk, kept);
+        which ^= 1;
+      }
+      done += static_cast<std::uint32_t>(got);
+      progressTick();
     }
+    side.finish();
   });
 }
 

@@ -307,6 +307,57 @@ TEST_F(DbfTableTest, DeleteWhereAndPackAcrossReadChunks) {
   EXPECT_EQ(packed.substr(header, packed.size() - header), want + "\x1A");
 }
 
+// The pack reads chunks of about a megabyte and writes each one's kept records while
+// it reads the next: a chunk with nothing kept is never written, and the chunk after it
+// must not be lost or overwritten. 256-byte records, 4096 to a chunk, three and a half
+// chunks.
+TEST_F(DbfTableTest, PackKeepsTheRecordsAroundChunksWithNothingKept) {
+  constexpr int kChunk = 4096, kRecords = 3 * kChunk + kChunk / 2;
+  struct Case {
+    const char* name;
+    bool (*deleted)(int);
+  };
+  const Case cases[] = {
+      {"the second chunk whole, runs over chunk ends, scattered ones",
+       [](int i) { return (i >= kChunk && i < 2 * kChunk) || (i >= 3 * kChunk - 5 && i < 3 * kChunk + 7) || i % 11 == 0; }},
+      {"the first and third chunks whole", [](int i) { return i < kChunk || (i >= 2 * kChunk && i < 3 * kChunk); }},
+      {"all but the last record", [](int i) { return i != kRecords - 1; }},
+      {"every record", [](int) { return true; }},
+      {"none", [](int) { return false; }},
+  };
+  auto image = [](int i) {
+    std::string r(256, ' ');
+    std::string id = std::to_string(i);
+    r.replace(1 + 6 - id.size(), id.size(), id);
+    r[255] = static_cast<char>('A' + i % 26);
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path p = file("CHUNKS.DB");
+    std::string want;
+    int kept = 0;
+    {
+      DbfWriter w(p, {numField("ID", 6), charField("NAME", 249)});
+      for (int i = 0; i < kRecords; ++i) {
+        std::string r = image(i);
+        if (c.deleted(i)) r[0] = '*';
+        else want += r, ++kept;
+        w.add(r.data());
+      }
+      w.commit();
+    }
+    const std::size_t header = bytes(p).size() - 1 - static_cast<std::size_t>(kRecords) * 256;
+    auto t = Table::open(p, OpenMode::Exclusive);
+    t->pack();
+    EXPECT_EQ(t->recCount(), static_cast<std::uint32_t>(kept));
+    t.reset();
+    const std::string packed = bytes(p);
+    ASSERT_EQ(packed.size(), header + want.size() + 1);
+    EXPECT_TRUE(packed.compare(header, std::string::npos, want + "\x1A") == 0);
+  }
+}
+
 TEST_F(DbfTableTest, CopyToWritesTheMatchingRecords) {
   fs::path p = makeTable("T.DB", {{"1", "a", "1"}, {"2", "b", "2"}, {"3", "c", "3"}});
   auto t = Table::open(p, OpenMode::Shared);

@@ -203,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // In runs side by side: one record a run, and runs of uneven ends.
                       TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, 1},
                       TableCase{{"YEAR", "MONTH", "BILL", "ORG", "MO", "KOD", "PODKOD", "STATN"}, 7},
-                      TableCase{{"LONGTEXT", "RATE", "MO"}, 7}, TableCase{{"SUMMA"}, 1000}),
+                      TableCase{{"LONGTEXT", "RATE", "MO"}, 7}, TableCase{{"SUMMA"}, 1000},
+                      // Keys whose order fits one word, sorted by digits in runs side by side.
+                      TableCase{{"KOD"}, 1}, TableCase{{"SUMMA"}, 7}),
     [](const auto& info) {
       // YEAR_MONTH_…: the key fields in their order, then the run length when split.
       std::string n;
