@@ -1,6 +1,9 @@
 #include "archive/month_move.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dbf_error.h"
 #include "platform/disk_tools.h"
@@ -60,13 +63,34 @@ std::optional<MovedMonth> moveMonth(ui::Context& ctx, const std::string& source,
 
   const int fy = from.fieldOrThrow("YEAR"), fm = from.fieldOrThrow("MONTH");
   // Records lie month after month: the verdict on the last YEAR and MONTH bytes is kept.
+  // The move asks it of every record of the table: where the two fields lie within
+  // eight bytes of the record, those bytes are compared as one word.
+  const FieldDef& dy = from.layout()[static_cast<std::size_t>(fy)];
+  const FieldDef& dm = from.layout()[static_cast<std::size_t>(fm)];
+  const std::size_t spanFrom = 1 + static_cast<std::size_t>(std::min(dy.offset, dm.offset));
+  const std::size_t spanTo = 1 + static_cast<std::size_t>(std::max(dy.offset + dy.length, dm.offset + dm.length));
+  const bool asWord = spanTo - spanFrom <= 8 && spanFrom + 8 <= from.recordLength();
+  const std::uint64_t wordMask = asWord ? ~std::uint64_t{0} >> (8 * (8 - (spanTo - spanFrom))) : 0;
+  std::uint64_t lastWord = 0;
   std::string lastYear, lastMonth;
-  bool lastIn = false;
+  bool known = false, lastIn = false;
   auto inPeriod = [&, fy, fm, year, month](const RecordView& r) {
+    if (asWord) {
+      std::uint64_t w;
+      std::memcpy(&w, r.data() + spanFrom, 8);
+      w &= wordMask;
+      if (!known || w != lastWord) {
+        lastWord = w;
+        known = true;
+        lastIn = r.num(fy) == year && r.num(fm) == month;
+      }
+      return lastIn;
+    }
     const std::string_view y = r.raw(fy), m = r.raw(fm);
-    if (y != lastYear || m != lastMonth) {
+    if (!known || y != lastYear || m != lastMonth) {
       lastYear = y;
       lastMonth = m;
+      known = true;
       lastIn = r.num(fy) == year && r.num(fm) == month;
     }
     return lastIn;

@@ -839,6 +839,17 @@ std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& m
   std::vector<char> out;
   std::vector<char> rec(recLen_, ' ');
   std::uint64_t added = 0;
+  // A source laid out field for field as this table (an archive and its table) gives
+  // its records' bytes as they are, which is what converting each field would give.
+  bool sameLayout = from.size() == layout_.size();
+  for (std::size_t i = 0; sameLayout && i < layout_.size(); ++i) {
+    const FieldDef& a = layout_[i];
+    const FieldDef& b = from[i];
+    sameLayout = map[i] == static_cast<int>(i) && a.type == b.type && a.length == b.length &&
+                 a.decimals == b.decimals && a.offset == b.offset;
+  }
+  const std::size_t fieldsEnd =
+      layout_.empty() ? 1 : 1 + static_cast<std::size_t>(layout_.back().offset + layout_.back().length);
   auto flush = [&]() {
     if (out.empty()) return;
     if (!pwriteAll(fd_, out.data(), out.size(), static_cast<off_t>(at))) ioError(path_, "записи");
@@ -846,7 +857,11 @@ std::uint64_t Table::writeAppended(const Layout& from, const std::vector<int>& m
     out.clear();
   };
   each([&](const RecordView& r) {
-    convertRecord(r, from, map, rec);
+    if (sameLayout) {
+      std::memcpy(rec.data() + 1, r.data() + 1, fieldsEnd - 1);
+    } else {
+      convertRecord(r, from, map, rec);
+    }
     if (count_ + added == UINT32_MAX)
       throw DbfError(DbfError::Kind::Value, ru("Слишком много записей в таблице ") + tableName(path_) + "!");
     out.insert(out.end(), rec.begin(), rec.end());

@@ -525,6 +525,34 @@ TEST_F(DbfTableTest, AMoveOutNotReceivedLeavesTheTableAsItWas) {
   EXPECT_EQ(bytes(file("C.DB")), before);
 }
 
+// From a table laid out as this one, the records come over byte for byte: numbers in
+// the form another tool wrote, blanks and all.
+TEST_F(DbfTableTest, AppendFromATableOfTheSameLayoutTakesItsBytesAsTheyAre) {
+  const Layout layout = {numField("ID", 4), charField("NAME", 10), numField("SUMMA", 8, 2), dateField("D"),
+                         logicalField("OK")};
+  std::vector<std::string> images;
+  {
+    DbfWriter w(file("SRC.DB"), layout);
+    for (const char* body : {"   1Вода      " "  12.50" "20240305T", "12  ab        " "        " "        ?",
+                             "  -3          " " -0.5   " "        F"}) {
+      std::string image = " " + ru(body);
+      image.resize(w.recordLength(), ' ');
+      w.add(image.data());
+      images.push_back(image);
+    }
+    w.commit();
+  }
+  Table::create(file("DST.DB"), layout);
+  auto t = Table::open(file("DST.DB"), OpenMode::Exclusive);
+  t->appendBlank();
+  t->setNum(0, 7);
+  EXPECT_EQ(t->appendFrom(file("SRC.DB"), [](const RecordView&) { return true; }), 3u);
+  std::vector<std::string> got;
+  t->forEach([&](const RecordView& r) { got.emplace_back(r.data(), t->recordLength()); });
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), images);
+}
+
 TEST_F(DbfTableTest, AppendFromThatDoesNotFitLeavesTheTableAsItWas) {
   fs::path target = makeTable("T.DB", {{"1", "old"}});
   fs::path source = file("S.DB");
