@@ -711,20 +711,7 @@ void Table::replaceWith(const fs::path& source) {
 
 void Table::pack() {
   rewrite("Сжатие", [this](DbfWriter& w) {
-    // As in moveOut: each chunk's kept records, closed up, are written on a thread of
-    // their own while this one reads the next chunk into the other buffer.
-    // The buffers outlive the writer, which on a failure waits for the batch in hand.
-    std::vector<char> buffers[2];
-    SideWriter side({&w});
-    const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-    std::size_t which = 0;
-    for (std::uint32_t done = 0; done < count_;) {
-      const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);
-      std::vector<char>& buf = buffers[which];
-      if (buf.size() < got * recLen_) buf.resize(got * recLen_);
-      if (!preadAll(fd_, buf.data(), got * recLen_, static_cast<off_t>(recordOffset(done + 1))))
-        ioError(path_, "чтения");
-      char* chunk = buf.data();
+    writeClosedUp(w, [this](char* chunk, std::size_t got, std::uint32_t) {
       // Runs of kept records move down whole; those before the first deleted one stay.
       std::size_t kept = 0, i = 0;
       while (i < got) {
@@ -734,16 +721,35 @@ void Table::pack() {
         if (kept != start) std::memmove(chunk + kept * recLen_, chunk + start * recLen_, (i - start) * recLen_);
         kept += i - start;
       }
-      // A buffer handed over is read into again only after the next one is handed over.
-      if (kept > 0) {
-        side.hand(chunk, kept);
-        which ^= 1;
-      }
-      done += static_cast<std::uint32_t>(got);
-      progressTick();
-    }
-    side.finish();
+      return kept;
+    });
   });
+}
+
+void Table::writeClosedUp(DbfWriter& w, const std::function<std::size_t(char*, std::size_t, std::uint32_t)>& closeUp) {
+  // Each chunk's kept records, closed up, are written on a thread of their own (the
+  // kernel's copy into the new file's pages is a rewrite's largest step) while this one
+  // reads the next chunk into the other buffer. The buffers outlive the writer, which
+  // on a failure waits for the batch in hand.
+  std::vector<char> buffers[2];
+  SideWriter side({&w});
+  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
+  std::size_t which = 0;
+  for (std::uint32_t done = 0; done < count_;) {
+    const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);
+    std::vector<char>& buf = buffers[which];
+    if (buf.size() < got * recLen_) buf.resize(got * recLen_);
+    if (!preadAll(fd_, buf.data(), got * recLen_, static_cast<off_t>(recordOffset(done + 1)))) ioError(path_, "чтения");
+    const std::size_t kept = closeUp(buf.data(), got, done + 1);
+    // A buffer handed over is read into again only after the next one is handed over.
+    if (kept > 0) {
+      side.hand(buf.data(), kept);
+      which ^= 1;
+    }
+    done += static_cast<std::uint32_t>(got);
+    progressTick();
+  }
+  side.finish();
 }
 
 void Table::zap() {
@@ -889,20 +895,7 @@ std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void
   taken.recLen = recLen_;
   DbfWriter w(path_, layout_, recLen_, header_, true);
   w.expect(count_);
-  // The kept records of each chunk, closed up, go to the new file on a thread of its
-  // own (the kernel's copy into the new file's pages is the move's largest step) while
-  // this one reads and sorts out the next chunk into the other buffer.
-  // The buffers outlive the writer, which waits for the batch in hand when it goes.
-  std::vector<char> buffers[2];
-  SideWriter side({&w});
-  const std::size_t perChunk = std::max<std::size_t>(1, kScanBytes / recLen_);
-  std::size_t which = 0;
-  for (std::uint32_t done = 0; done < count_;) {
-    const std::size_t got = std::min<std::size_t>(perChunk, count_ - done);
-    std::vector<char>& buf = buffers[which];
-    if (buf.size() < got * recLen_) buf.resize(got * recLen_);
-    if (!preadAll(fd_, buf.data(), got * recLen_, static_cast<off_t>(recordOffset(done + 1)))) ioError(path_, "чтения");
-    char* chunk = buf.data();
+  writeClosedUp(w, [&](char* chunk, std::size_t got, std::uint32_t firstRecNo) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < got; ++i) {
       char* p = chunk + i * recLen_;
@@ -914,17 +907,10 @@ std::size_t Table::moveOut(const RecordPredicate& pred, const std::function<void
       }
       if (deleted) continue;
       taken.bytes.insert(taken.bytes.end(), p, p + recLen_);
-      taken.recNos.push_back(done + 1 + static_cast<std::uint32_t>(i));
+      taken.recNos.push_back(firstRecNo + static_cast<std::uint32_t>(i));
     }
-    // A buffer handed over is read into again only after the next one is handed over.
-    if (kept > 0) {
-      side.hand(chunk, kept);
-      which ^= 1;
-    }
-    done += static_cast<std::uint32_t>(got);
-    progressTick();
-  }
-  side.finish();
+    return kept;
+  });
   if (taken.count() == 0) return 0;  // the unfinished file goes
   w.flushSoFar();
   placed(taken);

@@ -277,6 +277,9 @@ class Table {
   void writeCount();
   void refreshCount();
   void rewrite(const char* what, const std::function<void(class DbfWriter&)>& fill);
+  // Reads every record a chunk at a time; `closeUp(chunk, n, first record's number)`
+  // moves the chunk's records for `w` to its start and says how many.
+  void writeClosedUp(class DbfWriter& w, const std::function<std::size_t(char*, std::size_t, std::uint32_t)>& closeUp);
   // The rewrite's last step: the written file, committed, becomes the table.
   void adopt(class DbfWriter& w);
   // Marks records moveOut took deleted where they lie in the file still open.
