@@ -6,7 +6,6 @@
 // amounts do not depend on the order, and keys merged part after part are in the order
 // one pass would have met them first.
 #include <cstddef>
-#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <vector>

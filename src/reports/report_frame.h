@@ -238,12 +238,7 @@ class ReportFrame {
   /// written for it.
   template <class Part, class MakePart>
   bool passFactInParts(std::vector<Part>& parts, MakePart&& makePart) {
-    platform::Table* t = openSource("FACT.DB", platform::OpenMode::Shared);
-    if (!t) return false;
-    sel.prepare(*t);
-    const std::size_t taken = passInParts(*t, parts, makePart);
-    ctx.db.closeAll();
-    return tookFactExtract(taken);
+    return tookFactExtract(readInParts("FACT.DB", parts, makePart));
   }
   /// Opens `sourceFile` (a file of PATHDB) shared and offers its records to parts made
   /// by `makePart()`, in runs side by side (passInParts); the table is closed
